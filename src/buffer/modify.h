@@ -1,0 +1,17 @@
+// The three line-edit primitives: every change of the text goes through them.
+#pragma once
+
+#include <cstdint>
+
+#include "ex/lquill.h"
+
+namespace quill {
+
+extern std::int32_t rptlines;  // whole lines affected by the last primitive
+extern const char *rptlabel;   // "added", "deleted", "changed" or "written"
+
+void del(LINEPOS from, LINEPOS to);
+void add(LINEPOS at, const char *text);
+void change(LINEPOS from, LINEPOS to, const char *text);
+
+}  // namespace quill

@@ -1,0 +1,10 @@
+#include "term/redraw.h"
+
+namespace quill {
+
+// Least form until the visual screen exists: nothing is drawn.
+void redrawrange(std::int32_t, std::int32_t, std::int32_t) {}
+
+void redraw(LINEPOS, bool) {}
+
+}  // namespace quill

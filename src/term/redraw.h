@@ -1,0 +1,14 @@
+// The incremental screen redraw: text changes only record which lines changed.
+#pragma once
+
+#include "ex/lquill.h"
+
+namespace quill {
+
+// Lines from..old_end of the old text became from..new_end; the screen follows at the next redraw.
+void redrawrange(std::int32_t from, std::int32_t old_end, std::int32_t new_end);
+
+// Brings the screen up to date with the cursor at pos (0: mark the whole screen for redrawing).
+void redraw(LINEPOS pos, bool inputting);
+
+}  // namespace quill

@@ -1,0 +1,60 @@
+#include "support/fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "buffer/blk.h"
+#include "ex/lquill.h"
+#include "ex/optvar.h"
+#include "term/tio.h"
+
+namespace quill::test {
+
+void reset_editor() {
+    optvar_reset();
+    lquill_reset();
+    tio_reset();
+    blkinit();
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quill-test-XXXXXX").string();
+    char *made = mkdtemp(pattern.data());
+    if (made == nullptr) {
+        std::abort();
+    }
+    path_ = made;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void EditorTest::SetUp() {
+    reset_editor();
+    std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
+}
+
+void EditorTest::TearDown() {
+    reset_editor();
+}
+
+}  // namespace quill::test
