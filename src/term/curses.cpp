@@ -5,7 +5,7 @@ namespace quill {
 int LINES = 24;
 int COLS = 80;
 
-// Least form until the screen layer exists: there is no terminal mode to leave.
+// Least forms until the screen layer exists.
 void endwin() {}
 
-}  // namespace quill
+} // namespace quill
