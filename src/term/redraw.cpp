@@ -7,4 +7,8 @@ void redrawrange(std::int32_t, std::int32_t, std::int32_t) {}
 
 void redraw(LINEPOS, bool) {}
 
+int idx2col(LINEPOS pos, const char *, int) {
+    return pos_col(pos);
+}
+
 }  // namespace quill

@@ -11,4 +11,7 @@ void redrawrange(std::int32_t from, std::int32_t old_end, std::int32_t new_end);
 // Brings the screen up to date with the cursor at pos (0: mark the whole screen for redrawing).
 void redraw(LINEPOS pos, bool inputting);
 
+// Screen column of pos on its line, whose text is given (inputting: the input-mode rule for tabs).
+int idx2col(LINEPOS pos, const char *text, int inputting);
+
 }  // namespace quill

@@ -16,4 +16,13 @@ void cutswitch();
 // Releases every cut buffer and deletes the temp files that none needs.
 void cutend();
 
+extern int learn;  // the letter whose keys are being recorded, 0 when none
+
+// Copies the text of buffer a-z (0: the latest unnamed cut) into destination; returns its length,
+// 0 when empty, -1 for another name, size when it does not fit.
+int cb2str(int name, char *destination, int size);
+
+// Called by the key reader with every key it reads, and with 0 when a recording ends.
+void learnkey(int key);
+
 }  // namespace quill
