@@ -1,0 +1,15 @@
+// The visual command loop.
+#pragma once
+
+#include "ex/lquill.h"
+
+namespace quill {
+
+// Runs visual mode until mode changes.
+void vi();
+
+// A static copy (132 bytes) of the alphanumeric word that covers pos, or null when the character
+// at pos is not a letter or digit.
+char *get_cursor_word(LINEPOS pos);
+
+}  // namespace quill
