@@ -4,6 +4,9 @@
 
 namespace quill {
 
+LINEPOS V_from = 0;
+std::uint16_t force_flags = 0;
+
 // Stand-ins until visual mode exists.
 void vi() {
     msg("Visual mode is not available yet");
