@@ -112,6 +112,18 @@ const char *excmd_name(int id) {
     return "?";
 }
 
+const ExCommand *find_excmd(const char *word, int length, int *matched) {
+    for (const ExCommand *entry = cmds; entry->name != nullptr; entry++) {
+        int name_length = static_cast<int>(std::strlen(entry->name));
+        int common = length < name_length ? length : name_length;
+        if (std::strncmp(entry->name, word, static_cast<std::size_t>(common)) == 0) {
+            *matched = common;
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
 namespace {
 
 char *skip_blanks(char *text) {
@@ -187,19 +199,6 @@ bool parse_addresses(char **scan, ParsedCommand &command) {
     }
     command.addressed = *scan != start;
     return true;
-}
-
-// The table entry for the word at scan; sets *length to the characters that matched.
-const ExCommand *find_command(const char *word, int word_length, int *length) {
-    for (const ExCommand *entry = cmds; entry->name != nullptr; entry++) {
-        int name_length = static_cast<int>(std::strlen(entry->name));
-        int common = word_length < name_length ? word_length : name_length;
-        if (std::strncmp(entry->name, word, static_cast<std::size_t>(common)) == 0) {
-            *length = common;
-            return entry;
-        }
-    }
-    return nullptr;
 }
 
 // Ends the command at the first "|" not protected by the quote character, removing the
@@ -382,7 +381,7 @@ char *run_command(char *scan, int quote) {
     }
     int word_length = static_cast<int>(scan - word);
     int matched = 0;
-    command.entry = find_command(word, word_length, &matched);
+    command.entry = find_excmd(word, word_length, &matched);
     if (command.entry == nullptr) {
         msg("Unknown command \"%.*s\"", word_length, word);
         return nullptr;

@@ -104,6 +104,10 @@ extern const ExCommand cmds[];  // the command table in its order (which decides
 // The full name of the first table entry with that identity ("?" when none).
 const char *excmd_name(int id);
 
+// The table entry that a command word of length characters selects: the first whose name and
+// the word agree over the shorter of their lengths (null when none); *matched is that length.
+const ExCommand *find_excmd(const char *word, int length, int *matched);
+
 // Runs one command line, which may hold several commands separated by "|". A quote character
 // directly before a "|" keeps the "|" in the command and is itself removed. The line is changed.
 void doexcmd(char *line, int quote);

@@ -7,9 +7,14 @@
 #include <sstream>
 
 #include "buffer/blk.h"
+#include "ex/cmd1.h"
+#include "ex/ex.h"
 #include "ex/lquill.h"
+#include "ex/main.h"
 #include "ex/optvar.h"
+#include "ex/sysdos.h"
 #include "term/tio.h"
+#include "visual/move5.h"
 
 namespace quill::test {
 
@@ -18,6 +23,11 @@ void reset_editor() {
     lquill_reset();
     tio_reset();
     blkinit();
+    ex_reset();
+    cmd1_reset();
+    main_reset();
+    sysdos_reset();
+    move5_reset();
 }
 
 TempDir::TempDir() {
