@@ -35,7 +35,7 @@ protected:
         std::string path = dir.file("text");
         test::write_file(path, text);
         tmpstart(path.c_str());
-        if (nlines == 0) {
+        if (tmpfd < 0) {
             nlines = count;  // TRANSITIONAL: until the temp file loads text
         }
         std::memset(mark, 0, sizeof mark);
@@ -141,7 +141,7 @@ TEST_F(ExLine, TheRulesOfEachCommandAreChecked) {
 TEST_F(ExLine, AnEmptyBufferTakesOnlyStartUpCommands) {
     nlines = 0;  // no file is loaded yet, as while start-up files run
     EXPECT_EQ(first_message("w"), "Can't use the \"write\" command in a finch.rc file");
-    EXPECT_EQ(first_message("5"), "");
+    EXPECT_EQ(first_message("5"), "Unknown command \"5\"") << "no addresses without text";
     EXPECT_EQ(first_message("version"), VERSION_TEXT);
 }
 
