@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -109,6 +112,98 @@ BatchResult run_batch(const std::string &folder, const std::vector<std::string> 
     unlink(out_path.c_str());
     unlink(err_path.c_str());
     return result;
+}
+
+PtySession::~PtySession() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        int status = 0;
+        waitpid(child_, &status, 0);
+    }
+    if (master_ >= 0) {
+        close(master_);
+    }
+    if (slave_ >= 0) {
+        close(slave_);
+    }
+}
+
+bool PtySession::start(const std::string &folder, const std::vector<std::string> &args) {
+    struct winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        return false;
+    }
+    std::vector<std::string> argv_strings = {quill_binary()};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<std::string> env_strings = session_environment(folder, {"TERM=xterm"});
+    std::vector<char *> argv = pointers(argv_strings), envp = pointers(env_strings);
+    child_ = fork();
+    if (child_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        dup2(slave_, 0);
+        dup2(slave_, 1);
+        dup2(slave_, 2);
+        close(master_);
+        if (chdir(folder.c_str()) != 0) {
+            _exit(125);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(126);
+    }
+    return child_ > 0;
+}
+
+void PtySession::drain(int milliseconds) {
+    struct pollfd ready = {master_, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds) <= 0) {
+        return;
+    }
+    char bytes[4096];
+    ssize_t got = read(master_, bytes, sizeof bytes);
+    if (got > 0) {
+        output_.append(bytes, static_cast<std::size_t>(got));
+    }
+}
+
+void PtySession::type(const std::string &keys) {
+    // One key at a time, as a person types; the program reads them as they come.
+    for (char key : keys) {
+        if (write(master_, &key, 1) != 1) {
+            return;
+        }
+        drain(10);
+    }
+}
+
+bool PtySession::wait_for(const std::string &text, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (output_.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        drain(20);
+    }
+    return true;
+}
+
+int PtySession::wait_exit(int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        drain(5);
+        pid_t done = waitpid(child_, &status, WNOHANG);
+        if (done == child_) {
+            child_ = -1;
+            drain(0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return -1;
+        }
+    }
 }
 
 std::string replace_all(std::string text, const std::string &from, const std::string &to) {

@@ -22,6 +22,31 @@ struct BatchResult {
 BatchResult run_batch(const std::string &folder, const std::vector<std::string> &args,
                       const std::string &input, const std::vector<std::string> &env = {});
 
+// quill on a pseudo-terminal of 24 rows and 80 columns, with TERM=xterm.
+class PtySession {
+public:
+    PtySession() = default;
+    ~PtySession();
+    PtySession(const PtySession &) = delete;
+    PtySession &operator=(const PtySession &) = delete;
+
+    // Starts quill in folder as run_batch does; false when no pseudo-terminal can be had.
+    bool start(const std::string &folder, const std::vector<std::string> &args);
+    void type(const std::string &keys);  // sends keys as typed
+    // Waits until the output since the start holds text; false after the time limit.
+    bool wait_for(const std::string &text, int seconds = 20);
+    // Waits for the program to end; its exit status (or 128 + signal), -1 after the time limit.
+    int wait_exit(int seconds = 20);
+    const std::string &output() const { return output_; }
+    int terminal() const { return slave_; }  // the terminal side, kept open for inspection
+
+private:
+    void drain(int milliseconds);
+    int master_ = -1, slave_ = -1;
+    int child_ = -1;
+    std::string output_;
+};
+
 // Replaces every occurrence of from in text by to.
 std::string replace_all(std::string text, const std::string &from, const std::string &to);
 
