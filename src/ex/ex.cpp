@@ -546,7 +546,9 @@ void ex() {
             break;
         }
         if (length > 0) {
-            faddch('\n');
+            if (!batchmode) {  // a script's lines are not echoed
+                faddch('\n');
+            }
         } else {
             std::strcpy(line, ".+1");
             move(LINES - 1, 0);

@@ -17,6 +17,7 @@ int AM = 0;
 int PT = 0;
 int ERASEKEY = 0;
 int canvi = 0;
+int batchmode = 1;
 char termtype[40];
 
 // Least forms until the screen layer exists: plain lines on the standard output.

@@ -19,6 +19,8 @@ extern int PT;                                        // hardware tabs
 extern int ERASEKEY;                                  // the erase character (0 when none)
 extern int canvi;                                     // 0 once a capability visual mode needs is missing
 extern char termtype[40];                             // the terminal type name
+extern int batchmode;  // 1 when standard input is not a terminal: keys from a script, no
+                       // description, no capability strings, plain newlines
 
 void initscr();
 void endwin(); // the same as suspend_curses
