@@ -253,6 +253,8 @@ TEST_F(ExLine, TheRestOfTheLineBelongsToAWholeLineCommand) {
 
 TEST_F(ExLine, FileArgumentsExpandTheFileNames) {
     load(3);
+    origname.reset();
+    prevorig.reset();
     EXPECT_EQ(first_message("cd %"), "No filename to substitute for %");
     EXPECT_EQ(first_message("cd #"), "No filename to substitute for #");
     origname.set_fullpath("/nonexistent-quill/a.txt");
