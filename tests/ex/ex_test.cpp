@@ -267,12 +267,14 @@ TEST_F(ExLine, FileArgumentsExpandTheFileNames) {
         {"cd \\%x", "%x: No such file or directory"},
         {"cd a\\\\b", "a\\b: No such file or directory"},
         {"cd a\\b", "a\\b: No such file or directory"},
-        {"cd \\@", "@: No such file or directory"},
         {"cd nowhere   ", "nowhere: No such file or directory"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(first_message(c.line), c.message) << c.line;
     }
+    EXPECT_EQ(first_message("cd \\@"), "line: No such file or directory") << "the cursor's word";
+    cursor = make_pos(1, 4);
+    EXPECT_EQ(first_message("cd \\@"), "@: No such file or directory") << "no word at a blank";
 }
 
 TEST_F(ExLine, AVisibleSelectionIsTheDefaultRange) {
