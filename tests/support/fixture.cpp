@@ -9,7 +9,9 @@
 #include "buffer/blk.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "regex/lregexp.h"
 #include "term/tio.h"
+#include "win/wsearch.h"
 
 namespace quill::test {
 
@@ -18,6 +20,8 @@ void reset_editor() {
     lquill_reset();
     tio_reset();
     blkinit();
+    lregexp_reset();
+    wsearch_reset();
 }
 
 TempDir::TempDir() {
