@@ -478,7 +478,7 @@ int REGEXP::taken_by(const Step &step, int position) {
         return count;
     }
     RepeatMemo &memo = memos[step.repeat];
-    if (position < memo.run_low || position > memo.run_end) {
+    if (!memoize || position < memo.run_low || position > memo.run_end) {
         int end = position;
         while (match_one(text[end], step.token) == 0) {
             end++;
@@ -494,6 +494,9 @@ int REGEXP::next_untried(Choice &choice) {
     int repeat = steps[choice.step].repeat;
     const RepeatMemo &memo = memos[repeat];
     int end = choice.next;
+    if (!memoize) {
+        return end >= choice.lowest ? end : -1;
+    }
     while (end >= choice.lowest) {
         if (end >= memo.failed_low && end <= memo.failed_high) {
             end = memo.failed_low - 1;
@@ -508,6 +511,9 @@ int REGEXP::next_untried(Choice &choice) {
 
 // Every end position of choice has failed: keep the span, joined to the known one when they touch.
 void REGEXP::exhaust(const Choice &choice) {
+    if (!memoize) {
+        return;
+    }
     RepeatMemo &memo = memos[steps[choice.step].repeat];
     bool none = memo.failed_low > memo.failed_high;
     if (!none && choice.lowest <= memo.failed_high + 1 && choice.highest >= memo.failed_low - 1) {
@@ -622,7 +628,7 @@ int REGEXP::match(int position) {
 void REGEXP::prepare_memos() {
     memos.assign(nrepeats, RepeatMemo{1, 0, 1, 0});
     std::size_t bits = static_cast<std::size_t>(nrepeats) * (subject_length + 1);
-    if (nrepeats == 0 || bits > MAX_FAILED_BITS) {
+    if (nrepeats == 0 || !memoize || bits > MAX_FAILED_BITS) {
         failed.clear();  // the spans alone still bound the common cases
         return;
     }

@@ -97,6 +97,11 @@ public:
     // The word under the editor's cursor for \@, or null; the editor's derived class overrides it.
     virtual const char *get_cursor_word() { return nullptr; }
 
+    // With 0, the matcher forgets nothing between tries (the plain backtracking search, which
+    // finds the same match far more slowly): for checking the memo against it.
+    void set_memoize(int on) { memoize = on; }
+    int repeat_count() const { return nrepeats; }  // repeated items in the compiled list
+
     int gettoken(int restart);
     int match_one(int c, int token) const;
 
@@ -157,6 +162,7 @@ private:
     int ignorecase;                 // the ignorecase flag given to regexec
     int first_item;                 // compiling: no item that takes a character emitted yet
     int line_start;                 // the subject begins a line
+    int memoize = 1;                // remember failed tries (see set_memoize)
 
     std::vector<Step> steps;           // the token list decoded for matching
     int nrepeats;                      // repeated steps in steps
