@@ -470,23 +470,20 @@ void REGEXP::mark_failed(int repeat, int position) {
 // Characters the repeated item of step takes from position: as many as match, up to its maximum.
 int REGEXP::taken_by(const Step &step, int position) {
     const auto *text = reinterpret_cast<const unsigned char *>(subject);
-    if (step.max != RE_UNBOUNDED) {
-        int count = 0;
-        while (count < step.max && match_one(text[position + count], step.token) == 0) {
-            count++;
-        }
-        return count;
-    }
     RepeatMemo &memo = memos[step.repeat];
-    if (!memoize || position < memo.run_low || position > memo.run_end) {
+    if (!memoize || memo.run_low > memo.run_end || position < memo.run_low ||
+        position > memo.run_end) {
+        // A run that reaches the known one ends where the known one ends.
+        bool joins = memoize && memo.run_low <= memo.run_end && position < memo.run_low;
         int end = position;
-        while (match_one(text[end], step.token) == 0) {
+        while ((!joins || end < memo.run_low) && match_one(text[end], step.token) == 0) {
             end++;
         }
+        memo.run_end = joins && end == memo.run_low ? memo.run_end : end;
         memo.run_low = position;
-        memo.run_end = end;
     }
-    return memo.run_end - position;
+    int run = memo.run_end - position;
+    return step.max == RE_UNBOUNDED ? run : std::min(run, step.max);
 }
 
 // The highest end position of choice, at most its next one, not known to fail; -1 when none.
