@@ -55,8 +55,8 @@ BENCHMARK(BM_Adversarial)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 // About 1.9 MB of text in lines of 40 to 80 bytes, searched for a word it does not contain.
 const std::vector<std::string> &large_text() {
     static const std::vector<std::string> lines = [] {
-        const char *words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog",
-                               "lorem", "ipsum", "dolor", "sit", "amet", "zebra-crossing"};
+        const char *words[] = {"the", "quick", "brown", "fox",   "jumps", "over", "lazy",
+                               "dog", "lorem", "ipsum", "dolor", "sit",   "amet", "zebra-crossing"};
         std::vector<std::string> result;
         std::size_t total = 0;
         unsigned seed = 1;

@@ -9,9 +9,9 @@ namespace quill {
 namespace {
 
 // Group numbering while compiling, shared by every pattern.
-int next_group = 1;         // number the next \( takes, 1..9
-int open_groups[9];         // numbers of the groups still open, innermost last
-int open_count = 0;         // entries used in open_groups
+int next_group = 1;              // number the next \( takes, 1..9
+int open_groups[9];              // numbers of the groups still open, innermost last
+int open_count = 0;              // entries used in open_groups
 constexpr int MAX_COUNT = 1000;  // a \{ \} count is only checked against 254, so stop counting here
 constexpr std::size_t MAX_FAILED_BITS = std::size_t{1} << 26;  // memory bound of the failure memo
 
@@ -415,8 +415,9 @@ void REGEXP::decode() {
         Step step{token, 1, 1, -1};
         if (is_repetition(token)) {
             step.min = token == RE_PLUS ? 1 : token == RE_RANGE ? tokens.get_next_byte() : 0;
-            step.max = token == RE_QUESTION ? 1 : token == RE_RANGE ? tokens.get_next_byte()
-                                                                    : RE_UNBOUNDED;
+            step.max = token == RE_QUESTION ? 1
+                       : token == RE_RANGE  ? tokens.get_next_byte()
+                                            : RE_UNBOUNDED;
             step.token = tokens.get_next_token();
             step.repeat = nrepeats++;
         }

@@ -109,22 +109,23 @@ private:
     // One item of the decoded token list: a literal, ., a class, a zero-width item or a group
     // mark, with the bounds of its repetition when one precedes it.
     struct Step {
-        int token;      // token value of the item
-        int min;        // repetition minimum (1 without repetition)
-        int max;        // repetition maximum, RE_UNBOUNDED meaning the subject length
-        int repeat;     // index among the repeated items, -1 when not repeated
+        int token;   // token value of the item
+        int min;     // repetition minimum (1 without repetition)
+        int max;     // repetition maximum, RE_UNBOUNDED meaning the subject length
+        int repeat;  // index among the repeated items, -1 when not repeated
     };
     // A pending choice of a repeated item: how many characters it takes.
     struct Choice {
-        int step;       // index of the repeated step
-        int lowest;     // lowest end position allowed (start + minimum)
-        int highest;    // the greedy end position (start + characters taken)
-        int next;       // next end position to try
+        int step;     // index of the repeated step
+        int lowest;   // lowest end position allowed (start + minimum)
+        int highest;  // the greedy end position (start + characters taken)
+        int next;     // next end position to try
     };
     // What one match attempt knows about a repeated item.
     struct RepeatMemo {
-        int failed_low, failed_high;  // all end positions in this span fail the rest; low > high: none
-        int run_low, run_end;         // positions run_low..run_end-1 all match the item; run_end does not
+        int failed_low,
+            failed_high;       // all end positions in this span fail the rest; low > high: none
+        int run_low, run_end;  // positions run_low..run_end-1 all match the item; run_end does not
     };
 
     enum Advance { MATCHED, FAILED, CHOOSE };  // how a run of steps ended
@@ -149,26 +150,27 @@ private:
     char *pattern_text;             // owned copy of the pattern, null when none
     int scan;                       // compile scan position in pattern_text
     REPATTERN tokens;               // the compiled token list
-    const char *startp[RE_NGROUPS]; // start of each group in the matched string, null when not passed
-    const char *endp[RE_NGROUPS];   // end of each group
-    const char *subject;            // the string last given to regexec
-    int subject_length;             // its length
-    int compiled;                   // a usable token list is held
-    int minlen;                     // fewest characters any match can have
-    int first_char;                 // literal every match begins with, 0 = unknown
-    int anchored;                   // the pattern began with ^
-    const char *last_error;         // text of the last compile error, null when none
-    int magic;                      // the magic flag given to regcomp
-    int ignorecase;                 // the ignorecase flag given to regexec
-    int first_item;                 // compiling: no item that takes a character emitted yet
-    int line_start;                 // the subject begins a line
-    int memoize = 1;                // remember failed tries (see set_memoize)
+    const char
+        *startp[RE_NGROUPS];  // start of each group in the matched string, null when not passed
+    const char *endp[RE_NGROUPS];  // end of each group
+    const char *subject;           // the string last given to regexec
+    int subject_length;            // its length
+    int compiled;                  // a usable token list is held
+    int minlen;                    // fewest characters any match can have
+    int first_char;                // literal every match begins with, 0 = unknown
+    int anchored;                  // the pattern began with ^
+    const char *last_error;        // text of the last compile error, null when none
+    int magic;                     // the magic flag given to regcomp
+    int ignorecase;                // the ignorecase flag given to regexec
+    int first_item;                // compiling: no item that takes a character emitted yet
+    int line_start;                // the subject begins a line
+    int memoize = 1;               // remember failed tries (see set_memoize)
 
-    std::vector<Step> steps;           // the token list decoded for matching
-    int nrepeats;                      // repeated steps in steps
-    std::vector<Choice> choices;       // pending choices of one match attempt
-    std::vector<RepeatMemo> memos;     // per repeated step
-    std::vector<std::uint64_t> failed; // bit (repeat, end position): the rest fails from there
+    std::vector<Step> steps;            // the token list decoded for matching
+    int nrepeats;                       // repeated steps in steps
+    std::vector<Choice> choices;        // pending choices of one match attempt
+    std::vector<RepeatMemo> memos;      // per repeated step
+    std::vector<std::uint64_t> failed;  // bit (repeat, end position): the rest fails from there
 };
 
 // Back to a freshly started editor: the shared group numbering of the compiler.

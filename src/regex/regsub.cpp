@@ -11,7 +11,8 @@ namespace quill {
 
 namespace {
 
-OPREVPTR *previous_replacement = nullptr;  // the last replacement after ~ expansion; made on first use
+OPREVPTR *previous_replacement =
+    nullptr;  // the last replacement after ~ expansion; made on first use
 
 // Is this position of the replacement a ~ that stands for the previous replacement?
 // Sets length to the bytes it covers (1 or 2), or of the ordinary item there.
@@ -27,8 +28,9 @@ bool tilde_at(const char *p, bool magic, int &length) {
 // The replacement with every ~ replaced by the previous replacement, from malloc; null after an
 // error has been reported.
 char *expand_tilde(const char *replacement, bool magic) {
-    const char *previous =
-        previous_replacement ? static_cast<const char *>(previous_replacement->get_value()) : nullptr;
+    const char *previous = previous_replacement
+                               ? static_cast<const char *>(previous_replacement->get_value())
+                               : nullptr;
     std::size_t previous_length = previous ? std::strlen(previous) : 0;
     std::size_t needed = 0;
     bool uses_previous = false;

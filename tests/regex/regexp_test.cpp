@@ -140,7 +140,8 @@ const MatchCase match_cases[] = {
     {"a*a*a*a*a*a*b", 1, 0, "", std::string(2046, 'a') + "b", "0:0-2047"},
     {"\\(a*\\)\\(a*\\)\\(a*\\)b", 1, 0, "", std::string(2047, 'a'), "-"},
     {"[ab]*[ab]*[ab]*c", 1, 0, "", std::string(2047, 'b'), "-"},
-    {"\\(a*\\)*b", 1, 0, "", "ab", "error: Closure operators can only follow a normal character or . or []"},
+    {"\\(a*\\)*b", 1, 0, "", "ab",
+     "error: Closure operators can only follow a normal character or . or []"},
 };
 
 TEST(RegexpMatch, TableOfPatternsAndSubjects) {
@@ -230,8 +231,8 @@ TEST(RegexpCompile, MinimumLengthCountsWhatEveryMatchTakes) {
     struct {
         const char *pattern;
         int minlen;
-    } cases[] = {{"abc", 3}, {"a*b", 1}, {"a\\+b", 2}, {"a\\{3,5\\}.", 4}, {"x\\?[ab]", 1},
-                 {"^\\<\\(\\)$", 0}, {"a*", 0}};
+    } cases[] = {{"abc", 3},      {"a*b", 1},         {"a\\+b", 2}, {"a\\{3,5\\}.", 4},
+                 {"x\\?[ab]", 1}, {"^\\<\\(\\)$", 0}, {"a*", 0}};
     for (const auto &c : cases) {
         REGEXP re;
         ASSERT_EQ(re.regcomp(c.pattern, 1), 1) << c.pattern;
@@ -271,9 +272,9 @@ TEST(RegexpMatch, SearchFromInsideALineUsesTheCharacterBefore) {
 // Random small patterns and subjects: the memo of failed tries must find exactly the match, and
 // the group spans, of the plain backtracking search.
 TEST(RegexpMatch, MemoFindsWhatPlainBacktrackingFinds) {
-    const char *pieces[] = {"a",  "b",  ".",   "*",        "\\+",   "\\?", "\\{1,2\\}", "[ab]",
-                            "[^a]", "\\(", "\\)", "\\<",     "\\>",   "^",   "$",        " ",
-                            "\\{2,\\}"};
+    const char *pieces[] = {"a",         "b",    ".",    "*",   "\\+",     "\\?",
+                            "\\{1,2\\}", "[ab]", "[^a]", "\\(", "\\)",     "\\<",
+                            "\\>",       "^",    "$",    " ",   "\\{2,\\}"};
     const char letters[] = "aab b";
     std::mt19937 random(12345);
     int compared = 0;
