@@ -57,7 +57,7 @@ void free_win_regcomp(REGEXP *re) {
 }
 
 int regexec(REGEXP *re, const char *string, int at_line_start) {
-    return re->regexec(string, at_line_start, o_ignorecase[0]);
+    return re != nullptr && re->regexec(string, at_line_start, o_ignorecase[0]);
 }
 
 void regerror(const char *text) {

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "buffer/blk.h"
+#include "buffer/tmp.h"
 #include "ex/optvar.h"
 #include "regex/regsub.h"
 #include "regex/sclass.h"
 #include "support/fixture.h"
 #include "term/tio.h"
+#include "visual/vi.h"
 #include "win/wsearch.h"
 
 namespace quill {
@@ -189,6 +192,53 @@ TEST_F(PatternBinding, ResultThatWouldNotFitIsRefused) {
     std::string long_line(2047, 'q');
     EXPECT_EQ(substitute("q*", "&&", long_line.c_str()), "error: RE error: Replacement too long");
     EXPECT_EQ(substitute("q*", "&", long_line.c_str()), long_line);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// The word under the cursor needs a loaded text; without the real edit buffer there is none.
+class CursorWord : public test::EditorTest {
+protected:
+    bool load(const std::string &text) {
+        std::string path = dir.file("words.txt");
+        test::write_file(path, text);
+        tmpstart(path.c_str());
+        return nlines > 0;
+    }
+};
+
+TEST_F(CursorWord, WordOfLettersAndDigitsAroundTheCursor) {
+    std::string long_word(200, 'w');
+    if (!load("x foo2(bar_baz)\n" + long_word + "\n")) {
+        GTEST_SKIP() << "no text could be loaded: the edit buffer is still a stand-in";
+    }
+    struct {
+        int line, column;
+        const char *word;  // null: no word
+    } cases[] = {{1, 2, "foo2"}, {1, 5, "foo2"},  {1, 6, nullptr},   {1, 8, "bar"},
+                 {1, 11, "baz"}, {1, 1, nullptr}, {1, 2047, nullptr}};
+    for (const auto &c : cases) {
+        const char *word = get_cursor_word(make_pos(c.line, c.column));
+        if (c.word == nullptr) {
+            EXPECT_EQ(word, nullptr) << "column " << c.column;
+        } else {
+            EXPECT_STREQ(word, c.word) << "column " << c.column;
+        }
+    }
+    EXPECT_EQ(std::string(get_cursor_word(make_pos(2, 150))), std::string(131, 'w'));
+
+    cursor = make_pos(1, 3);
+    Pattern re = compile("\\@(");
+    ASSERT_NE(re.get(), nullptr);
+    EXPECT_EQ(regexec(re.get(), "a foo2(", 1), 1);
+    EXPECT_EQ(re->exec_startp(0) - re->exec_endp(0), -5);
+    cursor = make_pos(1, 1);
+    EXPECT_EQ(compile("\\@").get(), nullptr);
+    EXPECT_EQ(msg_history().back(), "RE error: cursor not on word");
 }
 
 }  // namespace
