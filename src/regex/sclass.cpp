@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "regex/lregexp.h"
-
 namespace quill {
 
 PREVIOUS::~PREVIOUS() {
@@ -26,17 +24,6 @@ void OPREVPTR::set_value(void *block) {
         std::free(value);
     }
     value = block;
-}
-
-LPREVPTR::~LPREVPTR() {
-    delete value;
-}
-
-void LPREVPTR::set_value(LREGEXP *pattern) {
-    if (pattern != value) {
-        delete value;
-    }
-    value = pattern;
 }
 
 }  // namespace quill

@@ -1,9 +1,9 @@
 // Holders of a remembered value that must outlive one command: each owns one pointer.
 #pragma once
 
-namespace quill {
+#include "regex/lregexp.h"
 
-class LREGEXP;
+namespace quill {
 
 // Holds its own copy of a string.
 class PREVIOUS {
@@ -57,18 +57,6 @@ private:
 };
 
 // Holds a compiled pattern.
-class LPREVPTR {
-public:
-    LPREVPTR() = default;
-    ~LPREVPTR();
-    LPREVPTR(const LPREVPTR &) = delete;
-    LPREVPTR &operator=(const LPREVPTR &) = delete;
-
-    void set_value(LREGEXP *pattern);
-    LREGEXP *get_value() const { return value; }
-
-private:
-    LREGEXP *value = nullptr;  // owned, null when empty
-};
+class LPREVPTR : public PREVPTR<LREGEXP> {};
 
 }  // namespace quill
