@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "buffer/blk.h"
+#include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "term/tio.h"
@@ -17,7 +18,7 @@ void reset_editor() {
     optvar_reset();
     lquill_reset();
     tio_reset();
-    blkinit();
+    tmp_reset();
 }
 
 TempDir::TempDir() {
