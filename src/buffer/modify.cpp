@@ -204,11 +204,12 @@ void merge_blocks(std::int32_t first, std::int32_t last) {
     }
 }
 
+// Marks left behind the end of the text go to the start of its last line; a mark on the last
+// line itself keeps its column.
 void mark_lastline() {
-    LINEPOS last = make_pos(nlines, 0);
     for (LINEPOS &m : mark) {
-        if (m > last) {
-            m = last;
+        if (pos_line(m) > nlines) {
+            m = make_pos(nlines, 0);
         }
     }
 }

@@ -50,6 +50,10 @@ void write_file(const std::string &path, const std::string &bytes) {
 }
 
 void EditorTest::SetUp() {
+    restart();
+}
+
+void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
 }
