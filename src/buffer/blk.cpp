@@ -42,6 +42,7 @@ BLKBUF blkbuf[NBUFS];         // the block cache
 BLKBUF *toonew = nullptr;     // buffer returned by the last blkget/blkadd
 BLKBUF *newtoo = nullptr;     // buffer returned by the one before
 int reuse = 0;                // round-robin reuse cursor (index into blkbuf)
+bool in_change = false;       // the outermost beforedo stored the text before the change
 bool warned = false;          // the overflow warning was shown ...
 std::int32_t warned_changes;  // ... while changes had this value
 
@@ -245,6 +246,7 @@ void beforedo(bool forundo) {
         garbage();
         write_header();
     }
+    in_change = !forundo;
     if (!forundo) {
         std::memcpy(undo_lnum, lnum, sizeof lnum);
         std::memcpy(undo_mark, mark, sizeof mark);
@@ -262,6 +264,7 @@ void afterdo() {
         do_depth = std::max(do_depth, 0);
         return;
     }
+    in_change = false;
     if (pos_line(cursor) > nlines) {
         cursor = make_pos(nlines, 0);
     }
@@ -303,7 +306,12 @@ bool undo() {
     return true;
 }
 
+bool blk_in_change() {
+    return in_change && do_depth > 0;
+}
+
 void blk_reset() {
+    in_change = false;
     blkinit();
     std::fill(lnum, lnum + MAXBLKS, LNUM_END);
     lnum[0] = 0;

@@ -46,6 +46,8 @@ void blk_reset();
 extern std::uint16_t bavar;  // set by callers around the body of a change
 extern int do_depth;         // nesting depth of beforedo/afterdo
 void beforedo(bool forundo);
+// A change is open and the text as it was before it is stored (header in block 0, undo_lnum).
+bool blk_in_change();
 void afterdo();
 void abortdo();
 bool undo();

@@ -91,10 +91,25 @@ bool preserve_text(char *path, std::size_t size) {
     if (fd < 0) {
         return false;
     }
-    bool ok = true;
-    for (int i = 1; ok && i < MAXBLKS && lnum[i] != LNUM_END; i++) {
+    // Inside a change the text may be half changed: the text before it is whole in the file.
+    bool before_change = blk_in_change();
+    BLK table;
+    bool ok = !before_change || pread(tmpfd, table.c, BLKSIZE, 0) == BLKSIZE;
+    for (int i = 1; ok && i < MAXBLKS; i++) {
         BLK block;
-        ok = block_text(i, &block) && write_all(fd, block.c, strnlen(block.c, BLKSIZE));
+        if (before_change) {
+            if (table.n[i] == 0) {
+                break;
+            }
+            ok =
+                pread(tmpfd, block.c, BLKSIZE, static_cast<off_t>(table.n[i]) * BLKSIZE) == BLKSIZE;
+        } else {
+            if (lnum[i] == LNUM_END) {
+                break;
+            }
+            ok = block_text(i, &block);
+        }
+        ok = ok && write_all(fd, block.c, strnlen(block.c, BLKSIZE));
     }
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;

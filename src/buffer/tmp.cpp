@@ -81,21 +81,26 @@ struct Reader {
     }
 };
 
-// Line-end counts while loading: a file whose every line ends in CR LF is a DOS text file.
-struct LineEnds {
+// Whether every line of the file ends in CR LF (a DOS text file); the file is read through
+// once and rewound. Only in such a file is a CR before a newline part of the line end.
+bool is_dos_text(int fd, bool *error) {
+    Reader in(fd);
     long crlf = 0, lf = 0;
-};
+    for (int c, previous = EOF; (c = in.get()) != EOF; previous = c) {
+        if (c == '\n') {
+            (previous == '\r' ? crlf : lf)++;
+        }
+    }
+    *error = in.error || lseek(fd, 0, SEEK_SET) != 0;
+    return crlf > 0 && lf == 0;
+}
 
 // The next byte of the file as it goes into the buffer, or EOF.
-int load_byte(Reader &in, LineEnds &ends) {
+int load_byte(Reader &in, bool dos) {
     for (;;) {
         int c = in.get();
-        if (c == '\r' && in.peek() == '\n') {
-            ends.crlf++;
+        if (dos && c == '\r' && in.peek() == '\n') {
             return in.get();
-        }
-        if (c == '\n') {
-            ends.lf++;
         }
         if (c == CTRL_Z && in.peek() == EOF) {
             return EOF;
@@ -124,14 +129,16 @@ int newlines_in(const char *text, int length) {
 
 // Fills the temp file from an open file; returns the bytes loaded.
 long load_file(int fd, const char *name) {
+    bool error = false;
+    bool dos = is_dos_text(fd, &error);
     Reader in(fd);
-    LineEnds ends;
+    in.error = error;
     long bytes = 0;
     int i = 1;
     BLK *block = blkget(i);
     int length = 0;
     for (;;) {
-        for (int c; length < MAXTEXT && (c = load_byte(in, ends)) != EOF;) {
+        for (int c; !in.error && length < MAXTEXT && (c = load_byte(in, dos)) != EOF;) {
             block->c[length++] = static_cast<char>(c);
         }
         if (in.error) {
@@ -175,7 +182,7 @@ long load_file(int fd, const char *name) {
         blkdirty(block);
         bytes = 1;
     }
-    if (ends.crlf > 0 && ends.lf == 0) {
+    if (dos) {
         viflags |= FILE_DOSTEXT;
         bytes += nlines;
     }

@@ -44,7 +44,8 @@ int blocks_in_use() {
         BLK copy = *blkget(i);
         std::size_t length = strnlen(copy.c, BLKSIZE);
         if (length == 0 || length >= BLKSIZE) {
-            return ::testing::AssertionFailure() << "block " << i << " holds " << length << " bytes";
+            return ::testing::AssertionFailure()
+                   << "block " << i << " holds " << length << " bytes";
         }
         if (copy.c[length - 1] != '\n') {
             return ::testing::AssertionFailure() << "block " << i << " ends inside a line";

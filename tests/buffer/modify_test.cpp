@@ -72,7 +72,8 @@ TEST_F(Edit, ADeletionAcrossLinesJoinsTheirRestsAndMovesTheMarks) {
         mark[4] = make_pos(2, 1);   // above
         command([] { del(make_pos(3, 10), make_pos(5, 20)); });
         std::string joined = lines[2].substr(0, 10) + lines[4].substr(20);
-        std::vector<std::string> expected = {lines[0], lines[1], joined, lines[5], lines[6], lines[7]};
+        std::vector<std::string> expected = {lines[0], lines[1], joined,
+                                             lines[5], lines[6], lines[7]};
         EXPECT_EQ(buffer_lines(), expected) << c.what;
         EXPECT_EQ(mark[0], make_pos(3, 20)) << c.what;
         EXPECT_EQ(fetchline(3)[20], lines[4][30]) << c.what;
@@ -102,7 +103,7 @@ TEST_F(Edit, MarksBehindTheEndGoToTheLastLineAndMarksOnItKeepTheirColumn) {
     mark[7] = make_pos(3, 3);  // on the last line, "four"
     command([] { del(make_pos(1, 0), make_pos(2, 0)); });
     EXPECT_EQ(mark[7], make_pos(2, 3));
-    mark[8] = make_pos(5, 1);                               // left behind the end before
+    mark[8] = make_pos(5, 1);                              // left behind the end before
     command([] { del(make_pos(1, 2), make_pos(3, 0)); });  // to the end of the text
     EXPECT_EQ(buffer_text(), "th\n");
     EXPECT_EQ(mark[7], make_pos(1, 2));
@@ -113,7 +114,7 @@ TEST_F(Edit, InsertionMovesMarksAtOrAfterThePoint) {
     struct Case {
         const char *text;
         LINEPOS at_col1, at_col2, at_col5, next_line;  // where marks at columns 1, 2, 5 of line 2
-                                                        // and column 3 of line 3 end up
+                                                       // and column 3 of line 3 end up
     } cases[] = {
         {"xyz", make_pos(2, 1), make_pos(2, 5), make_pos(2, 8), make_pos(3, 3)},
         {"a\nb", make_pos(2, 1), make_pos(3, 1), make_pos(3, 4), make_pos(4, 3)},

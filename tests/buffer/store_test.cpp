@@ -52,7 +52,7 @@ TEST_F(Store, BlockZeroIsTheHeaderAndTouchesNoCache) {
 
 TEST_F(Store, ASixthBlockReusesNeitherOfTheTwoLatestBuffers) {
     load(dir, "f", two_per_block(14));  // seven blocks
-    BLK table = hdr;  // everything is on disk: start from an empty cache
+    BLK table = hdr;                    // everything is on disk: start from an empty cache
     blkinit();
     hdr = table;
     for (int i = 1; i <= 5; i++) {
@@ -188,7 +188,8 @@ TEST_F(Store, TheOverflowWarningComesOncePerValueOfChanges) {
     blkdirty(blkadd(1));  // an empty block: added, then removed again
     changes = value;
     blkdirty(blkadd(1));
-    EXPECT_EQ(msg_history(), std::vector<std::string>{"WARNING: The edit buffer will overflow soon."});
+    EXPECT_EQ(msg_history(),
+              std::vector<std::string>{"WARNING: The edit buffer will overflow soon."});
     blkdirty(blkadd(1));
     EXPECT_EQ(msg_history().size(), 2u);
     EXPECT_EQ(blocks_in_use(), 1016);
