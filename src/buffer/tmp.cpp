@@ -1,5 +1,6 @@
 #include "buffer/tmp.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -33,7 +34,20 @@ constexpr int MAXTEXT = BLKSIZE - 1;  // bytes of text a block may hold
 constexpr int LONGLINE_CUT = 80;      // a line longer than a block is cut after this many bytes
 constexpr int LOAD_LIMIT = 1022;      // blocks a loaded file may fill
 constexpr int CTRL_Z = 0x1A;
-constexpr int FATAL_STATUS = 9;  // exit status of a fatal start-up failure
+constexpr int FATAL_STATUS = 9;          // exit status of a fatal start-up failure
+constexpr long SLACK_FROM = 512 * 1024;  // files larger than this are loaded with room in blocks
+constexpr int SLACK_FILL = 1536;         // least bytes a block is filled to then
+constexpr long SLACK_BLOCKS = 990;       // blocks such a file is spread over at most
+
+// How full the loader packs blocks. A file that would fill most of the block table is spread
+// over it, leaving room in every block, so that text growing in many places does not split
+// block after block until the table is full; small files are packed full.
+int fill_target(off_t size) {
+    if (size <= SLACK_FROM) {
+        return MAXTEXT;
+    }
+    return static_cast<int>(std::clamp<long>(size / SLACK_BLOCKS + 40, SLACK_FILL, MAXTEXT));
+}
 
 bool signals_caught = false;  // catch_fatal_signals has run
 
@@ -129,6 +143,8 @@ int newlines_in(const char *text, int length) {
 
 // Fills the temp file from an open file; returns the bytes loaded.
 long load_file(int fd, const char *name) {
+    struct stat st;
+    int target = fstat(fd, &st) == 0 ? fill_target(st.st_size) : MAXTEXT;
     bool error = false;
     bool dos = is_dos_text(fd, &error);
     Reader in(fd);
@@ -152,7 +168,11 @@ long load_file(int fd, const char *name) {
             break;
         }
         std::memset(block->c + length, 0, BLKSIZE - length);
-        const char *newline = static_cast<const char *>(memrchr(block->c, '\n', length));
+        const char *newline =
+            static_cast<const char *>(memrchr(block->c, '\n', std::min(length, target)));
+        if (newline == nullptr) {
+            newline = static_cast<const char *>(memrchr(block->c, '\n', length));
+        }
         int split = newline ? static_cast<int>(newline - block->c) + 1
                             : (length == MAXTEXT ? LONGLINE_CUT : length);
         if (i >= LOAD_LIMIT) {

@@ -299,5 +299,41 @@ TEST_F(Edit, ChangingEveryLineOfALargeFileKeepsTheBlockCount) {
     EXPECT_EQ(buffer_text(), text);
 }
 
+// A file small enough to be packed full: rewriting a line must not leave its block split.
+TEST_F(Edit, RewritingEveryLineOfAFullyPackedFileKeepsTheBlockCount) {
+    std::string text = test::generated_text(8000, 5);
+    ASSERT_LT(text.size(), 512u * 1024);
+    load(dir, "packed", text);
+    int loaded = blocks_in_use();
+    command([] {
+        for (std::int32_t i = 0; i < nlines; i++) {
+            std::int32_t l = 1 + (i * 7919) % nlines;  // spread: every line once, in no order
+            change(make_pos(l, 1), make_pos(l, 4), "ABC");
+        }
+    });
+    EXPECT_LE(blocks_in_use(), loaded + 8);
+    EXPECT_TRUE(store_consistent());
+}
+
+// Text that grows in many places of a large file finds room in the blocks it is in.
+TEST_F(Edit, GrowingEveryLineOfALargeFileByOneByteKeepsTheBlockCount) {
+    std::string text = test::generated_text(30000, 11);
+    load(dir, "big", text);
+    int loaded = blocks_in_use();
+    command([] {
+        for (std::int32_t l = 1; l <= nlines; l++) {
+            change(make_pos(l, 2), make_pos(l, 6), "WIDER");
+        }
+    });
+    EXPECT_LE(blocks_in_use(), loaded + 8);
+    EXPECT_TRUE(store_consistent());
+    std::string expected;
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        expected +=
+            text.substr(at, 2) + "WIDER" + text.substr(at + 6, text.find('\n', at) + 1 - at - 6);
+    }
+    EXPECT_TRUE(buffer_text() == expected);
+}
+
 }  // namespace
 }  // namespace quill
