@@ -36,6 +36,7 @@ constexpr int LOAD_LIMIT = 1022;      // blocks a loaded file may fill
 constexpr int CTRL_Z = 0x1A;
 constexpr int FATAL_STATUS = 9;          // exit status of a fatal start-up failure
 constexpr long SLACK_FROM = 512 * 1024;  // files larger than this are loaded with room in blocks
+constexpr long SCAN_LIMIT = 4L << 20;    // bytes looked at to tell a DOS text file
 constexpr int SLACK_FILL = 1536;         // least bytes a block is filled to then
 constexpr long SLACK_BLOCKS = 990;       // blocks such a file is spread over at most
 
@@ -61,6 +62,10 @@ bool signals_caught = false;  // catch_fatal_signals has run
     mode = MODE_EX;
     msg("%s", text);
     endwin();
+    char saved[1024];
+    if (tmpfd >= 0 && (viflags & FILE_MODIFIED) && preserve_text(saved, sizeof saved)) {
+        std::fprintf(stderr, "The text was preserved in \"%s\"\n", saved);
+    }
     cutend();
     std::exit(FATAL_STATUS);
 }
@@ -100,7 +105,10 @@ struct Reader {
 bool is_dos_text(int fd, bool *error) {
     Reader in(fd);
     long crlf = 0, lf = 0;
-    for (int c, previous = EOF; (c = in.get()) != EOF; previous = c) {
+    // A bare newline settles it; past the most the buffer can hold the load fails anyway.
+    long scanned = 0;
+    for (int c, previous = EOF; lf == 0 && scanned < SCAN_LIMIT && (c = in.get()) != EOF;
+         previous = c, scanned++) {
         if (c == '\n') {
             (previous == '\r' ? crlf : lf)++;
         }
@@ -664,6 +672,7 @@ void tmp_reset() {
         unlink(tmpname);
         tmpname[0] = '\0';
     }
+    tmpnum = 0;
     blk_reset();
 }
 
