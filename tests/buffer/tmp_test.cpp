@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -228,16 +229,32 @@ TEST_F(Files, WhatIsNotARegularFileGivesAnEmptyUnnamedBuffer) {
     }
 }
 
-TEST_F(Files, AnUnreadableFileGivesAnEmptyUnnamedBuffer) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "running as root: every file is readable";
+// Runs body with the rights of an ordinary user: as it is when not root, else in a child that
+// gives up root (the test folder is opened to everyone first). Returns the body's verdict.
+bool as_ordinary_user(const std::string &folder, const std::function<bool()> &body) {
+    if (geteuid() != 0) {
+        return body();
     }
+    test::ChildResult child = run_child([&] {
+        bool dropped = chmod(folder.c_str(), 0777) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+        bool ok = dropped && body();
+        std::fflush(nullptr);
+        std::_Exit(ok ? 0 : 1);
+    });
+    std::printf("%s", child.output.c_str());
+    return child.status == 0;
+}
+
+TEST_F(Files, AnUnreadableFileGivesAnEmptyUnnamedBuffer) {
     std::string path = dir.file("secret");
     write_file(path, "x\n");
     chmod(path.c_str(), 0);
-    tmpstart(path.c_str());
-    EXPECT_EQ(msg_history(), (Messages{"Can't open \"secret\"", "\"[NO FILE]\"  1 line, 1 char"}));
-    EXPECT_EQ(origname.fullpath, nullptr);
+    EXPECT_TRUE(as_ordinary_user(dir.path(), [&] {
+        tmpstart(path.c_str());
+        return msg_history() ==
+                   Messages{"Can't open \"secret\"", "\"[NO FILE]\"  1 line, 1 char"} &&
+               origname.fullpath == nullptr && buffer_text() == "\n";
+    }));
 }
 
 TEST_F(Files, AnyOtherOpenFailureGivesAnEmptyUnnamedBuffer) {
@@ -260,14 +277,14 @@ TEST_F(Files, TheReadonlyOptionLoadsReadOnlyAndSavingNeedsBang) {
 }
 
 TEST_F(Files, AFileThatIsNotWritableLoadsReadOnly) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "running as root: every file is writable";
-    }
     std::string path = dir.file("ro");
     write_file(path, "x\n");
     chmod(path.c_str(), 0444);
-    tmpstart(path.c_str());
-    EXPECT_NE(viflags & FILE_READONLY, 0u);
+    EXPECT_TRUE(as_ordinary_user(dir.path(), [&] {
+        tmpstart(path.c_str());
+        return (viflags & FILE_READONLY) != 0 &&
+               msg_history()[0] == "\"ro\" [READONLY] 1 line, 2 chars";
+    }));
 }
 
 TEST_F(Files, ARelativeNameIsTheFileUnderTheCurrentDirectory) {
@@ -423,6 +440,23 @@ TEST_F(Files, SavingKeepsPermissionsAndWritesThroughASymlink) {
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(files_in_dir(), 3) << "a scratch file was left behind";
+}
+
+TEST_F(Files, SavingKeepsTheOwnerOfTheFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give the file to another user";
+    }
+    std::string path = dir.file("theirs");
+    write_file(path, "old\n");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    tmpstart(path.c_str());
+    edit(make_pos(1, 0), "new ");
+    ASSERT_TRUE(tmpsave(nullptr, false));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(read_file(path), "new old\n");
 }
 
 TEST_F(Files, AFileWithTwoLinksIsWrittenInPlace) {
