@@ -403,7 +403,11 @@ bool open_target(SaveTarget &t, const char *name) {
     char resolved[PATH_MAX];
     struct stat st;
     t.path = realpath(name, resolved) != nullptr ? resolved : name;
-    if (stat(t.path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && open_beside(t, st)) {
+    bool exists = stat(t.path.c_str(), &st) == 0;
+    if (exists && access(t.path.c_str(), W_OK) != 0) {
+        return false;  // a file the user may not write is not replaced either
+    }
+    if (exists && S_ISREG(st.st_mode) && open_beside(t, st)) {
         return true;
     }
     t.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);

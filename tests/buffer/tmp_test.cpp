@@ -287,6 +287,22 @@ TEST_F(Files, AFileThatIsNotWritableLoadsReadOnly) {
     }));
 }
 
+TEST_F(Files, AFileTheUserMayNotWriteIsNotReplacedEvenWithBang) {
+    std::string other = dir.file("locked");
+    write_file(other, "locked\n");
+    chmod(other.c_str(), 0444);
+    std::string mine = dir.file("mine");
+    write_file(mine, "mine\n");
+    chmod(mine.c_str(), 0666);
+    EXPECT_TRUE(as_ordinary_user(dir.path(), [&] {
+        tmpstart(mine.c_str());
+        msg_history_clear();
+        return !tmpsave(other.c_str(), true) &&
+               msg_history() == Messages{"Can't write to \"" + other + "\" -- NOT WRITTEN"};
+    }));
+    EXPECT_EQ(read_file(other), "locked\n");
+}
+
 TEST_F(Files, ARelativeNameIsTheFileUnderTheCurrentDirectory) {
     std::filesystem::create_directory(dir.file("sub"));
     write_file(dir.file("sub/a.txt"), "in sub\n");
