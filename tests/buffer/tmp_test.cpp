@@ -15,6 +15,7 @@
 #include "buffer/blk.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
+#include "buffer/recycle.h"
 #include "buffer/tmp.h"
 #include "buffer_support.h"
 #include "ex/optvar.h"
@@ -601,6 +602,43 @@ TEST_F(Files, ATerminateSignalTakesTheFatalPath) {
     EXPECT_EQ(child.status, 15);
     EXPECT_NE(child.output.find("-Finch was terminated"), std::string::npos) << child.output;
     EXPECT_TRUE(std::filesystem::exists(state + "/quill"));
+}
+
+TEST_F(Files, AShortReadOfATextBlockIsReportedAndEditingGoesOn) {
+    load(dir, "f", std::string(1500, 'a') + "\n" + std::string(1500, 'b') + "\n");
+    BLK table = hdr;
+    blkinit();
+    hdr = table;
+    ASSERT_EQ(ftruncate(tmpfd, static_cast<off_t>(hdr.n[2]) * BLKSIZE + 100), 0);
+    msg_history_clear();
+    EXPECT_EQ(std::string(fetchline(1)), std::string(1500, 'a'));
+    EXPECT_TRUE(msg_history().empty());
+    fetchline(2);
+    EXPECT_EQ(msg_history(), Messages{"Error reading back from tmp file!"});
+}
+
+TEST_F(Files, AFailingTempFileWriteIsFatalAndPreservesTheText) {
+    load(dir, "f", "one\ntwo\n");
+    edit(make_pos(2, 0), "added\n");
+    std::string state = dir.file("state");
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    test::ChildResult child = run_child([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        off_t size = lseek(tmpfd, 0, SEEK_END);
+        struct rlimit limit = {static_cast<rlim_t>(size), static_cast<rlim_t>(size)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::memset(freemap, 0, sizeof freemap);  // the next block goes at the end of the file
+        blksync();
+    });
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(child.status, 9);
+    EXPECT_NE(child.output.find("Trouble writing to tmp file"), std::string::npos) << child.output;
+    std::vector<std::filesystem::path> saved;
+    for (auto &entry : std::filesystem::directory_iterator(state + "/quill")) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(read_file(saved[0]), "one\nadded\ntwo\n") << "the unwritten block is preserved";
 }
 
 TEST_F(Files, TheEditBufferOverflowIsFatalAndPreservesTheText) {
