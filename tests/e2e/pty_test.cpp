@@ -39,13 +39,12 @@ TEST_F(Interactive, LineEditingKeysCorrectATypedCommand) {
     ASSERT_EQ(tcgetattr(session.terminal(), &before), 0);
     ASSERT_TRUE(session.wait_for("notes")) << session.output();
     // DEL (the terminal's erase key) and ^H erase a character, ^U the line, ^W a word.
-    session.type("xyz\x15"
-                 "1,3= junk\x17"
-                 "\x17"
-                 "\r");
+    session.type("xyz\x15");
+    session.type("1,3= junk\x17\r");
     EXPECT_TRUE(session.wait_for("range \"1,3\" contains 3 lines")) << session.output();
     session.type("2=\x7f\x08$=\r");
-    EXPECT_TRUE(session.wait_for("\n3")) << session.output();
+    EXPECT_TRUE(session.wait_for("$=")) << session.output();
+    EXPECT_TRUE(session.wait_for("\n\r3")) << session.output();
     session.type("q\r");
     EXPECT_EQ(session.wait_exit(), 1) << session.output();
     termios after = {};
