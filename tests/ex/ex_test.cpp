@@ -2,6 +2,7 @@
 // start-up files. The "=" and "k" commands make addresses visible.
 #include <cstring>
 #include <map>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ std::int32_t line_of_mark(char name) {
 
 class ExLine : public test::EditorTest {
 protected:
+    void SetUp() override {
+        test::EditorTest::SetUp();
+        ASSERT_NE(getcwd(home, sizeof home), nullptr);
+    }
+    // Loading a file moves to its folder; the next test starts where this one did.
+    void TearDown() override {
+        ASSERT_EQ(chdir(home), 0);
+        test::EditorTest::TearDown();
+    }
+    char home[4096];
+
     // A buffer of count lines "line 1" ... with the cursor on line at.
     void load(int count, int at = 1) {
         std::string text;
