@@ -284,6 +284,8 @@ TEST_F(ExLine, FileArgumentsExpandTheFileNames) {
     for (const Case &c : cases) {
         EXPECT_EQ(first_message(c.line), c.message) << c.line;
     }
+    origname.set_fullpath(("/" + std::string(200, 'a')).c_str());
+    EXPECT_EQ(first_message("cd " + std::string(12, '%')), "Expanded argument is too long");
     EXPECT_EQ(first_message("cd \\@"), "line: No such file or directory") << "the cursor's word";
     cursor = make_pos(1, 4);
     EXPECT_EQ(first_message("cd \\@"), "@: No such file or directory") << "no word at a blank";
