@@ -212,5 +212,22 @@ TEST_F(FileCommands, TheExLoopEndsWhenTheModeChanges) {
     EXPECT_EQ(mode, MODE_VI);
 }
 
+TEST_F(FileCommands, FromVisualModeOutputCommandsStartOnANewLine) {
+    start();
+    o_pcbios[0] = 0;  // the termcap form, whose output the test captures
+    mode = MODE_VI;
+    exwrote = 0;
+    screen.clear();
+    run("=");
+    EXPECT_EQ(screen.find('\n'), std::string::npos) << "\"=\" writes no ex output";
+    run("p");
+    EXPECT_NE(screen.find('\n'), std::string::npos);
+    screen.clear();
+    exwrote = 1;
+    run("p");
+    EXPECT_EQ(screen.find('\n'), std::string::npos) << "the ex output has begun already";
+    mode = MODE_EX;
+}
+
 }  // namespace
 }  // namespace quill
