@@ -178,6 +178,12 @@ void PtySession::type(const std::string &keys) {
     }
 }
 
+void PtySession::signal(int number) {
+    if (child_ > 0) {
+        kill(child_, number);
+    }
+}
+
 bool PtySession::wait_for(const std::string &text, int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (output_.find(text) == std::string::npos) {
