@@ -229,5 +229,22 @@ TEST_F(FileCommands, FromVisualModeOutputCommandsStartOnANewLine) {
     mode = MODE_EX;
 }
 
+TEST_F(FileCommands, AShortWriteStopsAPartialWrite) {
+    start();
+    std::vector<std::string> messages = run("1,2w! /dev/full");
+    ASSERT_EQ(messages.size(), 1u) << "reported once, then the writing stops";
+    EXPECT_EQ(messages[0], "Write failed");
+}
+
+TEST_F(FileCommands, AnExpandedProgramCommandIsShownFirst) {
+    start();
+    o_pcbios[0] = 0;  // the termcap form, whose output the test captures
+    screen.clear();
+    std::vector<std::string> messages = run("!echo %");
+    EXPECT_NE(screen.find("echo " + dir.path() + "/notes"), std::string::npos) << screen;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The ! command is not available yet");
+}
+
 }  // namespace
 }  // namespace quill

@@ -2,9 +2,9 @@
 // start-up files. The "=" and "k" commands make addresses visible.
 #include <cstring>
 #include <map>
-#include <unistd.h>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
