@@ -178,6 +178,12 @@ void PtySession::type(const std::string &keys) {
     }
 }
 
+void PtySession::signal(int number) {
+    if (child_ > 0) {
+        kill(child_, number);
+    }
+}
+
 bool PtySession::wait_for(const std::string &text, int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (output_.find(text) == std::string::npos) {
@@ -253,10 +259,10 @@ std::string line_diff(const std::string &expected, const std::string &actual) {
         if (i < a.size() && j < b.size() && a[i] == b[j]) {
             diff << " " << a[i++] << "\n";
             j++;
-        } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
-            diff << "+" << b[j++] << "\n";
-        } else {
+        } else if (i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])) {
             diff << "-" << a[i++] << "\n";
+        } else {
+            diff << "+" << b[j++] << "\n";
         }
     }
     return diff.str();

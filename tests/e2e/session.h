@@ -33,6 +33,7 @@ public:
     // Starts quill in folder as run_batch does; false when no pseudo-terminal can be had.
     bool start(const std::string &folder, const std::vector<std::string> &args);
     void type(const std::string &keys);  // sends keys as typed
+    void signal(int number);             // sends the program a signal
     // Waits until the output since the start holds text; false after the time limit.
     bool wait_for(const std::string &text, int seconds = 20);
     // Waits for the program to end; its exit status (or 128 + signal), -1 after the time limit.
