@@ -47,9 +47,6 @@ protected:
         std::string path = dir.file("text");
         test::write_file(path, text);
         tmpstart(path.c_str());
-        if (tmpfd < 0) {
-            nlines = count;  // TRANSITIONAL: until the temp file loads text
-        }
         std::memset(mark, 0, sizeof mark);
         cursor = make_pos(at, 0);
         msg_history_clear();
