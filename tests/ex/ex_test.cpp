@@ -83,6 +83,7 @@ TEST_F(ExLine, AddressesSelectLines) {
         {"+2+3=", "8"},
         {"2;+3=", "5"},
         {" 4 =", "4"},
+        {"  %=", "range \"1,10\" contains 10 lines"},
         {"007=", "7"},
         {"2,$=", "range \"2,10\" contains 9 lines"},
         {"11=", "Invalid line number -- must be from 1 to 10"},
