@@ -40,7 +40,6 @@ constexpr int START_MAP_CONTEXTS = KC_COMMAND | KC_AS_VISUAL;
 
 // The start-up choices of the command line.
 struct StartUp {
-    int start_mode = MODE_VI;
     bool readonly = false;
     bool inputmode = false;
     const char *tag = nullptr;      // -t
@@ -65,9 +64,8 @@ void help_and_version(int argc, char **argv) {
 void mode_from_name(const char *program, StartUp &start) {
     std::size_t length = std::strlen(program);
     char last = length > 0 ? program[length - 1] : '\0';
-    if (last == 'x') {
-        start.start_mode = MODE_EX;
-    } else if (last == 'w') {
+    mode = last == 'x' ? MODE_EX : MODE_VI;
+    if (last == 'w') {
         start.readonly = true;
     } else if (last == 't') {
         start.inputmode = true;
@@ -135,10 +133,10 @@ int read_flags(int argc, char **argv, StartUp &start) {
             o_safer[0] = 1;
             break;
         case 'v':
-            start.start_mode = MODE_VI;
+            mode = MODE_VI;
             break;
         case 'e':
-            start.start_mode = MODE_EX;
+            mode = MODE_EX;
             break;
         case 'i':
             start.inputmode = true;
@@ -260,7 +258,6 @@ void start_up(int argc, char **argv) {
     if (start.inputmode) {
         o_inputmode[0] = 1;
     }
-    mode = start.start_mode;
     build_argument_list(argc, argv, index);
     run_exinit();
     if (o_exrc[0]) {

@@ -4,6 +4,7 @@
 //   keys      the script, fed to standard input
 //   args      the command-line arguments, one per line (default: "-e" and "file")
 //   env       environment settings NAME=value, one per line (optional)
+//   program   the name the program runs under (optional; its last letter picks the mode)
 //   in/       files copied into the working folder first (optional)
 //   out/      files the working folder must then hold, byte for byte (optional)
 //   output    the expected standard output (optional; the working folder reads as @DIR@ and
@@ -74,6 +75,11 @@ std::vector<std::string> read_args(const fs::path &file) {
     return read_lines(file);
 }
 
+std::string program_name(const fs::path &file) {
+    std::vector<std::string> lines = read_lines(file);
+    return lines.empty() ? "" : lines[0];
+}
+
 void copy_tree(const fs::path &from, const fs::path &to) {
     if (fs::exists(from)) {
         fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -103,8 +109,9 @@ TEST_P(Cases, Run) {
     fs::create_directory(work.file("home"));
     fs::create_directory(work.file("tmp"));
     copy_tree(c.folder / "in", work.path());
-    BatchResult result = run_batch(work.path(), read_args(c.folder / "args"),
-                                   read_file(c.folder / "keys"), read_lines(c.folder / "env"));
+    BatchResult result =
+        run_batch(work.path(), read_args(c.folder / "args"), read_file(c.folder / "keys"),
+                  read_lines(c.folder / "env"), program_name(c.folder / "program"));
     ASSERT_FALSE(result.timed_out) << c.folder << ": the session did not end";
 
     std::string out =

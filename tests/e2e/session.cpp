@@ -67,12 +67,20 @@ std::string quill_binary() {
 }
 
 BatchResult run_batch(const std::string &folder, const std::vector<std::string> &args,
-                      const std::string &input, const std::vector<std::string> &env) {
+                      const std::string &input, const std::vector<std::string> &env,
+                      const std::string &program) {
     BatchResult result;
     std::string in_path = folder + "/.stdin", out_path = folder + "/.stdout",
                 err_path = folder + "/.stderr";
     write_file(in_path, input);
     std::vector<std::string> argv_strings = {quill_binary()};
+    if (!program.empty()) {
+        argv_strings[0] = folder + "/" + program;
+        if (symlink(quill_binary().c_str(), argv_strings[0].c_str()) != 0) {
+            result.err = "cannot link the program as " + program;
+            return result;
+        }
+    }
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<std::string> env_strings = session_environment(folder, env);
     std::vector<char *> argv = pointers(argv_strings), envp = pointers(env_strings);
@@ -108,6 +116,9 @@ BatchResult run_batch(const std::string &folder, const std::vector<std::string> 
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = read_file(out_path);
     result.err = read_file(err_path);
+    if (!program.empty()) {
+        unlink(argv_strings[0].c_str());
+    }
     unlink(in_path.c_str());
     unlink(out_path.c_str());
     unlink(err_path.c_str());

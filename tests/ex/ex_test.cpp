@@ -47,9 +47,6 @@ protected:
         std::string path = dir.file("text");
         test::write_file(path, text);
         tmpstart(path.c_str());
-        if (tmpfd < 0) {
-            nlines = count;  // TRANSITIONAL: until the temp file loads text
-        }
         std::memset(mark, 0, sizeof mark);
         cursor = make_pos(at, 0);
         msg_history_clear();
@@ -86,6 +83,7 @@ TEST_F(ExLine, AddressesSelectLines) {
         {"+2+3=", "8"},
         {"2;+3=", "5"},
         {" 4 =", "4"},
+        {"  %=", "range \"1,10\" contains 10 lines"},
         {"007=", "7"},
         {"2,$=", "range \"2,10\" contains 9 lines"},
         {"11=", "Invalid line number -- must be from 1 to 10"},

@@ -25,14 +25,14 @@ void reset_editor() {
     optvar_reset();
     lquill_reset();
     tio_reset();
-    tmp_reset();
-    lregexp_reset();
-    wsearch_reset();
     ex_reset();
     cmd1_reset();
     main_reset();
     sysdos_reset();
     move5_reset();
+    tmp_reset();
+    lregexp_reset();
+    wsearch_reset();
 }
 
 TempDir::TempDir() {
