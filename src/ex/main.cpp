@@ -93,6 +93,7 @@ void map_start_keys() {
 }
 
 void recovery_refused() {
+    mode = MODE_EX;  // shown as a line, which stays when the screen layer ends
     msg("Use the `vudavo` program to recover lost files");
     flushmsg();
     if (!o_pcbios[0]) {
