@@ -41,9 +41,18 @@ std::vector<std::string> session_environment(const std::string &folder,
             result.push_back(setting);
         }
     }
-    result.push_back("HOME=" + folder + "/home");
-    result.push_back("TMPDIR=" + folder + "/tmp");
-    result.push_back("SHELL=/bin/sh");
+    // The test's own settings win over these.
+    for (std::string setting :
+         {"HOME=" + folder + "/home", "TMPDIR=" + folder + "/tmp", std::string("SHELL=/bin/sh")}) {
+        std::string name = setting.substr(0, setting.find('=') + 1);
+        bool overridden = false;
+        for (const std::string &own : extra) {
+            overridden = overridden || own.rfind(name, 0) == 0;
+        }
+        if (!overridden) {
+            result.push_back(setting);
+        }
+    }
     for (const std::string &setting : extra) {
         result.push_back(setting);
     }
