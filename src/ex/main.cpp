@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "buffer/blk.h"
 #include "ex/cmd1.h"
@@ -123,6 +124,7 @@ void set_window(const char *value) {
 
 // The flags; returns the index of the first argument that is not one.
 int read_flags(int argc, char **argv, StartUp &start) {
+    std::vector<const char *> unknown;
     int index = 1;
     for (; index < argc && argv[index][0] == '-'; index++) {
         const char *value = nullptr;
@@ -166,9 +168,13 @@ int read_flags(int argc, char **argv, StartUp &start) {
             recovery_refused();
             break;
         default:
-            msg("Ignoring unknown flag \"%s\"", argv[index]);
+            unknown.push_back(argv[index]);
             break;
         }
+    }
+    // Reported once the flags have settled the mode, so that they are shown in its way.
+    for (const char *flag : unknown) {
+        msg("Ignoring unknown flag \"%s\"", flag);
     }
     return index;
 }
