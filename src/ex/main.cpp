@@ -104,6 +104,17 @@ void recovery_refused() {
     std::exit(1);
 }
 
+constexpr char NO_VISUAL_MODE[] = "This termcap entry doesn't support visual mode";
+
+// A screen that cannot run visual mode is known before anything is shown: start-up goes on in
+// ex mode, where its messages are lines, instead of leaving them for a screen that never comes.
+void settle_mode() {
+    if (mode == MODE_VI && !canvi) {
+        mode = MODE_EX;
+        msg("%s", NO_VISUAL_MODE);
+    }
+}
+
 // The value of a flag: the rest of its argument, else the next argument (consumed).
 const char *flag_value(int argc, char **argv, int *index) {
     if (argv[*index][2] != '\0') {
@@ -172,7 +183,8 @@ int read_flags(int argc, char **argv, StartUp &start) {
             break;
         }
     }
-    // Reported once the flags have settled the mode, so that they are shown in its way.
+    settle_mode();
+    // Reported once the mode is settled, so that they are shown in its way.
     for (const char *flag : unknown) {
         msg("Ignoring unknown flag \"%s\"", flag);
     }
@@ -289,7 +301,7 @@ void mode_loop() {
                 vi();
             } else {
                 mode = MODE_EX;
-                msg("This termcap entry doesn't support visual mode");
+                msg("%s", NO_VISUAL_MODE);
             }
         }
     }
