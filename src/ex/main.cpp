@@ -261,7 +261,7 @@ void open_first_file(const StartUp &start) {
 void start_up(int argc, char **argv) {
     help_and_version(argc, argv);
     StartUp start;
-    mode_from_name(argv[0], start);
+    mode_from_name(argc > 0 && argv[0] != nullptr ? argv[0] : "quill", start);
     initscr();
     initopts();
     map_start_keys();
