@@ -31,8 +31,8 @@ std::vector<std::string> session_environment(const std::string &folder,
     std::vector<std::string> result;
     for (char **entry = environ; *entry != nullptr; entry++) {
         std::string setting = *entry;
-        for (const char *dropped :
-             {"HOME=", "TMPDIR=", "TMP=", "TEMP=", "EXINIT=", "TERMCAP=", "SHELL=", "TERM="}) {
+        for (const char *dropped : {"HOME=", "TMPDIR=", "TMP=", "TEMP=", "EXINIT=", "TERMCAP=",
+                                    "SHELL=", "TERM=", "XDG_"}) {
             if (setting.rfind(dropped, 0) == 0) {
                 setting.clear();
             }
