@@ -8,15 +8,21 @@
 
 #include "buffer/blk.h"
 #include "ex/lquill.h"
+#include "ex/opts.h"
 #include "ex/optvar.h"
+#include "term/curses.h"
+#include "term/pcwin.h"
 #include "term/tio.h"
 
 namespace quill::test {
 
 void reset_editor() {
     optvar_reset();
+    opts_reset();
     lquill_reset();
     tio_reset();
+    pcwin_reset();
+    curses_reset();
     blkinit();
 }
 
