@@ -174,11 +174,14 @@ void read_colors() {
     set_color(normalcolor, SEcolor);
 }
 
-void read_description() {
-    if (!tgetent(kbuf, termtype)) {
+} // namespace
+
+void read_description(const char *type) {
+    if (!tgetent(kbuf, type)) {
         std::fputs("Unrecognized TERM type\n", stderr);
         std::exit(3);
     }
+    area_next = area;
     UP = required("up");
     VB = capability("vb");
     CM = required("cm");
@@ -214,6 +217,8 @@ void read_description() {
     read_cursor_shapes();
     read_colors();
 }
+
+namespace {
 
 void clear_capabilities() {
     for (char **p : {&UP, &VB, &CM, &CE, &CD, &AL, &DL, &SR,   &IC, &DC, &MV, &KU, &KD,
@@ -254,7 +259,7 @@ void initscr() {
         o_pcbios[0] = 0;
     } else {
         o_pcbios[0] = 0;  // the character window does not exist yet: the terminal is driven
-        read_description();
+        read_description(termtype);
         tty_raw_on(0);
         ERASEKEY = tty_erase_char();
     }

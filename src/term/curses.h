@@ -36,6 +36,9 @@ extern char kbuf[KBUFSIZE];  // output waiting for a refresh (termcap form)
 extern char *stdscr;         // end of the waiting output in kbuf
 
 void initscr();
+// Reads the description of type into the capability variables and the screen size; an unknown
+// type ends the program with "Unrecognized TERM type" (status 3).
+void read_description(const char *type);
 void endwin();  // the same as suspend_curses; safe to call more than once
 void suspend_curses();
 void resume_curses(bool quietly);
