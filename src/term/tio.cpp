@@ -14,6 +14,7 @@
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
+#include "term/tinytcap.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
 #include "win/winbar.h"
@@ -90,11 +91,7 @@ void set_cursor_shape(int context) {
     if (context == oldcurs) {
         return;
     }
-    auto send = [](const char *shape) {
-        if (shape != nullptr) {
-            qaddstr(shape);
-        }
-    };
+    auto send = [](const char *shape) { tputs(shape, 1, faddch); };
     if (context == KC_COMMAND || context == KC_EXLINE) {
         if (o_pcbios[0]) {
             v_cs();
@@ -774,9 +771,7 @@ void tio_exwrote() {
 
 void beep() {
     if (o_flash[0]) {
-        if (VB != nullptr) {
-            qaddstr(VB);
-        }
+        tputs(VB, 1, faddch);
         wrefresh();
     } else if (o_errorbells[0] && !batchmode) {
         addch(7);
