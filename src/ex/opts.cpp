@@ -11,6 +11,7 @@
 #include "buffer/blk.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "platform/tty.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
@@ -307,16 +308,7 @@ int total_width(const std::vector<int> &widths) {
 }
 
 void write_all(int fd, const std::string &text) {
-    const char *p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t done = write(fd, p, left);
-        if (done <= 0) {
-            return;
-        }
-        p += done;
-        left -= static_cast<size_t>(done);
-    }
+    tty_write(fd, text.data(), text.size());
 }
 
 }  // namespace

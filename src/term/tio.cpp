@@ -11,6 +11,7 @@
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "platform/tty.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
@@ -334,16 +335,7 @@ std::string escaped(const std::string &text) {
 }
 
 void write_all(int fd, const std::string &text) {
-    const char *p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t done = write(fd, p, left);
-        if (done <= 0) {
-            return;
-        }
-        p += done;
-        left -= static_cast<size_t>(done);
-    }
+    tty_write(fd, text.data(), text.size());
 }
 
 void save_map(int fd, const KeyMap *entry) {
