@@ -20,4 +20,7 @@ char *win_getenv(const char *name) {
     return value;
 }
 
+// The settings file comes later: no stored option values yet.
+void win_load_setopts() {}
+
 }  // namespace quill

@@ -7,4 +7,7 @@ namespace quill {
 // or null. LINES and COLUMNS always give null: the screen size never comes from the environment.
 char *win_getenv(const char *name);
 
+// Applies the option values stored in the settings file (once, at start-up).
+void win_load_setopts();
+
 }  // namespace quill
