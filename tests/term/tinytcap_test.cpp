@@ -5,6 +5,7 @@
 
 #include "buffer/blk.h"
 #include "ex/lquill.h"
+#include "ex/optvar.h"
 #include "term/curses.h"
 #include "term/term_fixture.h"
 #include "term/tinytcap.h"
@@ -140,6 +141,14 @@ TEST_F(TermcapTest, SystemDatabaseServesOtherTerminals) {
     ASSERT_NE(KU, nullptr);
     EXPECT_EQ(KU[0], '\033');
     EXPECT_EQ(canvi, 1);
+    screen();
+    if (VB != nullptr) {
+        o_flash[0] = 1;
+        beep();
+        std::string flashed = screen();
+        EXPECT_FALSE(flashed.empty());
+        EXPECT_EQ(flashed.find("$<"), std::string::npos) << "padding is applied, not sent";
+    }
 }
 
 TEST_F(TermcapTest, UnknownTypeEndsTheProgram) {
@@ -188,6 +197,32 @@ TEST_F(TermcapTest, TermcapFormSendsTheStrings) {
     attrset(4);
     attrset(0);
     EXPECT_EQ(screen(), "\033[3;4Hx\n\ra\nb\033[K\033[7m\033[m\033[4m\033[m");
+}
+
+TEST_F(TermcapTest, TerminalModeStringsAroundASuspension) {
+    setenv(
+        "TERMCAP",
+        "full:up=\\EA:cm=\\E[%i%d;%dH:ce=<CE>:ti=<TI>:te=<TE>:ks=<KS>:ke=<KE>:ve=<VE>:vs=<VS>:", 1);
+    read_description("full");
+    EXPECT_STREQ(CQ, "<VE>");
+    EXPECT_STREQ(CV, "<VS>");
+    EXPECT_STREQ(CI, "<VE>");
+    resume_curses(true);
+    resume_curses(true);
+    EXPECT_EQ(screen(), "<TI><KS>") << "entered once";
+    oldcurs = KC_INPUT;
+    suspend_curses();
+    EXPECT_EQ(screen(), "<VE><TE><KE>");
+    EXPECT_EQ(oldcurs, 0);
+    endwin();
+    EXPECT_EQ(screen(), "") << "a second end sends nothing";
+    exwrote = 1;
+    mode = MODE_EX;
+    resume_curses(false);
+    EXPECT_EQ(screen(), "<TI><KS><CE>");
+    EXPECT_EQ(mode, MODE_VI);
+    EXPECT_EQ(exwrote, 0);
+    endwin();
 }
 
 TEST_F(TermcapTest, BatchSendsOnlyText) {
