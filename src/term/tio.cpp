@@ -697,7 +697,10 @@ void msg(const char *format, ...) {
     }
     copy_cut(pending, text);
     messages.emplace_back(text);
-    qaddstr(text);
+    // A newline inside the text gets its carriage return too.
+    for (const char *p = text; *p != '\0'; p++) {
+        faddch(static_cast<unsigned char>(*p));
+    }
     faddch('\n');
     exrefresh();
 }

@@ -367,8 +367,8 @@ TEST_F(LineTest, VisualModeAppliesExlineAbbreviations) {
 class MessageTest : public TermTest {};
 
 TEST_F(MessageTest, ExModeWritesAtOnce) {
-    msg("hello %d", 5);
-    EXPECT_EQ(screen(), "hello 5\n\r");
+    msg("hello %d\nagain", 5);
+    EXPECT_EQ(screen(), "hello 5\n\ragain\n\r");
     EXPECT_EQ(exwrote, 1);
     batchmode = 1;
     msg("plain");
