@@ -104,22 +104,29 @@ TEST_F(PtyTest, SizeFollowsTheWindow) {
 }
 
 // Runs body in a child whose standard input and output are the slave, after it reports ready
-// on a pipe; returns the child's wait status. kill_it: SIGTERM once it is ready.
+// on a pipe, and waits until the parent has looked; returns the child's wait status.
+// kill_it: SIGTERM once it is ready.
 int in_child(int master, int slave, bool kill_it, void (*body)(), bool *was_raw,
              bool (*raw_now)(int), int check_fd) {
     int ready[2];
-    if (pipe(ready) != 0) {
+    int go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) {
         return -1;
     }
     pid_t child = fork();
     if (child == 0) {
         close(master);
         close(ready[0]);
+        close(go[1]);
         dup2(slave, 0);
         dup2(slave, 1);
         body();
         if (write(ready[1], "r", 1) != 1) {
             _exit(10);
+        }
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) {  // the parent has looked at the terminal
+            _exit(11);
         }
         if (kill_it) {
             for (;;) {
@@ -129,10 +136,15 @@ int in_child(int master, int slave, bool kill_it, void (*body)(), bool *was_raw,
         std::exit(0);
     }
     close(ready[1]);
+    close(go[0]);
     char byte = 0;
     bool got = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     *was_raw = got && raw_now(check_fd);
+    if (write(go[1], "g", 1) != 1) {
+        return -1;
+    }
+    close(go[1]);
     if (kill_it) {
         kill(child, SIGTERM);
     }
