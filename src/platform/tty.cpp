@@ -21,13 +21,18 @@ bool hooks_installed = false;            // atexit and the signal handlers are i
 constexpr int fatal_signals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT,
                                  SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGALRM};
 constexpr int nfatal = sizeof fatal_signals / sizeof fatal_signals[0];
-struct sigaction previous_actions[nfatal];  // what ran before ours, put back before re-raising
+struct sigaction previous_actions[nfatal];   // what ran before ours, put back before re-raising
+void (*volatile fatal_hook)(int) = nullptr;  // the editor's fatal path
 
 void restore_on_signal(int signal_number) {
     tty_restore();
     for (int i = 0; i < nfatal; i++) {
-        if (fatal_signals[i] == signal_number) {
-            sigaction(signal_number, &previous_actions[i], nullptr);
+        if (fatal_signals[i] != signal_number) {
+            continue;
+        }
+        sigaction(signal_number, &previous_actions[i], nullptr);
+        if (previous_actions[i].sa_handler == SIG_DFL && fatal_hook != nullptr) {
+            fatal_hook(signal_number);
         }
     }
     // Blocked while this handler runs, so it is delivered to the previous action on return.
@@ -89,6 +94,10 @@ void tty_restore() {
         raw_fd = -1;
         tcsetattr(fd, TCSANOW, &saved_settings);
     }
+}
+
+void tty_on_fatal_signal(void (*hook)(int signal_number)) {
+    fatal_hook = hook;
 }
 
 bool tty_is_raw() {

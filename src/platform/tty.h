@@ -20,6 +20,11 @@ void tty_restore();
 
 bool tty_is_raw();  // raw mode is on
 
+// Sets what runs after the terminal is restored on a fatal signal (hang-up, terminate, a fault...)
+// whose action before raw mode was the default one: the editor's fatal path, which is expected
+// not to return. Without a hook, or when it returns, the signal's earlier action follows.
+void tty_on_fatal_signal(void (*hook)(int signal_number));
+
 // The erase character of the terminal's remembered settings (VERASE), or 0 when unknown.
 int tty_erase_char();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "buffer/blk.h"
+#include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "platform/tty.h"
@@ -174,7 +175,7 @@ void read_colors() {
     set_color(normalcolor, SEcolor);
 }
 
-} // namespace
+}  // namespace
 
 void read_description(const char *type) {
     if (!tgetent(kbuf, type)) {
@@ -239,6 +240,11 @@ void clear_capabilities() {
     area_next = area;
 }
 
+// A fatal signal in terminal mode takes the editor's fatal path, which keeps the text.
+void fatal_signal(int signal_number) {
+    deathtrap(signal_number);
+}
+
 bool ansi_terminal() {
     return UP != nullptr && (std::strcmp(UP, "\033[A") == 0 || std::strcmp(UP, "\033OA") == 0);
 }
@@ -260,6 +266,7 @@ void initscr() {
     } else {
         o_pcbios[0] = 0;  // the character window does not exist yet: the terminal is driven
         read_description(termtype);
+        tty_on_fatal_signal(fatal_signal);
         tty_raw_on(0);
         ERASEKEY = tty_erase_char();
     }
@@ -564,6 +571,7 @@ void curses_capture(std::string *sink) {
 
 void curses_reset() {
     tty_restore();
+    tty_on_fatal_signal(nullptr);
     terminal_mode = false;
     capture = nullptr;
     stdscr = kbuf;

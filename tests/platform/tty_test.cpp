@@ -165,16 +165,23 @@ TEST_F(PtyTest, TerminalComesBackAfterSigtermAndAfterExit) {
         void (*body)();
         bool kill_it;
         bool raw_while_running = true;
+        int exit_status = 0;  // when it is not killed: its exit status
     };
     const Case cases[] = {
         {"raw mode, SIGTERM", [] { tty_raw_on(0); }, true},
         {"raw mode, exit without restoring", [] { tty_raw_on(0); }, false},
+        {"raw mode, SIGTERM through the editor's fatal path",
+         [] {
+             tty_on_fatal_signal([](int signal_number) { std::exit(100 + signal_number); });
+             tty_raw_on(0);
+         },
+         true, true, 100 + SIGTERM},
         {"screen layer, SIGTERM",
          [] {
              setenv("TERM", "ansi", 1);
              initscr();
          },
-         true},
+         true, true, SIGTERM},
         {"screen layer, endwin twice",
          [] {
              setenv("TERM", "ansi", 1);
@@ -188,10 +195,11 @@ TEST_F(PtyTest, TerminalComesBackAfterSigtermAndAfterExit) {
         bool was_raw = false;
         int status = in_child(master, slave, c.kill_it, c.body, &was_raw, slave_is_raw, slave);
         EXPECT_EQ(was_raw, c.raw_while_running) << c.what;
-        if (c.kill_it) {
+        if (c.kill_it && c.exit_status == 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << c.what;
         } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status)
+                << c.what << ": status " << status;
         }
         EXPECT_TRUE(same_as_original()) << c.what;
         char drain[4096];

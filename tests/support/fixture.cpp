@@ -7,12 +7,15 @@
 #include <sstream>
 
 #include "buffer/blk.h"
+#include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
+#include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/tio.h"
+#include "win/wsearch.h"
 
 namespace quill::test {
 
@@ -23,7 +26,9 @@ void reset_editor() {
     tio_reset();
     pcwin_reset();
     curses_reset();
-    blkinit();
+    tmp_reset();
+    lregexp_reset();
+    wsearch_reset();
 }
 
 TempDir::TempDir() {
@@ -55,6 +60,10 @@ void write_file(const std::string &path, const std::string &bytes) {
 }
 
 void EditorTest::SetUp() {
+    restart();
+}
+
+void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
 }
