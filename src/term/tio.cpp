@@ -772,7 +772,11 @@ void beep() {
         addch(7);
         wrefresh();
     }
-    read_index = user_mark = end_index;
+    // Keys typed ahead of an error are dropped; a script's keys are not typed ahead, they are
+    // the rest of the script.
+    if (!batchmode) {
+        read_index = user_mark = end_index;
+    }
 }
 
 void tio_reset() {

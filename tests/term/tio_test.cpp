@@ -175,6 +175,16 @@ TEST_F(KeyTest, BeepDropsTypeAhead) {
     EXPECT_EQ(screen(), "\a");
 }
 
+TEST_F(KeyTest, BeepKeepsTheRestOfAScript) {
+    batchmode = 1;
+    o_flash[0] = 0;
+    arrive("abc");
+    EXPECT_EQ(getkey(0), 'a');
+    beep();
+    EXPECT_EQ(getkey(0), 'b');
+    EXPECT_EQ(screen(), "") << "no bell in the output of a script";
+}
+
 TEST_F(KeyTest, EndOfInputEndsTheProgramWithTheExitCode) {
     exitcode = 5;
     EXPECT_EXIT(getkey(0), testing::ExitedWithCode(5), "");
@@ -335,6 +345,15 @@ TEST_F(LineTest, FullBufferBeepsAndKeepsWhatFits) {
     EXPECT_EQ(read_line("\n", 4), 3);
     EXPECT_EQ(text, "abc");
     EXPECT_NE(screen().find('\a'), std::string::npos);
+}
+
+TEST_F(LineTest, OverLongScriptLineIsCutAndTheScriptGoesOn) {
+    batchmode = 1;
+    arrive("abcdefg\nxy\n");
+    EXPECT_EQ(read_line("", 4), 3);
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(read_line("", 4), 2);
+    EXPECT_EQ(text, "xy");
 }
 
 TEST_F(LineTest, LongLineIsCoveredByTheWidthRecord) {
