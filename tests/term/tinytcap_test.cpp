@@ -225,6 +225,29 @@ TEST_F(TermcapTest, TerminalModeStringsAroundASuspension) {
     endwin();
 }
 
+TEST_F(TermcapTest, CharacterWindowFormSetsTheAttribute) {
+    o_pcbios[0] = 1;
+    standout();
+    EXPECT_EQ(vmode, 1);
+    standend();
+    EXPECT_EQ(vmode, 0);
+    attrset(2);
+    EXPECT_EQ(vmode, 2);
+    attrset(7);
+    EXPECT_EQ(vmode, 0);
+    addch('x');
+    qaddstr("text");
+    EXPECT_EQ(screen(), "") << "nothing goes to the standard output";
+}
+
+TEST_F(TermcapTest, InsertCharacterUsesInsertMode) {
+    setenv("TERMCAP", "ins:up=\\EA:cm=\\E[%i%d;%dH:ce=\\EK:im=<IM>:ei=<EI>:ic=<IC>:", 1);
+    read_description("ins");
+    screen();
+    insch('q');
+    EXPECT_EQ(screen(), "<IM><IC>q<EI>");
+}
+
 TEST_F(TermcapTest, BatchSendsOnlyText) {
     batchmode = 1;
     move(2, 3);
