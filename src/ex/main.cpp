@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "buffer/blk.h"
 #include "ex/cmd1.h"
@@ -11,6 +12,8 @@
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
 #include "term/curses.h"
+#include "term/pcwin.h"
+#include "term/tinytcap.h"
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
@@ -93,6 +96,7 @@ void map_start_keys() {
 }
 
 void recovery_refused() {
+    mode = MODE_EX;  // shown as a line, which stays when the screen layer ends
     msg("Use the `vudavo` program to recover lost files");
     flushmsg();
     if (!o_pcbios[0]) {
@@ -100,6 +104,17 @@ void recovery_refused() {
     }
     endwin();
     std::exit(1);
+}
+
+constexpr char NO_VISUAL_MODE[] = "This termcap entry doesn't support visual mode";
+
+// A screen that cannot run visual mode is known before anything is shown: start-up goes on in
+// ex mode, where its messages are lines, instead of leaving them for a screen that never comes.
+void settle_mode() {
+    if (mode == MODE_VI && !canvi) {
+        mode = MODE_EX;
+        msg("%s", NO_VISUAL_MODE);
+    }
 }
 
 // The value of a flag: the rest of its argument, else the next argument (consumed).
@@ -122,6 +137,7 @@ void set_window(const char *value) {
 
 // The flags; returns the index of the first argument that is not one.
 int read_flags(int argc, char **argv, StartUp &start) {
+    std::vector<const char *> unknown;
     int index = 1;
     for (; index < argc && argv[index][0] == '-'; index++) {
         const char *value = nullptr;
@@ -165,9 +181,14 @@ int read_flags(int argc, char **argv, StartUp &start) {
             recovery_refused();
             break;
         default:
-            msg("Ignoring unknown flag \"%s\"", argv[index]);
+            unknown.push_back(argv[index]);
             break;
         }
+    }
+    settle_mode();
+    // Reported once the mode is settled, so that they are shown in its way.
+    for (const char *flag : unknown) {
+        msg("Ignoring unknown flag \"%s\"", flag);
     }
     return index;
 }
@@ -242,7 +263,7 @@ void open_first_file(const StartUp &start) {
 void start_up(int argc, char **argv) {
     help_and_version(argc, argv);
     StartUp start;
-    mode_from_name(argv[0], start);
+    mode_from_name(argc > 0 && argv[0] != nullptr ? argv[0] : "quill", start);
     initscr();
     initopts();
     map_start_keys();
@@ -282,7 +303,7 @@ void mode_loop() {
                 vi();
             } else {
                 mode = MODE_EX;
-                msg("This termcap entry doesn't support visual mode");
+                msg("%s", NO_VISUAL_MODE);
             }
         }
     }
@@ -290,8 +311,10 @@ void mode_loop() {
 
 void shut_down() {
     cutend();
-    if (!o_pcbios[0] && CQ != nullptr) {
-        qaddstr(CQ);
+    if (o_pcbios[0]) {
+        v_cs();
+    } else if (CQ != nullptr) {
+        tputs(CQ, 1, addch);
     }
     endmsgs();
     move(LINES - 1, 0);

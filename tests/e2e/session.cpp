@@ -31,8 +31,8 @@ std::vector<std::string> session_environment(const std::string &folder,
     std::vector<std::string> result;
     for (char **entry = environ; *entry != nullptr; entry++) {
         std::string setting = *entry;
-        for (const char *dropped :
-             {"HOME=", "TMPDIR=", "TMP=", "TEMP=", "EXINIT=", "TERMCAP=", "SHELL=", "TERM="}) {
+        for (const char *dropped : {"HOME=", "TMPDIR=", "TMP=", "TEMP=", "EXINIT=", "TERMCAP=",
+                                    "SHELL=", "TERM=", "XDG_"}) {
             if (setting.rfind(dropped, 0) == 0) {
                 setting.clear();
             }
@@ -41,9 +41,18 @@ std::vector<std::string> session_environment(const std::string &folder,
             result.push_back(setting);
         }
     }
-    result.push_back("HOME=" + folder + "/home");
-    result.push_back("TMPDIR=" + folder + "/tmp");
-    result.push_back("SHELL=/bin/sh");
+    // The test's own settings win over these.
+    for (std::string setting :
+         {"HOME=" + folder + "/home", "TMPDIR=" + folder + "/tmp", std::string("SHELL=/bin/sh")}) {
+        std::string name = setting.substr(0, setting.find('=') + 1);
+        bool overridden = false;
+        for (const std::string &own : extra) {
+            overridden = overridden || own.rfind(name, 0) == 0;
+        }
+        if (!overridden) {
+            result.push_back(setting);
+        }
+    }
     for (const std::string &setting : extra) {
         result.push_back(setting);
     }

@@ -12,9 +12,12 @@
 #include "ex/ex.h"
 #include "ex/lquill.h"
 #include "ex/main.h"
+#include "ex/opts.h"
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
 #include "regex/lregexp.h"
+#include "term/curses.h"
+#include "term/pcwin.h"
 #include "term/tio.h"
 #include "visual/move5.h"
 #include "win/wsearch.h"
@@ -23,6 +26,7 @@ namespace quill::test {
 
 void reset_editor() {
     optvar_reset();
+    opts_reset();
     lquill_reset();
     tio_reset();
     ex_reset();
@@ -30,6 +34,8 @@ void reset_editor() {
     main_reset();
     sysdos_reset();
     move5_reset();
+    pcwin_reset();
+    curses_reset();
     tmp_reset();
     lregexp_reset();
     wsearch_reset();
