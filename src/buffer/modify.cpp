@@ -216,9 +216,15 @@ void mark_lastline() {
 
 }  // namespace
 
+void (*del_listener)(LINEPOS from, LINEPOS to) = nullptr;
+void (*add_listener)(LINEPOS at, std::int32_t newlines) = nullptr;
+
 void del(LINEPOS from, LINEPOS to) {
     if (from >= to) {
         return;
+    }
+    if (del_listener != nullptr) {
+        del_listener(from, to);
     }
     changes++;
     significant = 1;
@@ -259,6 +265,9 @@ void add(LINEPOS at, const char *text) {
     const char *tail = std::strrchr(text, '\n');
     int partial = static_cast<int>(std::strlen(tail ? tail + 1 : text));
     std::int32_t line = pos_line(at);
+    if (add_listener != nullptr) {
+        add_listener(at, newlines);
+    }
     if (partial == 0 && pos_col(at) == 0) {
         rptlines = newlines;
         rptlabel = "added";

@@ -10,6 +10,11 @@ namespace quill {
 extern std::int32_t rptlines;  // whole lines affected by the last primitive
 extern const char *rptlabel;   // "added", "deleted", "changed" or "written"
 
+// Told of every deletion and insertion before the text moves, so that line numbers can follow
+// their text (the global command's walk); null when nobody listens.
+extern void (*del_listener)(LINEPOS from, LINEPOS to);
+extern void (*add_listener)(LINEPOS at, std::int32_t newlines);
+
 void del(LINEPOS from, LINEPOS to);
 void add(LINEPOS at, const char *text);
 void change(LINEPOS from, LINEPOS to, const char *text);

@@ -1,9 +1,11 @@
 #include "ex/cmd1.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "ex/sysdos.h"
 #include "ex/system.h"
 #include "term/curses.h"
+#include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/digraph.h"
 
@@ -430,25 +433,459 @@ void cmd_mkexrc(LINEPOS, LINEPOS, int, int, char *extra) {
     msg("Configuration saved");
 }
 
-void cmd_tag(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+namespace {
+
+constexpr int PREVIOUS_TAG_SIZE = 128;  // bytes of the previous tag name, NUL included
+constexpr int TAG_STACK_SIZE = 15;      // return points the tag stack keeps
+constexpr int TAG_ADDRESS_SIZE = 256;   // bytes of a tag's address, NUL included
+constexpr int ERRLIST_READ = 300;       // bytes of the error list read at a time
+
+char previous_tag[PREVIOUS_TAG_SIZE];  // the last tag name given; "" when none
+
+// Where a tag jump started.
+struct TagReturn {
+    LINEPOS pos;  // the cursor there
+    char *path;   // the full path of its file (owned)
+};
+TagReturn tagstack[TAG_STACK_SIZE];
+int tagtop = -1;  // index of the newest entry; -1 when the stack is empty
+
+int errfd = -1;            // the open error list; -1 when none
+long errpos = 0;           // byte offset in it of the next line to examine
+std::int32_t errbase = 0;  // nlines when the list was (re)started for the file; 0: unknown
+std::string errdir;        // the folder the error list's names are relative to
+std::int32_t errline = 0;  // line number of the current error message
+
+// The directory of the current folder, or "." when it cannot be had.
+std::string current_directory() {
+    char here[4096];
+    return getcwd(here, sizeof here) != nullptr ? here : ".";
 }
 
-void cmd_pop(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+// name resolved against directory (unless it is absolute).
+std::string resolve_name(const std::string &directory, const char *name) {
+    if (name[0] == '/') {
+        return name;
+    }
+    while (name[0] == '.' && name[1] == '/') {
+        name += 2;
+    }
+    return directory + (directory.empty() || directory.back() == '/' ? "" : "/") + name;
 }
 
-void cmd_errlist(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+std::string directory_of(const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return current_directory();
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void cmd_make(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+// Whether path names the current file (the same file on disk, or the same name).
+bool is_current_file(const char *path) {
+    const char *current = text_or_empty(origname.fullpath);
+    struct stat a, b;
+    if (*current != '\0' && stat(path, &a) == 0 && stat(current, &b) == 0) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+    return std::strcmp(path, current) == 0;
+}
+
+// Makes path the current file unless it already is; false after the refusal message.
+bool switch_to(const char *path, int bang, const char *refusal) {
+    if (is_current_file(path)) {
+        return true;
+    }
+    std::string name = path;  // tmpabort frees the names
+    if (!tmpabort(bang != 0)) {
+        msg("%s", refusal);
+        return false;
+    }
+    tmpstart(name.c_str());
+    return true;
+}
+
+// Reads one line of a text file into line (room bytes); a longer line is skipped whole. False
+// at the end of the file.
+bool read_text_line(std::FILE *file, char *line, std::size_t room) {
+    for (;;) {
+        if (std::fgets(line, static_cast<int>(room), file) == nullptr) {
+            return false;
+        }
+        std::size_t length = std::strlen(line);
+        if (length > 0 && line[length - 1] == '\n') {
+            line[--length] = '\0';
+            if (length > 0 && line[length - 1] == '\r') {
+                line[--length] = '\0';
+            }
+            return true;
+        }
+        if (length + 1 < room) {
+            return true;  // the last line, without a newline
+        }
+        int c;
+        while ((c = std::fgetc(file)) != EOF && c != '\n') {
+        }
+    }
+}
+
+// The tag's line in the tags file named name: its file (resolved) and its address. 1 found,
+// 0 not there, -1 when the file cannot be opened.
+int find_tag(const char *name, const char *tag, std::string *path, char *address) {
+    std::FILE *file = std::fopen(name, "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    std::string directory = directory_of(resolve_name(current_directory(), name));
+    std::size_t tag_length = std::strlen(tag);
+    char line[BLKSIZE];
+    int found = 0;
+    while (found == 0 && read_text_line(file, line, sizeof line)) {
+        if (std::strncmp(line, tag, tag_length) != 0 || line[tag_length] != '\t') {
+            continue;
+        }
+        char *file_name = line + tag_length + 1;
+        char *tab = std::strchr(file_name, '\t');
+        if (tab == nullptr || tab == file_name) {
+            continue;  // a line without its file or address
+        }
+        *tab = '\0';
+        std::size_t address_length = std::strlen(tab + 1);
+        if (address_length < TAG_ADDRESS_SIZE) {
+            std::memcpy(address, tab + 1, address_length + 1);
+        } else {
+            address[0] = '\0';
+        }
+        *path = resolve_name(directory, file_name);
+        found = 1;
+    }
+    std::fclose(file);
+    return found;
+}
+
+void push_tag_return(LINEPOS pos, const char *path) {
+    if (tagtop == TAG_STACK_SIZE - 1) {
+        std::free(tagstack[0].path);
+        std::memmove(tagstack, tagstack + 1, sizeof tagstack[0] * (TAG_STACK_SIZE - 1));
+        tagtop--;
+    }
+    tagstack[++tagtop] = TagReturn{pos, strdup(path)};
+}
+
+// Goes to the tag's address, an ex address read with magic off.
+void go_to_address(char *address) {
+    char magic = o_magic[0];
+    o_magic[0] = 0;
+    LINEPOS pos = make_pos(1, 0);
+    linespec(address, &pos);
+    o_magic[0] = magic;
+    if (pos == 0) {
+        cursor = make_pos(1, 0);
+        msg("Tag's address is out of date");
+        return;
+    }
+    cursor = pos;
+}
+
+}  // namespace
+
+void cmd_tag(LINEPOS from, LINEPOS, int, int bang, char *extra) {
+    if (*extra != '\0') {
+        std::snprintf(previous_tag, sizeof previous_tag, "%s", extra);
+    } else if (previous_tag[0] == '\0') {
+        msg("No previous tag");
+        return;
+    }
+    char names[O_TAGS_SIZE];
+    std::snprintf(names, sizeof names, "%s", o_tags);
+    std::string path;
+    char address[TAG_ADDRESS_SIZE];
+    bool opened = false;
+    int found = 0;
+    for (char *name = std::strtok(names, " \t"); name != nullptr && found != 1;
+         name = std::strtok(nullptr, " \t")) {
+        found = find_tag(name, previous_tag, &path, address);
+        opened = opened || found >= 0;
+    }
+    if (!opened) {
+        msg("No tags file");
+        return;
+    }
+    if (found != 1) {
+        msg("tag \"%s\" not found", previous_tag);
+        return;
+    }
+    std::string started_in = text_or_empty(origname.fullpath);
+    if (!switch_to(path.c_str(), bang, "Use :tag! to abort changes, or :w to save changes")) {
+        return;
+    }
+    if (from != 0 && !started_in.empty() && o_tagstack[0]) {
+        push_tag_return(from, started_in.c_str());
+    }
+    go_to_address(address);
+}
+
+void cmd_pop(LINEPOS, LINEPOS, int, int bang, char *) {
+    if (!o_tagstack[0]) {
+        msg("Tagstack not enabled");
+        return;
+    }
+    if (tagtop < 0) {
+        msg("Tagstack empty");
+        return;
+    }
+    TagReturn &top = tagstack[tagtop];
+    if (!switch_to(top.path, bang, "Use :pop! to abort changes, or :w to save changes")) {
+        return;
+    }
+    std::int32_t line = pos_line(top.pos);
+    if (line < 1 || line > nlines) {
+        cursor = make_pos(1, 0);
+    } else {
+        pfetch(line);
+        int column = pos_col(top.pos);
+        cursor = make_pos(line, column < plen ? column : (plen > 0 ? plen - 1 : 0));
+    }
+    std::free(top.path);
+    top.path = nullptr;
+    tagtop--;
+}
+
+namespace {
+
+bool is_alnum(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+bool is_name_char(char c) {
+    return is_alnum(c) || c == '.' || c == '_' || c == '/' || c == '-';
+}
+
+}  // namespace
+
+bool parse_error_line(const char *line, char *file, std::size_t room, std::int32_t *number,
+                      const char **message) {
+    const char *p = line;
+    if (std::strncmp(line + 1, "rror", 4) == 0) {
+        p = line + 5;
+    } else if (std::strncmp(line + 1, "arning", 6) == 0) {
+        p = line + 7;
+    }
+    while (*p != '\0' && !is_alnum(*p)) {
+        p++;
+    }
+    const char *name = p;
+    while (is_name_char(*p)) {
+        p++;
+    }
+    std::size_t length = static_cast<std::size_t>(p - name);
+    if (length == 0 || length >= room || (length == 1 && std::strncmp(p, "rror", 4) == 0)) {
+        return false;
+    }
+    std::memcpy(file, name, length);
+    file[length] = '\0';
+    while (*p != '\0' && !std::isdigit(static_cast<unsigned char>(*p))) {
+        p++;
+    }
+    if (*p == '\0' || std::isalpha(static_cast<unsigned char>(p[-1])) || p[-1] == '_') {
+        return false;
+    }
+    long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        value = value < 100000000 ? value * 10 + (*p - '0') : value;
+        p++;
+    }
+    if (value == 0) {
+        return false;
+    }
+    *number = static_cast<std::int32_t>(value);
+    // "file:line:column:" messages: the column is no part of the text.
+    if (p[0] == ':' && std::isdigit(static_cast<unsigned char>(p[1]))) {
+        for (p++; std::isdigit(static_cast<unsigned char>(*p)); p++) {
+        }
+    }
+    while (*p == ' ' || *p == '\t' || *p == ':') {
+        p++;
+    }
+    if (*p != '\0' &&
+        (std::strncmp(p + 1, "rror ", 5) == 0 || std::strncmp(p + 1, "arning ", 7) == 0 ||
+         std::strncmp(p + 1, "atal error", 10) == 0)) {
+        const char *colon = std::strchr(p, ':');
+        if (colon != nullptr) {
+            p = colon + 1;
+            while (*p == ' ' || *p == '\t') {
+                p++;
+            }
+        }
+    }
+    *message = *p != '\0' ? p : line;
+    return true;
+}
+
+namespace {
+
+void close_errlist() {
+    if (errfd >= 0) {
+        close(errfd);
+        errfd = -1;
+    }
+}
+
+bool open_errlist(const char *name) {
+    close_errlist();
+    errfd = open(name, O_RDONLY | O_CLOEXEC);
+    errpos = 0;
+    errbase = nlines;
+    errdir = directory_of(resolve_name(current_directory(), name));
+    return errfd >= 0;
+}
+
+// The next line of the error list at errpos into line (its length, newline included, in
+// *length); a line longer than the read is skipped. False at the end of the list.
+bool next_errlist_line(char *line, long *length) {
+    for (;;) {
+        ssize_t got = pread(errfd, line, ERRLIST_READ, errpos);
+        if (got <= 0) {
+            return false;
+        }
+        char *newline = static_cast<char *>(std::memchr(line, '\n', static_cast<std::size_t>(got)));
+        if (newline != nullptr || got < ERRLIST_READ) {
+            std::size_t end = newline != nullptr ? static_cast<std::size_t>(newline - line)
+                                                 : static_cast<std::size_t>(got);
+            line[end] = '\0';
+            if (end > 0 && line[end - 1] == '\r') {
+                line[end - 1] = '\0';
+            }
+            *length = static_cast<long>(end) + (newline != nullptr ? 1 : 0);
+            return true;
+        }
+        // Longer than one read: passed over up to its newline.
+        errpos += got;
+        char skip[ERRLIST_READ];
+        for (;;) {
+            got = pread(errfd, skip, sizeof skip, errpos);
+            if (got <= 0) {
+                return false;
+            }
+            char *end = static_cast<char *>(std::memchr(skip, '\n', static_cast<std::size_t>(got)));
+            if (end != nullptr) {
+                errpos += end - skip + 1;
+                break;
+            }
+            errpos += got;
+        }
+    }
+}
+
+void report_error(const char *message) {
+    std::int32_t moved = nlines - errbase;
+    long line = errline;
+    if (moved > 0) {
+        msg("line %ld(+%ld): %.60s", line, static_cast<long>(moved), message);
+    } else if (moved == 0) {
+        msg("line %ld: %.65s", line, message);
+    } else {
+        msg("line %ld(-%ld): %.60s", line, static_cast<long>(-moved), message);
+    }
+}
+
+}  // namespace
+
+void cmd_errlist(LINEPOS, LINEPOS, int, int bang, char *extra) {
+    if (*extra != '\0') {
+        open_errlist(extra);
+    } else if (errfd < 0) {
+        open_errlist("errlist");
+    }
+    if (errfd < 0) {
+        msg("There is no errlist file");
+        beep();
+        return;
+    }
+    char line[ERRLIST_READ + 1];
+    long length = 0;
+    char file[BLKSIZE];
+    const char *message = nullptr;
+    for (;;) {
+        if (!next_errlist_line(line, &length)) {
+            msg("No more errors");
+            beep();
+            close_errlist();
+            return;
+        }
+        if (parse_error_line(line, file, sizeof file, &errline, &message)) {
+            std::string path = resolve_name(errdir, file);
+            struct stat status;
+            if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+                break;
+            }
+        }
+        errpos += length;
+    }
+    std::string path = resolve_name(errdir, file);
+    if (!is_current_file(path.c_str())) {
+        if (!switch_to(path.c_str(), bang, "Use :er! to abort changes, or :w to save changes")) {
+            beep();
+            return;
+        }
+        errbase = nlines;
+    } else if (errbase == 0) {
+        errbase = nlines;
+    }
+    std::int32_t target = nlines + errline - errbase;
+    target = target < 1 ? 1 : target > nlines ? nlines : target;
+    cursor = make_pos(target, 0);
+    if (mode != MODE_EX) {
+        redraw(cursor, false);
+    }
+    report_error(message);
+    errpos += length;
+}
+
+void cmd_make(LINEPOS, LINEPOS, int id, int bang, char *extra) {
+    if ((viflags & FILE_MODIFIED) && !bang) {
+        msg("\"%s\" not saved yet", text_or_empty(origname.file));
+        return;
+    }
+    char command[BLKSIZE];
+    std::snprintf(command, sizeof command, "%s %s %s%s", id == CMD_CC ? o_cc : o_make, extra, ">",
+                  "errlist");
+    qaddstr(command);
+    faddch('\n');
+    exrefresh();
+    std::size_t used = std::strlen(command);
+    std::snprintf(command + used, sizeof command - used, " 2>&1");
+    close_errlist();
+    suspend_curses();
+    run_program(command);
+    resume_curses(mode == MODE_EX || batchmode);
+    if (mode != MODE_COLON) {
+        char name[] = "errlist";
+        cmd_errlist(0, 0, CMD_ERRLIST, 0, name);
+        if (mode == MODE_VI && !o_pcbios[0]) {
+            wrefresh();
+        }
+    }
+}
+
+void tags_reset() {
+    previous_tag[0] = '\0';
+    for (int i = 0; i <= tagtop; i++) {
+        std::free(tagstack[i].path);
+        tagstack[i].path = nullptr;
+    }
+    tagtop = -1;
+    close_errlist();
+    errpos = 0;
+    errbase = 0;
+    errline = 0;
+    errdir.clear();
 }
 
 void cmd1_reset() {
     warned = false;
     warned_changes = 0;
+    tags_reset();
 }
 
 }  // namespace quill

@@ -2,6 +2,9 @@
 // mkexrc) and the commands that jump between files: tags, error lists and make.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "ex/lquill.h"
 
 namespace quill {
@@ -30,7 +33,7 @@ void cmd_version(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_comment(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_mkexrc(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 
-// Tags, the tag stack, error lists and the compiler commands (stand-ins for now).
+// Tags, the tag stack, error lists and the compiler commands.
 void cmd_tag(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_pop(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_errlist(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
@@ -41,10 +44,17 @@ void cmd_make(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 // existing file nor changes the alternate file. Returns false after a message.
 bool write_range(LINEPOS from, LINEPOS to, int bang, const char *extra, bool for_filter);
 
+// Parses one line of compiler output: the file name (into file, room bytes), the line number
+// and where the message text starts. False when the line is not an error message (the file
+// is not checked here).
+bool parse_error_line(const char *line, char *file, std::size_t room, std::int32_t *number,
+                      const char **message);
+
 // Says that a command of the table is not part of this build yet.
 void cmd_not_available(int id);
 
 // Back to the state of a freshly started editor (for tests).
 void cmd1_reset();
+void tags_reset();  // no previous tag, an empty tag stack, no open error list
 
 }  // namespace quill

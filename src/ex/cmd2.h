@@ -2,6 +2,8 @@
 // source, @) and the global command, maps and abbreviations, digraphs and colours.
 #pragma once
 
+#include <cstdint>
+
 #include "ex/lquill.h"
 
 namespace quill {
@@ -24,7 +26,18 @@ void cmd_map(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_digraph(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_color(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 
+constexpr int COLOR_ROLES = 8;  // display roles: normal, standout, bold, quit, underlined,
+                                // italics, popup, visible
+
+// Text attribute of each role (bits 0-2 foreground, 3 bright, 4-6 background, 7 blinking);
+// role 0 is 0 until the first color command.
+extern unsigned char colors[COLOR_ROLES];
+extern std::uint16_t doingglobal;  // set while a global command runs
+
 // Writes the colour commands to an open start-up file.
 void savecolor(int fd);
+
+// Back to the state of a freshly started editor (for tests).
+void cmd2_reset();
 
 }  // namespace quill

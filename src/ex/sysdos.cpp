@@ -2,24 +2,70 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <wordexp.h>
 
+#include "buffer/blk.h"
 #include "win/winopts.h"
 
 namespace quill {
 
 namespace {
-char *home = nullptr;  // the settled home directory; null until the first call
-}
+char *home = nullptr;    // the settled home directory; null until the first call
+char expanded[BLKSIZE];  // the last expansion wildcard returned
 
-// Least form until file-name patterns are expanded: the names come back as given.
+// Appends one word (and a separating blank) to expanded; false when it does not fit.
+bool append_word(std::size_t *used, const char *word) {
+    std::size_t length = std::strlen(word);
+    std::size_t separator = *used > 0 ? 1 : 0;
+    if (*used + separator + length >= sizeof expanded) {
+        return false;
+    }
+    if (separator != 0) {
+        expanded[(*used)++] = ' ';
+    }
+    std::memcpy(expanded + *used, word, length + 1);
+    *used += length;
+    return true;
+}
+}  // namespace
+
+// The names are expanded here, never by a shell: no command substitution, and a pattern that
+// matches nothing stays as written.
 char *wildcard(char *names) {
-    return names;
+    wordexp_t words;
+    if (wordexp(names, &words, WRDE_NOCMD) != 0) {
+        return names;
+    }
+    std::size_t used = 0;
+    bool fits = true;
+    for (std::size_t i = 0; i < words.we_wordc && fits; i++) {
+        fits = append_word(&used, words.we_wordv[i]);
+    }
+    wordfree(&words);
+    if (!fits || used == 0) {
+        return names;
+    }
+    return expanded;
 }
 
 const char *gethome(const char *fallback) {
-    if (home == nullptr) {
-        const char *value = win_getenv("HOME");
-        home = strdup(value != nullptr ? value : fallback != nullptr ? fallback : "/");
+    if (home != nullptr) {
+        return home;
+    }
+    const char *value = win_getenv("HOME");
+    if (value != nullptr && *value != '\0') {
+        home = strdup(value);
+        return home;
+    }
+    // Without HOME: the fallback's directory (a program's path gives its folder).
+    const char *path = fallback != nullptr ? fallback : "/";
+    const char *slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        home = strdup(".");
+    } else if (slash == path) {
+        home = strdup("/");
+    } else {
+        home = strndup(path, static_cast<std::size_t>(slash - path));
     }
     return home;
 }
@@ -27,6 +73,7 @@ const char *gethome(const char *fallback) {
 void sysdos_reset() {
     std::free(home);
     home = nullptr;
+    expanded[0] = '\0';
 }
 
 }  // namespace quill

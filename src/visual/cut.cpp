@@ -25,6 +25,8 @@ void cutswitch() {
     }
 }
 
+void cut(LINEPOS, LINEPOS) {}
+
 void cutend() {
     cutswitch();
 }

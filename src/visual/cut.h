@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ex/lquill.h"
+
 namespace quill {
 
 // Fills blocks (room for 1024 entries) with the physical blocks of the current temp file that
@@ -15,6 +17,10 @@ void cutswitch();
 
 // Releases every cut buffer and deletes the temp files that none needs.
 void cutend();
+
+// Copies the text from `from` up to `to` (exclusive) into the selected buffer; both in column 0
+// makes a line-mode cut.
+void cut(LINEPOS from, LINEPOS to);
 
 extern int learn;  // the letter whose keys are being recorded, 0 when none
 

@@ -9,12 +9,14 @@
 #include "buffer/blk.h"
 #include "buffer/tmp.h"
 #include "ex/cmd1.h"
+#include "ex/cmd2.h"
 #include "ex/ex.h"
 #include "ex/lquill.h"
 #include "ex/main.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
+#include "ex/system.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -31,8 +33,10 @@ void reset_editor() {
     tio_reset();
     ex_reset();
     cmd1_reset();
+    cmd2_reset();
     main_reset();
     sysdos_reset();
+    system_reset();
     move5_reset();
     pcwin_reset();
     curses_reset();
