@@ -240,10 +240,9 @@ TEST_F(FileCommands, AnExpandedProgramCommandIsShownFirst) {
     start();
     o_pcbios[0] = 0;  // the termcap form, whose output the test captures
     screen.clear();
-    std::vector<std::string> messages = run("!echo %");
-    EXPECT_NE(screen.find("echo " + dir.path() + "/notes"), std::string::npos) << screen;
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "The ! command is not available yet");
+    std::vector<std::string> messages = run("!true %");
+    EXPECT_NE(screen.find("true " + dir.path() + "/notes"), std::string::npos) << screen;
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace

@@ -253,9 +253,8 @@ TEST_F(ExLine, ABarSeparatesCommandsUnlessQuoted) {
 
 TEST_F(ExLine, TheRestOfTheLineBelongsToAWholeLineCommand) {
     load(10, 3);
-    std::vector<std::string> messages = run("g/line/p|2k a");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "The global command is not available yet");
+    // No line matches, so the global command runs nothing, "2k a" included.
+    EXPECT_TRUE(run("g/nowhere/p|2k a").empty());
     EXPECT_EQ(mark[0], 0);
     EXPECT_TRUE(run("\" a comment | 2k a").empty());
     EXPECT_EQ(mark[0], 0);
