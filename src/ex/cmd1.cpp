@@ -661,14 +661,26 @@ bool is_name_char(char c) {
     return is_alnum(c) || c == '.' || c == '_' || c == '/' || c == '-';
 }
 
+// "rror ", "arning " or "atal error" at text: the rest of a word that leads in an error's text
+// (a compiler here also writes "error:" and "warning:").
+bool is_lead_in(const char *text) {
+    for (const char *word : {"rror", "arning"}) {
+        std::size_t length = std::strlen(word);
+        if (std::strncmp(text, word, length) == 0 && (text[length] == ' ' || text[length] == ':')) {
+            return true;
+        }
+    }
+    return std::strncmp(text, "atal error", 10) == 0;
+}
+
 }  // namespace
 
 bool parse_error_line(const char *line, char *file, std::size_t room, std::int32_t *number,
                       const char **message) {
     const char *p = line;
-    if (std::strncmp(line + 1, "rror", 4) == 0) {
+    if (line[0] != '\0' && std::strncmp(line + 1, "rror", 4) == 0) {
         p = line + 5;
-    } else if (std::strncmp(line + 1, "arning", 6) == 0) {
+    } else if (line[0] != '\0' && std::strncmp(line + 1, "arning", 6) == 0) {
         p = line + 7;
     }
     while (*p != '\0' && !is_alnum(*p)) {
@@ -707,9 +719,7 @@ bool parse_error_line(const char *line, char *file, std::size_t room, std::int32
     while (*p == ' ' || *p == '\t' || *p == ':') {
         p++;
     }
-    if (*p != '\0' &&
-        (std::strncmp(p + 1, "rror ", 5) == 0 || std::strncmp(p + 1, "arning ", 7) == 0 ||
-         std::strncmp(p + 1, "atal error", 10) == 0)) {
+    if (*p != '\0' && is_lead_in(p + 1)) {
         const char *colon = std::strchr(p, ':');
         if (colon != nullptr) {
             p = colon + 1;
