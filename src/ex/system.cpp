@@ -45,6 +45,9 @@ const char *text_or_empty(const char *text) {
     for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGHUP, SIGTERM}) {
         std::signal(number, SIG_DFL);
     }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     close_range(3, ~0U, 0);
     const char *shell = o_shell[0] != '\0' ? o_shell : "/bin/sh";
     execl(shell, shell, "-c", command, static_cast<char *>(nullptr));
@@ -118,7 +121,23 @@ int open_temp_file(const char *prefix) {
     return fd;
 }
 
+namespace {
+
+// Every program start passes here: rpipe and run_program.
+bool refused_by_safer() {
+    if (o_safer[0]) {
+        msg("unsafe to run external program");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int rpipe(const char *command, int input) {
+    if (refused_by_safer()) {
+        return -1;
+    }
     RunningProgram *slot = nullptr;
     for (RunningProgram &program : running) {
         if (program.handle < 0) {
@@ -172,6 +191,9 @@ int rpclose(int handle) {
 }
 
 int run_program(const char *command) {
+    if (refused_by_safer()) {
+        return -1;
+    }
     std::fflush(stdout);
     struct sigaction ignore {
     }, old_interrupt{}, old_quit{};

@@ -173,6 +173,15 @@ TEST_F(ShellCommand, SaferRefusesEveryProgram) {
     EXPECT_EQ(first_message("e *.c"), "wildcard expansion is unsafe");
     EXPECT_TRUE(files_starting("out").empty());
     EXPECT_EQ(text(), "text\n");
+    // Callers that reach the runners directly (the visual filter operators) are refused too.
+    msg_history_clear();
+    char command[] = "echo x > out";
+    EXPECT_EQ(filter(make_pos(1, 0), make_pos(1, 0), command, true), -1);
+    EXPECT_EQ(run_program("echo x > out"), -1);
+    ASSERT_EQ(msg_history().size(), 2u);
+    EXPECT_EQ(msg_history()[0], "unsafe to run external program");
+    EXPECT_TRUE(files_starting("out").empty());
+    EXPECT_EQ(text(), "text\n");
 }
 
 using Wildcards = test::ToolsTest;
