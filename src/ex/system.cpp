@@ -433,7 +433,7 @@ int filter(LINEPOS from, LINEPOS to, char *command, bool read_back) {
             LINEPOS start = make_pos(pos_line(from), 0), end = make_pos(pos_line(to) + 1, 0);
             cut(start, end);
             del(start, end);
-            cursor = start;
+            cursor = pos_line(start) <= nlines ? start : make_pos(nlines, 0);
         } else if (back.lines > 0) {
             cursor = make_pos(pos_line(to != 0 ? to : from) + 1, 0);
         }

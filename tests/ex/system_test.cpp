@@ -53,6 +53,9 @@ TEST_F(Filters, OutputReplacesTheRangeWhateverItsSize) {
         run(c.command);
         EXPECT_EQ(text(), c.expected) << c.command;
     }
+    load("one\ntwo\nthree\n");
+    run("3!true");
+    EXPECT_EQ(pos_line(cursor), 2) << "the cursor stays in the text when the last lines go";
 }
 
 TEST_F(Filters, AnOverlongLineIsBrokenNotOverrun) {
