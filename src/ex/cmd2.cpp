@@ -68,10 +68,10 @@ namespace {
 // line is visited once, lines inserted by a command are not, deleted lines are not. Lines at
 // index first_pending and after are not visited yet; line(j) = base[j] + offset, in order.
 struct GlobalWalk {
-    std::vector<std::int32_t> base;
-    std::vector<bool> deleted;
-    std::int32_t offset = 0;
-    std::size_t first_pending = 0;
+    std::vector<std::int32_t> base;  // line of each entry, less offset
+    std::vector<bool> deleted;       // the entry's line has been deleted: it is not visited
+    std::int32_t offset = 0;         // added to every base: the moves all pending lines made
+    std::size_t first_pending = 0;   // index of the next entry to visit
 
     std::int32_t line(std::size_t j) const { return base[j] + offset; }
 
@@ -107,7 +107,8 @@ void walk_deleted(LINEPOS from, LINEPOS to) {
     std::int32_t first = pos_line(from), last = pos_line(to);
     std::size_t j = walk->find(first, false);
     std::size_t start = j, moved = walk->find(first, true);  // lines below `first` move up
-    // A line survives only when the deletion ends exactly at its start, from the start of a line.
+    // The first line survives an edit inside it; the last one survives when the deletion ends
+    // exactly at its start, from the start of a line (it moves up). All others are gone.
     for (; j < walk->base.size() && walk->line(j) <= last; j++) {
         std::int32_t line = walk->line(j);
         bool survives = (line == first && (pos_col(from) != 0 || last == first)) ||
