@@ -10,8 +10,9 @@
 namespace quill {
 
 namespace {
-char *home = nullptr;    // the settled home directory; null until the first call
-char expanded[BLKSIZE];  // the last expansion wildcard returned
+char *home = nullptr;                   // the settled home directory; null until the first call
+char expanded[BLKSIZE];                 // the last expansion wildcard returned
+constexpr char SPACE_IN_NAME = '\xff';  // stands for a space inside one name of a list
 
 // Appends one word (and a separating blank) to expanded; false when it does not fit.
 bool append_word(std::size_t *used, const char *word) {
@@ -23,8 +24,30 @@ bool append_word(std::size_t *used, const char *word) {
     if (separator != 0) {
         expanded[(*used)++] = ' ';
     }
-    std::memcpy(expanded + *used, word, length + 1);
+    for (std::size_t i = 0; i < length; i++) {
+        expanded[*used + i] = word[i] == ' ' ? SPACE_IN_NAME : word[i];
+    }
     *used += length;
+    expanded[*used] = '\0';
+    return true;
+}
+
+// The names for wordexp: a space inside a name (0xFF) becomes an escaped blank. False when
+// the result does not fit.
+bool escape_spaces(const char *names, char *dest, std::size_t room) {
+    std::size_t used = 0;
+    for (const char *p = names; *p != '\0'; p++) {
+        if (used + 3 > room) {
+            return false;
+        }
+        if (*p == SPACE_IN_NAME) {
+            dest[used++] = '\\';
+            dest[used++] = ' ';
+        } else {
+            dest[used++] = *p;
+        }
+    }
+    dest[used] = '\0';
     return true;
 }
 }  // namespace
@@ -32,8 +55,10 @@ bool append_word(std::size_t *used, const char *word) {
 // The names are expanded here, never by a shell: no command substitution, and a pattern that
 // matches nothing stays as written.
 char *wildcard(char *names) {
+    char escaped[2 * BLKSIZE];
     wordexp_t words;
-    if (wordexp(names, &words, WRDE_NOCMD) != 0) {
+    if (!escape_spaces(names, escaped, sizeof escaped) ||
+        wordexp(escaped, &words, WRDE_NOCMD) != 0) {
         return names;
     }
     std::size_t used = 0;

@@ -193,6 +193,7 @@ TEST_F(Wildcards, NamesAreExpandedWithoutAShell) {
     test::write_file(dir.file("a.c"), "");
     test::write_file(dir.file("b.c"), "");
     test::write_file(dir.file("b.h"), "");
+    test::write_file(dir.file("with space.txt"), "");
     setenv("QUILL_TEST_NAME", "b.h", 1);
     struct Case {
         const char *names, *expected;
@@ -205,6 +206,9 @@ TEST_F(Wildcards, NamesAreExpandedWithoutAShell) {
         {"$(touch made) *.c", "$(touch made) *.c"},  // no command is run
         {"`touch made` *.c", "`touch made` *.c"},
         {"*.c;touch made", "*.c;touch made"},
+        // A space inside a name is byte 0xFF, in the list given and in the list made.
+        {"with\xffs*", "with\xffspace.txt"},
+        {"*.txt a.c", "with\xffspace.txt a.c"},
     };
     for (const Case &c : cases) {
         char names[128];
