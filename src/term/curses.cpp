@@ -1,5 +1,7 @@
 #include "term/curses.h"
 
+#include <cstdio>
+
 namespace quill {
 
 int LINES = 24;
@@ -7,5 +9,8 @@ int COLS = 80;
 
 // Least forms until the screen layer exists.
 void endwin() {}
+void qaddstr(const char *text) {
+    std::fputs(text, stdout);
+}
 
 } // namespace quill

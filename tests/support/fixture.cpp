@@ -10,6 +10,7 @@
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "term/tio.h"
+#include "visual/digraph.h"
 
 namespace quill::test {
 
@@ -18,6 +19,8 @@ void reset_editor() {
     lquill_reset();
     tio_reset();
     blkinit();
+    digraph_reset();
+    load_builtin_digraphs();
 }
 
 TempDir::TempDir() {
