@@ -9,6 +9,8 @@
 #include "buffer/blk.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "platform/clipboard.h"
+#include "platform/globalmem.h"
 #include "term/tio.h"
 #include "visual/digraph.h"
 
@@ -21,6 +23,8 @@ void reset_editor() {
     blkinit();
     digraph_reset();
     load_builtin_digraphs();
+    clipboard_reset();
+    globalmem_reset();
 }
 
 TempDir::TempDir() {
