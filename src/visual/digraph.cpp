@@ -156,7 +156,7 @@ int digraph(int first, int second) {
     auto a = static_cast<unsigned char>(first);
     auto b = static_cast<unsigned char>(second);
     const DigraphEntry *entry = a < b ? find_digraph(a, b, nullptr) : find_digraph(b, a, nullptr);
-    return entry != nullptr ? entry->result : second;
+    return entry != nullptr ? static_cast<signed char>(entry->result) : second;
 }
 
 bool do_digraph(int bang, const char *text) {

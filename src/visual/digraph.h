@@ -16,8 +16,9 @@ struct DigraphEntry {
 
 constexpr int BUILTIN_DIGRAPH_COUNT = 76;  // entries of the built-in set
 
-// The character for the pair when the option digraph is on and the pair is defined (0..255);
-// otherwise second, unchanged. Only the low 8 bits of either argument count.
+// The character for the pair when the option digraph is on and the pair is defined, as the key
+// reader gives characters (128..255 as -128..-1); otherwise second, unchanged. Only the low 8
+// bits of either argument count.
 int digraph(int first, int second);
 
 // The body of :digraph. text null: later definitions count as user-defined. text empty (or

@@ -17,6 +17,11 @@ namespace {
 
 using test::EditorTest;
 
+// A byte as the key reader gives it: 128..255 as -128..-1.
+constexpr int key(int byte) {
+    return static_cast<signed char>(byte);
+}
+
 class DigraphTest : public EditorTest {
 protected:
     void SetUp() override {
@@ -74,8 +79,8 @@ static_assert(sizeof builtin_cases / sizeof builtin_cases[0] == BUILTIN_DIGRAPH_
 TEST_F(DigraphTest, EveryBuiltinPairGivesItsCharacterInEitherOrder) {
     for (const BuiltinCase &c : builtin_cases) {
         SCOPED_TRACE(c.keys);
-        EXPECT_EQ(digraph(c.keys[0], c.keys[1]), c.code);
-        EXPECT_EQ(digraph(c.keys[1], c.keys[0]), c.code);
+        EXPECT_EQ(digraph(c.keys[0], c.keys[1]), key(c.code));
+        EXPECT_EQ(digraph(c.keys[1], c.keys[0]), key(c.code));
     }
 }
 
@@ -86,16 +91,16 @@ TEST_F(DigraphTest, WithoutTheOptionOrAnEntryTheSecondCharacterStands) {
 }
 
 TEST_F(DigraphTest, OnlyTheLowEightBitsOfTheKeysCount) {
-    EXPECT_EQ(digraph('a' + 0x100, 'e'), 0x91);
-    EXPECT_EQ(digraph('a', static_cast<int>(static_cast<signed char>('e'))), 0x91);
-    // A key as the key reader returns a byte above 127: negative.
+    EXPECT_EQ(digraph('a' + 0x100, 'e' - 0x200), key(0x91));
+    // A byte above 127 as the key reader gives it, or as a plain byte value.
     ASSERT_TRUE(do_digraph(1, "x\xE9 y"));
-    EXPECT_EQ(digraph(static_cast<signed char>('\xE9'), 'x'), 'y');
+    EXPECT_EQ(digraph(key(0xE9), 'x'), 'y');
+    EXPECT_EQ(digraph('x', 0xE9), 'y');
 }
 
 TEST_F(DigraphTest, DefiningSetsBitSevenUnlessBang) {
     ASSERT_TRUE(do_digraph(0, "ae f"));
-    EXPECT_EQ(digraph('e', 'a'), 0xE6);
+    EXPECT_EQ(digraph('e', 'a'), key(0xE6));
     ASSERT_TRUE(do_digraph(1, "ae f"));
     EXPECT_EQ(digraph('a', 'e'), 'f');
     ASSERT_TRUE(do_digraph(1, "qz \t \tw"));
@@ -168,7 +173,7 @@ TEST_F(DigraphTest, SavingWritesUserEntriesAsCommandsThatReadBack) {
         ASSERT_TRUE(do_digraph(1, line.c_str() + 9)) << line;
     }
     EXPECT_EQ(saved("again"), text);
-    EXPECT_EQ(digraph('a', 'b'), 0xE3);
+    EXPECT_EQ(digraph('a', 'b'), key(0xE3));
 }
 
 TEST_F(DigraphTest, SavingToABadDescriptorFails) {
@@ -181,8 +186,8 @@ TEST_F(DigraphTest, EntriesBeforeTheEndOfLoadingAreNotUserDefined) {
     ASSERT_TRUE(do_digraph(0, "ab c"));
     EXPECT_EQ(listing(0), "\n\r");
     load_builtin_digraphs();
-    EXPECT_EQ(digraph('a', 'b'), 0xE3);
-    EXPECT_EQ(digraph('a', 'e'), 0x91);
+    EXPECT_EQ(digraph('a', 'b'), key(0xE3));
+    EXPECT_EQ(digraph('a', 'e'), key(0x91));
     EXPECT_EQ(listing(0), "\n\r");
     ASSERT_TRUE(do_digraph(0, "ab d"));
     EXPECT_EQ(listing(0), "   ab \xE4\n\r");
