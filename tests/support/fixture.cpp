@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "buffer/blk.h"
+#include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "platform/clipboard.h"
@@ -20,7 +21,7 @@ void reset_editor() {
     optvar_reset();
     lquill_reset();
     tio_reset();
-    blkinit();
+    tmp_reset();
     digraph_reset();
     load_builtin_digraphs();
     clipboard_reset();
@@ -56,6 +57,10 @@ void write_file(const std::string &path, const std::string &bytes) {
 }
 
 void EditorTest::SetUp() {
+    restart();
+}
+
+void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
 }
