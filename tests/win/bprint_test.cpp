@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "buffer/blk.h"
+#include "buffer/tmp.h"
 #include "support/fixture.h"
 
 namespace quill {
@@ -103,6 +105,49 @@ TEST(BprintLine, NumbersKeepTheirWidthUntilTheyOutgrowIt) {
     print.print_line(999999, "a", 8, 0);
     print.print_line(1234567, "b", 8, 0);
     EXPECT_EQ(print.out, "{999999  }a\n{1234567  }b\n");
+}
+
+class BprintFile : public test::EditorTest {
+protected:
+    void load(const std::string &bytes) {
+        std::string path = dir.file("text");
+        test::write_file(path, bytes);
+        tmpstart(path.c_str());
+    }
+};
+
+TEST_F(BprintFile, FormatsTheAddressedLinesOfTheText) {
+    load("first\n\tsecond\nthird \xe9\n\n");
+    ASSERT_EQ(nlines, 4);
+    RecordingPrint print;
+    print.print_file(2, 4, 1, 1, 8, 0, 80);
+    EXPECT_EQ(print.out, "{     2  }        second$\n{     3  }third {\\351}$\n{     4  }$\n");
+    EXPECT_EQ(print.list, 1);
+    EXPECT_EQ(print.number, 1);
+    EXPECT_EQ(print.width, 80);
+
+    print.out.clear();
+    print.print_file(1, 3, 0, 0, 4, 1, 5);
+    EXPECT_EQ(print.out, "first\n^Isecond\nthird \xe9\n");
+    print.out.clear();
+    print.print_file(3, 2, 0, 0, 8, 0, 80);
+    EXPECT_EQ(print.out, "");
+}
+
+TEST_F(BprintFile, TheLongestLineIsPrintedWhole) {
+    std::string longest(2046, 'y');
+    longest[0] = 'a';
+    longest[2045] = 'z';
+    load("before\n" + longest + "\nafter\n");
+    ASSERT_EQ(nlines, 3);
+    RecordingPrint print;
+    print.print_file(1, 3, 0, 0, 8, 0, 100);
+    std::string expected = "before\n";
+    for (size_t at = 0; at < longest.size(); at += 100) {
+        expected += longest.substr(at, 100) + "\n";
+    }
+    expected += "after\n";
+    EXPECT_EQ(print.out, expected);
 }
 
 }  // namespace
