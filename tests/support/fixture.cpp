@@ -12,8 +12,10 @@
 #include "ex/optvar.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
+#include "regex/lregexp.h"
 #include "term/tio.h"
 #include "visual/digraph.h"
+#include "win/wsearch.h"
 
 namespace quill::test {
 
@@ -22,6 +24,8 @@ void reset_editor() {
     lquill_reset();
     tio_reset();
     tmp_reset();
+    lregexp_reset();
+    wsearch_reset();
     digraph_reset();
     load_builtin_digraphs();
     clipboard_reset();
