@@ -27,18 +27,23 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         o_digraph[0] = 1;
+        o_pcbios[0] = 0;
         saved_cols = COLS;
+        curses_capture(&output);
     }
     void TearDown() override {
+        curses_capture(nullptr);
         COLS = saved_cols;
         EditorTest::TearDown();
     }
 
     // What :digraph (bang 0) or :digraph! writes on the ex output.
-    static std::string listing(int bang) {
-        testing::internal::CaptureStdout();
+    std::string listing(int bang) {
         do_digraph(bang, "");
-        return testing::internal::GetCapturedStdout();
+        wrefresh();
+        std::string shown = output;
+        output.clear();
+        return shown;
     }
 
     std::string saved(const std::string &name = "saved") {
@@ -51,6 +56,7 @@ protected:
     }
 
     int saved_cols = 80;
+    std::string output;  // the ex output, captured
 };
 
 struct BuiltinCase {
