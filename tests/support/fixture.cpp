@@ -8,9 +8,13 @@
 
 #include "buffer/blk.h"
 #include "buffer/tmp.h"
+#include "ex/cmd1.h"
+#include "ex/ex.h"
 #include "ex/lquill.h"
+#include "ex/main.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
+#include "ex/sysdos.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
 #include "regex/lregexp.h"
@@ -18,6 +22,7 @@
 #include "term/pcwin.h"
 #include "term/tio.h"
 #include "visual/digraph.h"
+#include "visual/move5.h"
 #include "win/wsearch.h"
 
 namespace quill::test {
@@ -27,6 +32,11 @@ void reset_editor() {
     opts_reset();
     lquill_reset();
     tio_reset();
+    ex_reset();
+    cmd1_reset();
+    main_reset();
+    sysdos_reset();
+    move5_reset();
     pcwin_reset();
     curses_reset();
     tmp_reset();
