@@ -18,9 +18,8 @@ std::unique_ptr<ClipboardBackend> make_clipboard_backend() {
 }
 
 std::unique_ptr<ClipboardBackend> backend = std::make_unique<NullClipboardBackend>();
-bool clipboard_open = false;     // between OpenClipboard and CloseClipboard
-HWND clipboard_owner = nullptr;  // the window that opened it
-HGLOBAL text_data = nullptr;     // the CF_TEXT block, claimed by the clipboard; null when none
+bool clipboard_open = false;  // between OpenClipboard and CloseClipboard
+HGLOBAL text_data = nullptr;  // the CF_TEXT block, claimed by the clipboard; null when none
 
 void drop_text() {
     globalmem_release(text_data);
@@ -67,13 +66,12 @@ void take_outside_text() {
 
 }  // namespace
 
-bool OpenClipboard(HWND owner) {
+bool OpenClipboard(HWND) {
     if (clipboard_open) {
         return false;
     }
     take_outside_text();
     clipboard_open = true;
-    clipboard_owner = owner;
     return true;
 }
 
@@ -123,7 +121,6 @@ bool CloseClipboard() {
         return false;
     }
     clipboard_open = false;
-    clipboard_owner = nullptr;
     return true;
 }
 
@@ -138,7 +135,6 @@ void set_clipboard_backend(std::unique_ptr<ClipboardBackend> chosen) {
 void clipboard_reset() {
     drop_text();
     clipboard_open = false;
-    clipboard_owner = nullptr;
     set_clipboard_backend(nullptr);
 }
 

@@ -16,7 +16,8 @@ using HWND = PlatformWindow *;  // a window handle; null for none
 
 constexpr UINT CF_TEXT = 1;  // NUL-terminated text, lines ending in carriage return and newline
 
-// Opens the clipboard for owner (may be null). False when it is already open.
+// Opens the clipboard for owner (may be null; the in-process clipboard keeps no owner). False
+// when it is already open.
 bool OpenClipboard(HWND owner);
 
 // Pre: open. Frees the data the clipboard holds. False when the clipboard is not open.
