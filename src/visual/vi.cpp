@@ -4,6 +4,8 @@
 
 namespace quill {
 
+int doingdot = 0;
+
 // Stand-ins until visual mode exists.
 void vi() {
     msg("Visual mode is not available yet");

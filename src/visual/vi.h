@@ -5,6 +5,8 @@
 
 namespace quill {
 
+extern int doingdot;  // 1 while the current command is a replay by the dot command, else 0
+
 // Runs visual mode until mode changes.
 void vi();
 

@@ -10,6 +10,7 @@
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "term/tio.h"
+#include "visual/cut.h"
 
 namespace quill::test {
 
@@ -18,6 +19,7 @@ void reset_editor() {
     lquill_reset();
     tio_reset();
     blkinit();
+    cut_reset();
 }
 
 TempDir::TempDir() {
