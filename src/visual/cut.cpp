@@ -280,8 +280,10 @@ LINEPOS insertion_point(LINEPOS pos, bool line_mode, bool after) {
     return make_pos(line, after ? std::min(col + 1, plen) : col);
 }
 
-LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool after,
-                    bool want_end) {
+// Inserts text for a paste; `undoable` makes it a change of its own (else it is part of the
+// caller's, or of none).
+LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool after, bool want_end,
+                    bool undoable) {
     if (nlines < 1) {
         return 0;
     }
@@ -294,20 +296,25 @@ LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool a
     }
     std::string fitted = fit_lines(text, head, tail);
     mark[WORK_MARK_PASTE] = point;
-    beforedo(false);
+    if (undoable) {
+        beforedo(false);
+    }
     add(point, fitted.c_str());
-    afterdo();
+    if (undoable) {
+        afterdo();
+    }
     rptlines = pos_line(mark[WORK_MARK_PASTE]) - pos_line(point);
     rptlabel = "pasted";
     return want_end ? mark[WORK_MARK_PASTE] - 1 : point;
 }
 
-LINEPOS paste_record(const cut_buffer &record, LINEPOS pos, bool after, bool want_end) {
+LINEPOS paste_record(const cut_buffer &record, LINEPOS pos, bool after, bool want_end,
+                     bool undoable) {
     std::string text;
     if (!record_text(record, text)) {
         return 0;
     }
-    return insert_text(text, record.line_mode, pos, after, want_end);
+    return insert_text(text, record.line_mode, pos, after, want_end, undoable);
 }
 
 LINEPOS paste_clipboard(LINEPOS pos, bool after, bool want_end) {
@@ -321,7 +328,7 @@ LINEPOS paste_clipboard(LINEPOS pos, bool after, bool want_end) {
         msg("Clipboard is empty");
         return 0;
     }
-    return insert_text(text, line_mode, pos, after, want_end);
+    return insert_text(text, line_mode, pos, after, want_end, true);
 }
 
 // The record a name pastes from, or null.
@@ -372,9 +379,11 @@ void widen_to_lines(LINEPOS &from, LINEPOS &to) {
 
 // An append: the buffer's old text is pasted before the range, which then runs over both; the
 // pasted copy is deleted again by finish_append. Returns the end of the copy, 0 on failure.
+// Neither step opens a change of its own: the text ends as it was, and undo keeps the last real
+// change (the blocks written meanwhile come from the free map, which nothing else can free).
 LINEPOS start_append(const cut_buffer &record, LINEPOS from, LINEPOS &to) {
     mark[WORK_MARK_APPEND] = to;
-    LINEPOS copy_end = paste_record(record, from, false, true);
+    LINEPOS copy_end = paste_record(record, from, false, true, false);
     if (copy_end == 0) {
         return 0;
     }
@@ -409,19 +418,14 @@ void cut(LINEPOS from, LINEPOS to) {
     bool line_mode = pos_col(from) == 0 && pos_col(to) == 0;
     bool append = is_upper(name) && record->count > 0;
     LINEPOS copy_end = 0;
-    // A yank that appends changes the text only for a moment: the file stays as modified as it was.
-    std::uint16_t was_significant = significant;
-    std::uint16_t was_modified = viflags & FILE_MODIFIED;
-    bool outermost = do_depth == 0;
+    std::uint16_t was_significant = significant;  // an append alone leaves the file unchanged
     if (append) {
         if (record->line_mode && !line_mode) {
             widen_to_lines(from, to);
             line_mode = true;
         }
-        beforedo(false);
         copy_end = start_append(*record, from, to);
         if (copy_end == 0) {
-            afterdo();
             return;
         }
     }
@@ -435,11 +439,7 @@ void cut(LINEPOS from, LINEPOS to) {
     record_range(*record, from, to);
     if (append) {
         finish_append(from, copy_end);
-        afterdo();
-        if (outermost) {
-            significant = was_significant;
-            viflags = static_cast<std::uint16_t>((viflags & ~FILE_MODIFIED) | was_modified);
-        }
+        significant = was_significant;
     }
     if (record->count > 0) {
         copy_to_clipboard(*record);
@@ -460,7 +460,7 @@ LINEPOS paste(LINEPOS pos, bool after, bool want_end) {
         msg("Cut buffer \"%c is empty", name);
         return 0;
     }
-    return paste_record(*record, pos, after, want_end);
+    return paste_record(*record, pos, after, want_end, true);
 }
 
 int cb2str(int name, char *destination, int size) {
