@@ -28,7 +28,6 @@ int learn = 0;
 
 namespace {
 
-constexpr int MAX_LINE = BLKSIZE - 2;  // longest line that still fits a block with its newline
 constexpr int REUSABLE_BLOCKS = 4096;  // physical blocks the free map covers
 constexpr int WORK_MARK_PASTE = 27;    // follows the end of pasted text
 constexpr int WORK_MARK_APPEND = 28;   // keeps the end of a range while older text goes before it
@@ -245,30 +244,6 @@ bool clipboard_fetch(std::string &text) {
 
 // --- Pasting.
 
-// Breaks the text so that no line it makes, together with the `head` characters before the
-// insertion point and the `tail` ones after it, grows beyond what a block holds.
-std::string fit_lines(const std::string &text, int head, int tail) {
-    std::string fitted;
-    fitted.reserve(text.size());
-    int run = head;
-    for (char c : text) {
-        if (c == '\n') {
-            run = 0;
-        } else if (run >= MAX_LINE) {
-            fitted += '\n';
-            run = 0;
-        }
-        if (c != '\n') {
-            ++run;
-        }
-        fitted += c;
-    }
-    if (run > 0 && run + tail > MAX_LINE) {
-        fitted += '\n';
-    }
-    return fitted;
-}
-
 // Where text goes for a paste at pos (see paste); pos is clamped into the text.
 LINEPOS insertion_point(LINEPOS pos, bool line_mode, bool after) {
     std::int32_t line = std::clamp<std::int32_t>(pos_line(pos), 1, std::max(nlines, 1));
@@ -288,18 +263,11 @@ LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool a
         return 0;
     }
     LINEPOS point = insertion_point(pos, line_mode, after);
-    int head = pos_col(point);
-    int tail = 0;
-    if (pos_line(point) <= nlines) {
-        pfetch(pos_line(point));
-        tail = plen - head;
-    }
-    std::string fitted = fit_lines(text, head, tail);
     mark[WORK_MARK_PASTE] = point;
     if (undoable) {
         beforedo(false);
     }
-    add(point, fitted.c_str());
+    add(point, text.c_str());
     if (undoable) {
         afterdo();
     }
@@ -568,6 +536,7 @@ void cutswitch() {
     }
     if (tmpname[0] != '\0' && !names_file(tmpnum)) {
         std::remove(tmpname);
+        tmpname[0] = '\0';
     }
 }
 

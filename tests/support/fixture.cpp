@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "buffer/blk.h"
+#include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "term/tio.h"
@@ -18,7 +19,7 @@ void reset_editor() {
     optvar_reset();
     lquill_reset();
     tio_reset();
-    blkinit();
+    tmp_reset();
     cut_reset();
 }
 
@@ -51,6 +52,10 @@ void write_file(const std::string &path, const std::string &bytes) {
 }
 
 void EditorTest::SetUp() {
+    restart();
+}
+
+void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
 }
