@@ -346,6 +346,7 @@ TEST_F(CutTest, AnEarlierFilesTextPastesIntoTheNextFile) {
     std::string a_temp = tmpname;
     ASSERT_TRUE(tmpabort(true));
     EXPECT_TRUE(std::filesystem::exists(a_temp));
+    EXPECT_EQ(test::read_file(a_temp).substr(BLKSIZE, 2), std::string("\0\x7f", 2));  // nameless
 
     load("b.txt", "one\ntwo\n");
     EXPECT_NE(std::string(tmpname), a_temp);
@@ -358,6 +359,19 @@ TEST_F(CutTest, AnEarlierFilesTextPastesIntoTheNextFile) {
     EXPECT_EQ(temp_files().size(), 1u);
     cutend();
     EXPECT_TRUE(temp_files().empty());
+}
+
+TEST_F(CutTest, ALostTempFileFailsThePasteAndChangesNothing) {
+    load("a.txt", "alpha\n");
+    cut_into('a', at(1), at(2));
+    std::string a_temp = tmpname;
+    ASSERT_TRUE(tmpabort(true));
+    std::filesystem::remove(a_temp);
+    load("b.txt", "one\n");
+    EXPECT_EQ(paste_from('a', at(1), true), 0);
+    EXPECT_EQ(msg_history().back(), "Error reading back from tmp file for pasting!");
+    EXPECT_EQ(text(), "one\n");
+    EXPECT_EQ(viflags & FILE_MODIFIED, 0u);
 }
 
 TEST_F(CutTest, GivingUpAFileNoBufferNeedsDeletesItsTempFile) {
