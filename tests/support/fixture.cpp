@@ -10,8 +10,10 @@
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "regex/lregexp.h"
 #include "term/tio.h"
 #include "visual/cut.h"
+#include "win/wsearch.h"
 
 namespace quill::test {
 
@@ -20,6 +22,8 @@ void reset_editor() {
     lquill_reset();
     tio_reset();
     tmp_reset();
+    lregexp_reset();
+    wsearch_reset();
     cut_reset();
 }
 
