@@ -99,7 +99,7 @@ bool read_block(const cut_buffer &record, int index, char *into) {
     } else {
         char name[80];
         if (temp_file_name(record.tmpnum, name, sizeof name)) {
-            fd = open(name, O_RDONLY | O_CLOEXEC);
+            fd = open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             own = true;
         }
     }
@@ -150,6 +150,19 @@ int choose_name(bool for_paste) {
 }
 
 // --- Where positions are in the temp file.
+
+// pos with its column cut to its line's length; lines beyond the text are left alone.
+LINEPOS clamp_to_line(LINEPOS pos) {
+    std::int32_t line = pos_line(pos);
+    if (line < 1) {
+        return make_pos(1, 0);
+    }
+    if (line > nlines) {
+        return pos;
+    }
+    pfetch(line);
+    return make_pos(line, std::min(pos_col(pos), plen));
+}
 
 int last_block_in_use() {
     int last = 0;
@@ -384,6 +397,8 @@ void cut(LINEPOS from, LINEPOS to) {
         return;
     }
     bool line_mode = pos_col(from) == 0 && pos_col(to) == 0;
+    from = clamp_to_line(from);
+    to = clamp_to_line(to);
     bool append = is_upper(name) && record->count > 0;
     LINEPOS copy_end = 0;
     std::uint16_t was_significant = significant;  // an append alone leaves the file unchanged
@@ -398,7 +413,7 @@ void cut(LINEPOS from, LINEPOS to) {
         }
     }
     free_record(*record);
-    record->tmpnum = static_cast<std::uint16_t>(tmpnum);
+    record->tmpnum = tmpnum;
     record->line_mode = line_mode;
     if (line_mode) {
         rptlines = pos_line(to) - pos_line(from);
@@ -478,7 +493,7 @@ void store_recording() {
     record.count = 1;
     record.start = 0;
     record.end = static_cast<std::uint16_t>(length);
-    record.tmpnum = static_cast<std::uint16_t>(tmpnum);
+    record.tmpnum = tmpnum;
     record.line_mode = 0;
 }
 

@@ -19,7 +19,7 @@ struct cut_buffer {
     std::uint16_t count = 0;            // entries of blocks (always blocks.size()); 0 = empty
     std::uint16_t start = 0;            // offset of the first character in the first block
     std::uint16_t end = 0;              // offset past the last character in the last block, 1..2048
-    std::uint16_t tmpnum = 0;           // number of the temp file that holds the blocks
+    int tmpnum = 0;                     // number of the temp file that holds the blocks
     std::uint8_t line_mode = 0;         // the cut consisted of whole lines
 };
 

@@ -280,6 +280,8 @@ TEST_F(CutTest, UpperCaseAppendsAndKeepsTheFileUnmodified) {
     cut_into('B', at(3, 1), at(3, 3));
     EXPECT_FALSE(named_buffers[1].line_mode);
     EXPECT_EQ(contents('b'), "nehr");
+    cut_into('B', at(2, 2), at(2, 2047));  // to the end of the line
+    EXPECT_EQ(contents('b'), "nehro");
 
     // An upper-case name on an empty buffer is a plain cut.
     cut_into('C', at(2), at(3));
