@@ -9,8 +9,11 @@
 #include "buffer/blk.h"
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
+#include "ex/opts.h"
 #include "ex/optvar.h"
 #include "regex/lregexp.h"
+#include "term/curses.h"
+#include "term/pcwin.h"
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "win/wsearch.h"
@@ -19,8 +22,11 @@ namespace quill::test {
 
 void reset_editor() {
     optvar_reset();
+    opts_reset();
     lquill_reset();
     tio_reset();
+    pcwin_reset();
+    curses_reset();
     tmp_reset();
     lregexp_reset();
     wsearch_reset();
