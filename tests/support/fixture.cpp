@@ -21,6 +21,7 @@
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/tio.h"
+#include "visual/cut.h"
 #include "visual/digraph.h"
 #include "visual/move5.h"
 #include "win/wsearch.h"
@@ -46,6 +47,7 @@ void reset_editor() {
     load_builtin_digraphs();
     clipboard_reset();
     globalmem_reset();
+    cut_reset();
 }
 
 TempDir::TempDir() {
