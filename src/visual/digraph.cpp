@@ -7,4 +7,9 @@ int digraph(int, int second) {
     return second;
 }
 
+// Least forms until the digraph table exists: no entries, nothing to save.
+void do_digraph(int, const char *) {}
+void load_builtin_digraphs() {}
+void savedigs(int) {}
+
 }  // namespace quill

@@ -3,7 +3,12 @@
 
 #include "ex/lquill.h"
 
+#include <cstdint>
+
 namespace quill {
+
+extern LINEPOS V_from;             // start of the visible selection; 0 when none
+extern std::uint16_t force_flags;  // movement flags a handler adds for the current command only
 
 // Runs visual mode until mode changes.
 void vi();

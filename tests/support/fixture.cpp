@@ -8,13 +8,18 @@
 
 #include "buffer/blk.h"
 #include "buffer/tmp.h"
+#include "ex/cmd1.h"
+#include "ex/ex.h"
 #include "ex/lquill.h"
+#include "ex/main.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
+#include "ex/sysdos.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/tio.h"
+#include "visual/move5.h"
 #include "win/wsearch.h"
 
 namespace quill::test {
@@ -24,6 +29,11 @@ void reset_editor() {
     opts_reset();
     lquill_reset();
     tio_reset();
+    ex_reset();
+    cmd1_reset();
+    main_reset();
+    sysdos_reset();
+    move5_reset();
     pcwin_reset();
     curses_reset();
     tmp_reset();

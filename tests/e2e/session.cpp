@@ -1,0 +1,291 @@
+#include "e2e/session.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/fixture.h"
+
+extern char **environ;
+
+namespace quill::test {
+
+namespace {
+
+constexpr int TIME_LIMIT_SECONDS = 60;
+
+// The environment of a session: the caller's without the settings that would reach outside the
+// test's folder, plus the test's own.
+std::vector<std::string> session_environment(const std::string &folder,
+                                             const std::vector<std::string> &extra) {
+    std::vector<std::string> result;
+    for (char **entry = environ; *entry != nullptr; entry++) {
+        std::string setting = *entry;
+        for (const char *dropped : {"HOME=", "TMPDIR=", "TMP=", "TEMP=", "EXINIT=", "TERMCAP=",
+                                    "SHELL=", "TERM=", "XDG_"}) {
+            if (setting.rfind(dropped, 0) == 0) {
+                setting.clear();
+            }
+        }
+        if (!setting.empty()) {
+            result.push_back(setting);
+        }
+    }
+    // The test's own settings win over these.
+    for (std::string setting :
+         {"HOME=" + folder + "/home", "TMPDIR=" + folder + "/tmp", std::string("SHELL=/bin/sh")}) {
+        std::string name = setting.substr(0, setting.find('=') + 1);
+        bool overridden = false;
+        for (const std::string &own : extra) {
+            overridden = overridden || own.rfind(name, 0) == 0;
+        }
+        if (!overridden) {
+            result.push_back(setting);
+        }
+    }
+    for (const std::string &setting : extra) {
+        result.push_back(setting);
+    }
+    return result;
+}
+
+std::vector<char *> pointers(std::vector<std::string> &strings) {
+    std::vector<char *> result;
+    for (std::string &s : strings) {
+        result.push_back(s.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+std::string quill_binary() {
+    const char *path = std::getenv("QUILL_BINARY");
+    return path != nullptr ? path : "";
+}
+
+BatchResult run_batch(const std::string &folder, const std::vector<std::string> &args,
+                      const std::string &input, const std::vector<std::string> &env,
+                      const std::string &program) {
+    BatchResult result;
+    std::string in_path = folder + "/.stdin", out_path = folder + "/.stdout",
+                err_path = folder + "/.stderr";
+    write_file(in_path, input);
+    std::vector<std::string> argv_strings = {quill_binary()};
+    if (!program.empty()) {
+        argv_strings[0] = folder + "/" + program;
+        if (symlink(quill_binary().c_str(), argv_strings[0].c_str()) != 0) {
+            result.err = "cannot link the program as " + program;
+            return result;
+        }
+    }
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<std::string> env_strings = session_environment(folder, env);
+    std::vector<char *> argv = pointers(argv_strings), envp = pointers(env_strings);
+    pid_t child = fork();
+    if (child == 0) {
+        int in = open(in_path.c_str(), O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) {
+            _exit(125);
+        }
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(126);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TIME_LIMIT_SECONDS);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            result.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    if (!program.empty()) {
+        unlink(argv_strings[0].c_str());
+    }
+    unlink(in_path.c_str());
+    unlink(out_path.c_str());
+    unlink(err_path.c_str());
+    return result;
+}
+
+PtySession::~PtySession() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        int status = 0;
+        waitpid(child_, &status, 0);
+    }
+    if (master_ >= 0) {
+        close(master_);
+    }
+    if (slave_ >= 0) {
+        close(slave_);
+    }
+}
+
+bool PtySession::start(const std::string &folder, const std::vector<std::string> &args) {
+    struct winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        return false;
+    }
+    std::vector<std::string> argv_strings = {quill_binary()};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<std::string> env_strings = session_environment(folder, {"TERM=xterm"});
+    std::vector<char *> argv = pointers(argv_strings), envp = pointers(env_strings);
+    child_ = fork();
+    if (child_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        dup2(slave_, 0);
+        dup2(slave_, 1);
+        dup2(slave_, 2);
+        close(master_);
+        if (chdir(folder.c_str()) != 0) {
+            _exit(125);
+        }
+        execve(argv[0], argv.data(), envp.data());
+        _exit(126);
+    }
+    return child_ > 0;
+}
+
+void PtySession::drain(int milliseconds) {
+    struct pollfd ready = {master_, POLLIN, 0};
+    if (poll(&ready, 1, milliseconds) <= 0) {
+        return;
+    }
+    char bytes[4096];
+    ssize_t got = read(master_, bytes, sizeof bytes);
+    if (got > 0) {
+        output_.append(bytes, static_cast<std::size_t>(got));
+    }
+}
+
+void PtySession::type(const std::string &keys) {
+    // One key at a time, as a person types; the program reads them as they come.
+    for (char key : keys) {
+        if (write(master_, &key, 1) != 1) {
+            return;
+        }
+        drain(10);
+    }
+}
+
+void PtySession::signal(int number) {
+    if (child_ > 0) {
+        kill(child_, number);
+    }
+}
+
+bool PtySession::wait_for(const std::string &text, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (output_.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        drain(20);
+    }
+    return true;
+}
+
+int PtySession::wait_exit(int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        drain(5);
+        pid_t done = waitpid(child_, &status, WNOHANG);
+        if (done == child_) {
+            child_ = -1;
+            drain(0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return -1;
+        }
+    }
+}
+
+std::string replace_all(std::string text, const std::string &from, const std::string &to) {
+    if (from.empty()) {
+        return text;
+    }
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+namespace {
+
+std::vector<std::string> split_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    if (!text.empty() && text.back() != '\n') {
+        lines.back() += "\\ (no newline at end)";
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string line_diff(const std::string &expected, const std::string &actual) {
+    if (expected == actual) {
+        return "";
+    }
+    std::vector<std::string> a = split_lines(expected), b = split_lines(actual);
+    // Longest common subsequence table; the texts are small.
+    std::vector<std::vector<int>> common(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (std::size_t i = a.size(); i-- > 0;) {
+        for (std::size_t j = b.size(); j-- > 0;) {
+            common[i][j] = a[i] == b[j] ? common[i + 1][j + 1] + 1
+                                        : std::max(common[i + 1][j], common[i][j + 1]);
+        }
+    }
+    std::ostringstream diff;
+    diff << "--- expected\n+++ actual\n";
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (i < a.size() && j < b.size() && a[i] == b[j]) {
+            diff << " " << a[i++] << "\n";
+            j++;
+        } else if (i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])) {
+            diff << "-" << a[i++] << "\n";
+        } else {
+            diff << "+" << b[j++] << "\n";
+        }
+    }
+    return diff.str();
+}
+
+}  // namespace quill::test

@@ -1,0 +1,59 @@
+// Running the built quill program in a test: in batch (a script on standard input) or on a
+// pseudo-terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quill::test {
+
+// The program under test (from QUILL_BINARY); empty when the environment does not name it.
+std::string quill_binary();
+
+struct BatchResult {
+    int status = -1;         // exit status, or 128 + signal
+    bool timed_out = false;  // killed after the time limit
+    std::string out;         // standard output
+    std::string err;         // standard error
+};
+
+// Runs quill with args in folder (its working folder; HOME and TMPDIR are folder/home and
+// folder/tmp, which must exist), the input on standard input. env adds NAME=value settings.
+// program, when given, is the name the program runs under (a link to it in folder).
+BatchResult run_batch(const std::string &folder, const std::vector<std::string> &args,
+                      const std::string &input, const std::vector<std::string> &env = {},
+                      const std::string &program = "");
+
+// quill on a pseudo-terminal of 24 rows and 80 columns, with TERM=xterm.
+class PtySession {
+public:
+    PtySession() = default;
+    ~PtySession();
+    PtySession(const PtySession &) = delete;
+    PtySession &operator=(const PtySession &) = delete;
+
+    // Starts quill in folder as run_batch does; false when no pseudo-terminal can be had.
+    bool start(const std::string &folder, const std::vector<std::string> &args);
+    void type(const std::string &keys);  // sends keys as typed
+    void signal(int number);             // sends the program a signal
+    // Waits until the output since the start holds text; false after the time limit.
+    bool wait_for(const std::string &text, int seconds = 20);
+    // Waits for the program to end; its exit status (or 128 + signal), -1 after the time limit.
+    int wait_exit(int seconds = 20);
+    const std::string &output() const { return output_; }
+    int terminal() const { return slave_; }  // the terminal side, kept open for inspection
+
+private:
+    void drain(int milliseconds);
+    int master_ = -1, slave_ = -1;
+    int child_ = -1;
+    std::string output_;
+};
+
+// Replaces every occurrence of from in text by to.
+std::string replace_all(std::string text, const std::string &from, const std::string &to);
+
+// A unified-style line diff of expected and actual ("" when equal).
+std::string line_diff(const std::string &expected, const std::string &actual);
+
+}  // namespace quill::test
