@@ -17,10 +17,14 @@
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
 #include "ex/system.h"
+#include "platform/clipboard.h"
+#include "platform/globalmem.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/tio.h"
+#include "visual/cut.h"
+#include "visual/digraph.h"
 #include "visual/move5.h"
 #include "win/wsearch.h"
 
@@ -43,6 +47,11 @@ void reset_editor() {
     tmp_reset();
     lregexp_reset();
     wsearch_reset();
+    digraph_reset();
+    load_builtin_digraphs();
+    clipboard_reset();
+    globalmem_reset();
+    cut_reset();
 }
 
 TempDir::TempDir() {
