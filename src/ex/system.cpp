@@ -245,14 +245,13 @@ void wait_for_return() {
     }
 }
 
-// On a terminal the program's output stays in view until the user has read it: the visual
-// screen, or the ex screen on a terminal whose own screen comes back (TI), would cover it.
+// On a terminal the program's output stays in view until the user has read it when the visual
+// screen would cover it (ex mode writes on the terminal's own screen).
 void run_in_foreground(const char *command) {
     suspend_curses();
     run_program(command);
     bool in_ex = mode == MODE_EX || batchmode;
-    bool covered = !in_ex || (TI != nullptr && TI[0] != '\0');
-    if (!batchmode && covered) {
+    if (!in_ex) {
         wait_for_return();
     }
     resume_curses(in_ex);
