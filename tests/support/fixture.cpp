@@ -15,11 +15,14 @@
 #include "ex/opts.h"
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
+#include "platform/clipboard.h"
+#include "platform/globalmem.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/tio.h"
 #include "visual/cut.h"
+#include "visual/digraph.h"
 #include "visual/move5.h"
 #include "win/wsearch.h"
 
@@ -41,6 +44,10 @@ void reset_editor() {
     lregexp_reset();
     wsearch_reset();
     cut_reset();
+    digraph_reset();
+    load_builtin_digraphs();
+    clipboard_reset();
+    globalmem_reset();
 }
 
 TempDir::TempDir() {

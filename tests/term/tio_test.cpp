@@ -366,7 +366,7 @@ TEST_F(LineTest, DigraphTakesTheErasedCharacter) {
     o_digraph[0] = 1;
     mode = MODE_VI;
     EXPECT_EQ(read_line("a\be\n"), 1);
-    EXPECT_EQ(text, "e");  // no digraph table yet: the pair gives the second character
+    EXPECT_EQ(text, "\x91");
 }
 
 TEST_F(LineTest, BatchShowsNothing) {
