@@ -341,6 +341,36 @@ TEST_F(CutTest, BuffersKeepTheirBlocksThroughLaterChanges) {
     EXPECT_EQ(text(), numbered_lines(35, 65) + "\n");
 }
 
+TEST_F(CutTest, MoreBlocksThanTheListHoldsAreStillSpared) {
+    load("f.txt", numbered_lines(1, 12000));  // some 800 blocks
+    auto move_every_block = [](const char *mark_text) {
+        beforedo(false);
+        for (int block = 1; block < MAXBLKS && lnum[block] != LNUM_END; ++block) {
+            change(at(lnum[block - 1] + 1), at(lnum[block - 1] + 1, 1), mark_text);
+        }
+        afterdo();
+    };
+    cut_into('a', at(1), at(nlines + 1));
+    move_every_block("#");
+    cut_into('b', at(1), at(nlines + 1));
+    move_every_block("%");
+    move_every_block("&");  // now only the buffers keep the blocks of a and b
+    std::size_t distinct = named_buffers[0].blocks.size() + named_buffers[1].blocks.size();
+    ASSERT_GT(distinct, static_cast<std::size_t>(MAXBLKS));
+
+    garbage();
+    int reusable = 0;
+    for (const cut_buffer *record : {&named_buffers[0], &named_buffers[1]}) {
+        for (std::uint16_t block : record->blocks) {
+            ASSERT_LT(block, 4096);
+            reusable += (freemap[block / 8] >> (block & 7)) & 1;
+        }
+    }
+    EXPECT_EQ(reusable, 0) << "blocks of the buffers left in the free map";
+    std::vector<std::uint16_t> list(MAXBLKS);
+    EXPECT_EQ(cutneeds(list.data()), MAXBLKS);
+}
+
 TEST_F(CutTest, AnEarlierFilesTextPastesIntoTheNextFile) {
     load("a.txt", "alpha\nbeta\n");
     cut_into('a', at(1), at(2));
