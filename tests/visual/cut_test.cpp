@@ -229,6 +229,23 @@ TEST_F(CutTest, DotRepeatOfANumberedPasteStepsThroughTheHistory) {
     EXPECT_EQ(text(), "end\na\nb\nc\n");
 }
 
+TEST_F(CutTest, DotRepeatOfACutReusesItsBufferName) {
+    load("f.txt", "one\ntwo\n");
+    cut_into('q', at(1), at(2));
+    doingdot = 1;
+    cut(at(2), at(3));
+    doingdot = 0;
+    EXPECT_EQ(contents('q'), "two\n");
+    EXPECT_EQ(numbered_buffers[0].count, 0);
+
+    cut_into('.', at(1, 1), at(1, 2));  // the . buffer is never the one repeated
+    doingdot = 1;
+    cut(at(1), at(2));
+    doingdot = 0;
+    EXPECT_EQ(contents('.'), "n");
+    EXPECT_EQ(contents('q'), "one\n");
+}
+
 TEST_F(CutTest, BadNamesAndEmptyBuffersSayWhyAndChangeNothing) {
     struct Case {
         bool is_cut;
