@@ -11,46 +11,17 @@
 #include "buffer/tmp.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
-#include "support/fixture.h"
 #include "term/tio.h"
 #include "visual/cut.h"
+#include "visual/cut_support.h"
 
 namespace quill {
 namespace {
 
-LINEPOS at(std::int32_t line, int col = 0) {
-    return make_pos(line, col);
-}
+using test::at;
 
-class CutClipboardTest : public test::EditorTest {
+class CutClipboardTest : public test::CutFixture {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        clipboard_reset();
-        globalmem_reset();
-    }
-    void TearDown() override {
-        cutend();
-        clipboard_reset();
-        globalmem_reset();
-        EditorTest::TearDown();
-    }
-
-    void load(const std::string &text) {
-        test::write_file(dir.file("f.txt"), text);
-        tmpstart(dir.file("f.txt").c_str());
-        msg_history_clear();
-    }
-
-    static std::string text() {
-        std::string all;
-        for (std::int32_t line = 1; line <= nlines; ++line) {
-            all += fetchline(line);
-            all += '\n';
-        }
-        return all;
-    }
-
     // What another program reads from the clipboard; "<none>" when it holds no text.
     static std::string clipboard() {
         EXPECT_TRUE(OpenClipboard(nullptr));
@@ -73,11 +44,6 @@ protected:
         EmptyClipboard();
         ASSERT_NE(SetClipboardData(CF_TEXT, data), nullptr);
         CloseClipboard();
-    }
-
-    static void cut_into(int name, LINEPOS from, LINEPOS to) {
-        cutname(name);
-        cut(from, to);
     }
 };
 
@@ -102,7 +68,7 @@ std::string lines_of(int count, int width) {
 
 TEST_F(CutClipboardTest, EveryCutReachesTheClipboardWithCarriageReturns) {
     std::string many = lines_of(120, 9);  // many short lines: the copy grows many times
-    load("one\ntwo\n" + many + lines_of(40, 99));
+    load("f.txt", "one\ntwo\n" + many + lines_of(40, 99));
     cut_into('a', at(1), at(3));
     EXPECT_EQ(clipboard(), "one\r\ntwo\r\n");
     cut_into(0, at(1, 1), at(1, 3));
@@ -115,7 +81,7 @@ TEST_F(CutClipboardTest, EveryCutReachesTheClipboardWithCarriageReturns) {
 }
 
 TEST_F(CutClipboardTest, CutTextPastesBackTheSameThroughTheClipboard) {
-    load("alpha\nbeta\ngamma\n");
+    load("f.txt", "alpha\nbeta\ngamma\n");
     cut_into(0, at(1, 2), at(3, 2));
     beforedo(false);
     del(at(1, 2), at(3, 2));
@@ -147,7 +113,7 @@ TEST_F(CutClipboardTest, TextFromAnotherProgramPastesAtTheCursor) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.held) + (c.after ? " after" : " before"));
-        load("abc\nnext\n");
+        load("f.txt", "abc\nnext\n");
         put_on_clipboard(c.held);
         cutname(0);
         EXPECT_NE(paste(at(1, 1), c.after, false), 0);
@@ -157,7 +123,7 @@ TEST_F(CutClipboardTest, TextFromAnotherProgramPastesAtTheCursor) {
 }
 
 TEST_F(CutClipboardTest, AClipboardWithoutTextOrInUseSaysSoAndChangesNothing) {
-    load("abc\n");
+    load("f.txt", "abc\n");
     cutname(0);
     EXPECT_EQ(paste(at(1), true, false), 0);
     EXPECT_EQ(msg_history().back(), "Clipboard is empty");
@@ -186,7 +152,7 @@ TEST_F(CutClipboardTest, AClipboardWithoutTextOrInUseSaysSoAndChangesNothing) {
 }
 
 TEST_F(CutClipboardTest, NoMemoryForTheClipboardCopyEndsTheEditor) {
-    load("one\ntwo\n");
+    load("f.txt", "one\ntwo\n");
     EXPECT_EXIT(
         {
             globalmem_set_limit(1);

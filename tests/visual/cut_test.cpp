@@ -15,18 +15,14 @@
 #include "buffer/modify.h"
 #include "buffer/recycle.h"
 #include "buffer/tmp.h"
-#include "support/fixture.h"
 #include "term/tio.h"
+#include "visual/cut_support.h"
 #include "visual/vi.h"
 
 namespace quill {
 namespace {
 
-using test::EditorTest;
-
-LINEPOS at(std::int32_t line, int col = 0) {
-    return make_pos(line, col);
-}
+using test::at;
 
 // A line of exactly 99 characters (100 with its newline) that says which line it is.
 std::string numbered_line(int number) {
@@ -43,37 +39,8 @@ std::string numbered_lines(int first, int last) {
     return text;
 }
 
-class CutTest : public EditorTest {
+class CutTest : public test::CutFixture {
 protected:
-    void TearDown() override {
-        doingdot = 0;
-        cutend();
-        EditorTest::TearDown();
-    }
-
-    void load(const std::string &name, const std::string &text) {
-        if (tmpfd >= 0) {
-            tmpabort(true);
-        }
-        test::write_file(dir.file(name), text);
-        tmpstart(dir.file(name).c_str());
-        msg_history_clear();
-    }
-
-    static std::string text() {
-        std::string all;
-        for (std::int32_t line = 1; line <= nlines; ++line) {
-            all += fetchline(line);
-            all += '\n';
-        }
-        return all;
-    }
-
-    static void cut_into(int name, LINEPOS from, LINEPOS to) {
-        cutname(name);
-        cut(from, to);
-    }
-
     static LINEPOS paste_from(int name, LINEPOS pos, bool after, bool want_end = false) {
         cutname(name);
         return paste(pos, after, want_end);
