@@ -43,11 +43,11 @@ void reset_editor() {
     tmp_reset();
     lregexp_reset();
     wsearch_reset();
-    cut_reset();
     digraph_reset();
     load_builtin_digraphs();
     clipboard_reset();
     globalmem_reset();
+    cut_reset();
 }
 
 TempDir::TempDir() {
