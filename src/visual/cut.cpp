@@ -233,8 +233,9 @@ void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
 
 // --- The clipboard.
 
-constexpr std::size_t CLIPBOARD_SLACK = 5;     // bytes kept free while copying: CR, LF and NUL
-constexpr std::size_t CLIPBOARD_GROWTH = 128;  // bytes the copy grows by when that room runs out
+constexpr std::size_t CLIPBOARD_SLACK = 5;  // bytes kept free while copying: CR, LF and NUL
+constexpr std::size_t CLIPBOARD_GROWTH =
+    128;  // least bytes the copy grows by when that room runs out
 
 // The clipboard copy of a cut while it is filled: a locked global memory block.
 struct ClipboardCopy {
@@ -247,10 +248,12 @@ struct ClipboardCopy {
 void clipboard_put(ClipboardCopy &copy, char c, const char *grow_failure) {
     if (copy.room - copy.used < CLIPBOARD_SLACK) {
         GlobalUnlock(copy.memory);
-        if (GlobalReAlloc(copy.memory, copy.room + CLIPBOARD_GROWTH, GHND) == nullptr) {
+        // Growing by half keeps a cut of many short lines from copying its text over and over.
+        std::size_t room = copy.room + std::max(CLIPBOARD_GROWTH, copy.room / 2);
+        if (GlobalReAlloc(copy.memory, room, GHND) == nullptr) {
             win_abort(grow_failure);
         }
-        copy.room += CLIPBOARD_GROWTH;
+        copy.room = room;
         copy.bytes = static_cast<char *>(GlobalLock(copy.memory));
         if (copy.bytes == nullptr) {
             win_abort(grow_failure);
