@@ -333,6 +333,18 @@ void resume_curses(bool quietly) {
     exwrote = 0;
 }
 
+void full_screen_for_mode() {
+    if (!terminal_mode || pcbios()) {
+        return;
+    }
+    bool wanted = mode != MODE_EX;
+    if (wanted != full_screen) {
+        send(wanted ? TI : TE);
+        full_screen = wanted;
+        wrefresh();
+    }
+}
+
 void getsize(bool resized) {
     if (!resized) {
         LINES = tgetnum("li");
