@@ -55,15 +55,6 @@ void for_each_record(Visit visit) {
     }
 }
 
-// The name of temp file number `number`, as the edit buffer makes it; false when it is too long.
-bool temp_file_name(int number, char *name, std::size_t room) {
-    std::size_t length = std::strlen(o_directory);
-    const char *slash = (length == 0 || o_directory[length - 1] == '/') ? "" : "/";
-    int made = std::snprintf(name, room, "%s%sfch_%x.%x", o_directory, slash,
-                             static_cast<unsigned>(getpid()), static_cast<unsigned>(number));
-    return made > 0 && static_cast<std::size_t>(made) < room;
-}
-
 bool names_file(int number) {
     bool found = false;
     for_each_record([&](cut_buffer &record) {
@@ -78,7 +69,7 @@ void drop_file_unless_needed(int number) {
         return;
     }
     char name[80];
-    if (temp_file_name(number, name, sizeof name)) {
+    if (tmp_file_name(number, name, sizeof name)) {
         std::remove(name);
     }
 }
@@ -100,7 +91,7 @@ bool read_block(const cut_buffer &record, int index, char *into) {
         fd = tmpfd;
     } else {
         char name[80];
-        if (temp_file_name(record.tmpnum, name, sizeof name)) {
+        if (tmp_file_name(record.tmpnum, name, sizeof name)) {
             fd = open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             own = true;
         }
