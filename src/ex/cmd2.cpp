@@ -12,6 +12,7 @@
 #include "buffer/modify.h"
 #include "ex/cmd1.h"
 #include "ex/ex.h"
+#include "platform/files.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/redraw.h"
@@ -463,8 +464,9 @@ void savecolor(int fd) {
     for (int role = 0; role < COLOR_ROLES; role++) {
         char line[80];
         describe_role(role, line, sizeof line);
-        ssize_t ignored = write(fd, line, std::strlen(line));
-        (void)ignored;
+        if (!write_all(fd, line, std::strlen(line))) {
+            return;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ex/opts.h"
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
+#include "platform/clipboard.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/tinytcap.h"
@@ -313,6 +314,7 @@ void mode_loop() {
 
 void shut_down() {
     cutend();
+    clipboard_reset();  // the text it still holds goes with the editor
     if (o_pcbios[0]) {
         v_cs();
     } else if (CQ != nullptr) {

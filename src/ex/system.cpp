@@ -16,6 +16,7 @@
 #include "ex/ex.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
+#include "platform/files.h"
 #include "term/curses.h"
 #include "term/tinytcap.h"
 #include "term/tio.h"
@@ -294,18 +295,6 @@ void cmd_shell(LINEPOS from, LINEPOS to, int id, int, char *extra) {
 namespace {
 
 constexpr int MAX_LINE_TEXT = 2046;  // bytes of a line read back, its newline not counted
-
-bool write_all(int fd, const char *bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t done = write(fd, bytes, length);
-        if (done <= 0) {
-            return false;
-        }
-        bytes += done;
-        length -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
 
 // Writes the lines from..to into a new temp file; its descriptor at offset 0, or -1.
 int write_filter_input(LINEPOS from, LINEPOS to) {
