@@ -37,10 +37,17 @@ BLK *blkadd(int logical);   // inserts an empty block with that number
 void blksync();             // writes every dirty buffer
 void sync();                // closes and reopens the temp file
 
+// The cached buffer of a logical block, or null when it is not in the cache (no fetch).
+const BLK *blk_cached(int logical);
+// Back to an empty store: no cached block, empty tables, no marks, no open change (for tests).
+void blk_reset();
+
 // The change bracket.
 extern std::uint16_t bavar;  // set by callers around the body of a change
 extern int do_depth;         // nesting depth of beforedo/afterdo
 void beforedo(bool forundo);
+// A change is open and the text as it was before it is stored (header in block 0, undo_lnum).
+bool blk_in_change();
 void afterdo();
 void abortdo();
 bool undo();

@@ -1,18 +1,91 @@
 #include "buffer/misc.h"
 
+#include <cstring>
+
+#include "buffer/blk.h"
+
 namespace quill {
 
 namespace {
-char empty_line[1] = {'\0'};
+
+char linebuf[BLKSIZE];        // the text fetchline returns
+std::int32_t next_line = 0;   // line a sequential read would copy next, 0 = none
+std::int32_t next_changes;    // changes when next_line was remembered
+const char *next_text;        // where next_line starts in its cached block
+const char *next_end;         // end of that block
+std::int32_t block_last;      // last line of the block next_text points into
+bool pfetch_valid = false;    // ptext still describes pline
+std::int32_t pfetch_changes;  // changes when pline was fetched
+
+// Start of the line after the one at text, bounded by the end of the block.
+const char *after_line(const char *text, const char *end) {
+    const char *newline = static_cast<const char *>(std::memchr(text, '\n', end - text));
+    return newline ? newline + 1 : end;
 }
 
-char *ptext = empty_line;
+}  // namespace
+
+char *ptext = linebuf;
 int plen = 0;
 std::int32_t pline = 0;
 
-char *fetchline(std::int32_t) {
-    return empty_line;
+char *fetchline(std::int32_t line) {
+    const char *text;
+    const char *end;
+    if (changes == next_changes && line == next_line && next_line != 0) {
+        text = next_text;
+        end = next_end;
+    } else {
+        int i = 1;
+        while (i < MAXBLKS - 1 && lnum[i] < line) {
+            i++;
+        }
+        block_last = lnum[i];
+        const BLK *block = blkget(i);
+        end = block->c + BLKSIZE;
+        text = block->c;
+        for (std::int32_t l = lnum[i - 1] + 1; l < line; l++) {
+            text = after_line(text, end);
+        }
+    }
+    const char *stop = text;
+    while (stop < end && *stop != '\n' && *stop != '\0') {
+        stop++;
+    }
+    std::size_t length = static_cast<std::size_t>(stop - text);
+    length = length < BLKSIZE - 1 ? length : BLKSIZE - 1;
+    std::memcpy(linebuf, text, length);
+    linebuf[length] = '\0';
+    if (line == block_last || stop >= end || *stop != '\n') {
+        next_line = 0;
+    } else {
+        next_line = line + 1;
+        next_changes = changes;
+        next_text = stop + 1;
+        next_end = end;
+    }
+    pfetch_valid = false;
+    return linebuf;
 }
-void pfetch(std::int32_t) {}
+
+void pfetch(std::int32_t line) {
+    if (pfetch_valid && line == pline && changes == pfetch_changes) {
+        return;
+    }
+    pline = line;
+    ptext = fetchline(line);
+    plen = static_cast<int>(std::strlen(ptext));
+    pfetch_changes = changes;
+    pfetch_valid = true;
+}
+
+void fetchline_reset() {
+    next_line = 0;
+    pfetch_valid = false;
+    pline = 0;
+    plen = 0;
+    linebuf[0] = '\0';
+    ptext = linebuf;
+}
 
 }  // namespace quill

@@ -12,4 +12,7 @@ extern std::int32_t pline;  // its number
 char *fetchline(std::int32_t line);  // 1 <= line <= nlines; static NUL-terminated copy
 void pfetch(std::int32_t line);
 
+// Forgets the remembered position of fetchline and the line of pfetch (the cache was emptied).
+void fetchline_reset();
+
 }  // namespace quill

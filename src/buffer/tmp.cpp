@@ -1,27 +1,683 @@
 #include "buffer/tmp.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "buffer/blk.h"
+#include "buffer/preserve.h"
+#include "buffer/recycle.h"
+#include "ex/optvar.h"
+#include "term/curses.h"
+#include "term/redraw.h"
+#include "term/tio.h"
+#include "visual/cut.h"
+#include "win/wintop.h"
 
 namespace quill {
 
 int tmpnum = 0;
 char tmpname[80];
 
-int tmpstart(const char *) {
+namespace {
+
+constexpr int MAXTEXT = BLKSIZE - 1;  // bytes of text a block may hold
+constexpr int LONGLINE_CUT = 80;      // a line longer than a block is cut after this many bytes
+constexpr int LOAD_LIMIT = 1022;      // blocks a loaded file may fill
+constexpr int CTRL_Z = 0x1A;
+constexpr int FATAL_STATUS = 9;          // exit status of a fatal start-up failure
+constexpr long SLACK_FROM = 512 * 1024;  // files larger than this are loaded with room in blocks
+constexpr long SCAN_LIMIT = 4L << 20;    // bytes looked at to tell a DOS text file
+constexpr int SLACK_FILL = 1536;         // least bytes a block is filled to then
+constexpr long SLACK_BLOCKS = 990;       // blocks such a file is spread over at most
+
+// How full the loader packs blocks. A file that would fill most of the block table is spread
+// over it, leaving room in every block, so that text growing in many places does not split
+// block after block until the table is full; small files are packed full.
+int fill_target(off_t size) {
+    if (size <= SLACK_FROM) {
+        return MAXTEXT;
+    }
+    return static_cast<int>(std::clamp<long>(size / SLACK_BLOCKS + 40, SLACK_FILL, MAXTEXT));
+}
+
+bool signals_caught = false;  // catch_fatal_signals has run
+
+// Ends the program on a failure of the temp file at start-up.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void fatal(const char *format, ...) {
+    char text[BLKSIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    mode = MODE_EX;
+    msg("%s", text);
+    endwin();
+    char saved[1024];
+    if (tmpfd >= 0 && (viflags & FILE_MODIFIED) && preserve_text(saved, sizeof saved)) {
+        std::fprintf(stderr, "The text was preserved in \"%s\"\n", saved);
+    }
+    cutend();
+    std::exit(FATAL_STATUS);
+}
+
+// Reads a file byte by byte with one byte of look-ahead.
+struct Reader {
+    explicit Reader(int file) : fd(file) {}
+    int fd;
+    unsigned char buf[8192];
+    int pos = 0, length = 0;
+    bool error = false;
+
+    int peek() {
+        if (pos == length) {
+            ssize_t n;
+            do {
+                n = read(fd, buf, sizeof buf);
+            } while (n < 0 && errno == EINTR);
+            error = error || n < 0;
+            length = n > 0 ? static_cast<int>(n) : 0;
+            pos = 0;
+            if (length == 0) {
+                return EOF;
+            }
+        }
+        return buf[pos];
+    }
+    int get() {
+        int c = peek();
+        pos += c != EOF;
+        return c;
+    }
+};
+
+// Whether every line of the file ends in CR LF (a DOS text file); the file is read through
+// once and rewound. Only in such a file is a CR before a newline part of the line end.
+bool is_dos_text(int fd, bool *error) {
+    Reader in(fd);
+    long crlf = 0, lf = 0;
+    // A bare newline settles it; past the most the buffer can hold the load fails anyway.
+    long scanned = 0;
+    for (int c, previous = EOF; lf == 0 && scanned < SCAN_LIMIT && (c = in.get()) != EOF;
+         previous = c, scanned++) {
+        if (c == '\n') {
+            (previous == '\r' ? crlf : lf)++;
+        }
+    }
+    *error = in.error || lseek(fd, 0, SEEK_SET) != 0;
+    return crlf > 0 && lf == 0;
+}
+
+// The next byte of the file as it goes into the buffer, or EOF.
+int load_byte(Reader &in, bool dos) {
+    for (;;) {
+        int c = in.get();
+        if (dos && c == '\r' && in.peek() == '\n') {
+            return in.get();
+        }
+        if (c == CTRL_Z && in.peek() == EOF) {
+            return EOF;
+        }
+        if (c == '\0') {
+            viflags |= FILE_HADNUL;
+            return 0x80;
+        }
+        if (o_beautify[0] && c >= 1 && c < ' ' && c != '\t' && c != '\n' && c != '\f') {
+            if (c == '\b') {
+                viflags |= FILE_HADBS;
+            }
+            continue;
+        }
+        return c;
+    }
+}
+
+int newlines_in(const char *text, int length) {
+    int count = 0;
+    for (int i = 0; i < length; i++) {
+        count += text[i] == '\n';
+    }
+    return count;
+}
+
+// Fills the temp file from an open file; returns the bytes loaded.
+long load_file(int fd, const char *name) {
+    struct stat st;
+    int target = fstat(fd, &st) == 0 ? fill_target(st.st_size) : MAXTEXT;
+    bool error = false;
+    bool dos = is_dos_text(fd, &error);
+    Reader in(fd);
+    in.error = error;
+    long bytes = 0;
+    int i = 1;
+    BLK *block = blkget(i);
+    int length = 0;
+    for (;;) {
+        for (int c; !in.error && length < MAXTEXT && (c = load_byte(in, dos)) != EOF;) {
+            block->c[length++] = static_cast<char>(c);
+        }
+        if (in.error) {
+            close(fd);
+            close(tmpfd);
+            tmpfd = -1;
+            unlink(tmpname);
+            fatal("Error reading \"%s\"", name);
+        }
+        if (length == 0) {
+            break;
+        }
+        std::memset(block->c + length, 0, BLKSIZE - length);
+        const char *newline =
+            static_cast<const char *>(memrchr(block->c, '\n', std::min(length, target)));
+        if (newline == nullptr) {
+            newline = static_cast<const char *>(memrchr(block->c, '\n', length));
+        }
+        int split = newline ? static_cast<int>(newline - block->c) + 1
+                            : (length == MAXTEXT ? LONGLINE_CUT : length);
+        if (i >= LOAD_LIMIT) {
+            close(fd);
+            fatal("File too big.  Limit is approx %ld kbytes.", 2048L);
+        }
+        BLK *next = blkget(i + 1);
+        int moved = length - split;
+        std::memcpy(next->c, block->c + split, moved);
+        std::memset(block->c + split, 0, BLKSIZE - split);
+        if (block->c[split - 1] != '\n') {
+            block->c[split++] = '\n';
+            viflags |= FILE_ADDEDNL;
+        }
+        bytes += split;
+        lnum[i] = lnum[i - 1] + newlines_in(block->c, split);
+        nlines = lnum[i];
+        blkdirty(block);
+        block = next;
+        length = moved;
+        i++;
+    }
+    if (nlines == 0) {
+        block = blkget(1);
+        block->c[0] = '\n';
+        lnum[1] = nlines = 1;
+        blkdirty(block);
+        bytes = 1;
+    }
+    if (dos) {
+        viflags |= FILE_DOSTEXT;
+        bytes += nlines;
+    }
+    return bytes;
+}
+
+void report_load_flags() {
+    if (viflags & FILE_HADNUL) {
+        msg("This file contained NULs.  They've been changed to \\x80 chars");
+    }
+    if (viflags & FILE_ADDEDNL) {
+        msg("Newline characters have been inserted to break up long lines");
+    }
+    if (viflags & FILE_HADBS) {
+        msg("Backspace characters deleted due to ':set beautify'");
+    }
+}
+
+// Creates the temp file under the next free name.
+void create_tmpfile() {
+    const char *dir = o_directory;
+    std::size_t dir_length = std::strlen(dir);
+    const char *slash = dir_length == 0 || dir[dir_length - 1] == '/' ? "" : "/";
+    for (;;) {
+        tmpnum++;
+        int n = std::snprintf(tmpname, sizeof tmpname, "%s%sfch_%x.%x", dir, slash,
+                              static_cast<unsigned>(getpid()), static_cast<unsigned>(tmpnum));
+        tmpfd = n > 0 && static_cast<std::size_t>(n) < sizeof tmpname
+                    ? open(tmpname, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                    : -1;
+        if (tmpfd >= 0) {
+            return;
+        }
+        if (errno != EEXIST) {
+            tmpname[0] = '\0';
+            fatal("Can't create temp file... Does directory \"%s\" exist?", o_directory);
+        }
+    }
+}
+
+// A name relative to the current directory made absolute, so the file named is the one opened.
+std::string absolute(const char *name) {
+    if (name[0] == '/') {
+        return name;
+    }
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) {
+        return name;
+    }
+    std::string path = here;
+    if (path.back() != '/') {
+        path += '/';
+    }
+    return path + name;
+}
+
+// Opens the named file for loading; -1 when there is none to load (a message says why, except
+// for a file that does not exist, which *missing reports).
+int open_for_load(bool *missing) {
+    *missing = false;
+    // Non-blocking, so that naming a FIFO does not hang the editor.
+    int fd = open(origname.fullpath, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            *missing = true;
+        } else {
+            msg("Can't open \"%s\"", origname.file);
+        }
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        fatal("Can't stat \"%s\"", origname.file);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        msg("\"%s\" is not a regular file", origname.file);
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (o_readonly[0] || access(origname.fullpath, W_OK) != 0) {
+        viflags |= FILE_READONLY;
+    }
+    return fd;
+}
+
+void start_new_buffer() {
+    o_newfile[0] = 1;
+    hdr.n[0] = 0;
+    BLK *block = blkget(1);
+    block->c[0] = '\n';
+    lnum[1] = nlines = 1;
+    blkdirty(block);
+    if (origname.file != nullptr) {
+        msg("\"%s\" [NEW FILE]  1 line, 1 char", origname.file);
+    } else {
+        msg("\"[NO FILE]\"  1 line, 1 char");
+    }
+}
+
+bool write_all(int fd, const char *bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes the text (and the Ctrl-Z of the option controlz); false on a short write.
+bool write_text(int fd, long *bytes) {
+    bool dos = viflags & FILE_DOSTEXT;
+    *bytes = 0;
+    for (int i = 1; i < MAXBLKS; i++) {
+        const BLK *block = blkget(i);
+        if (block->c[0] == '\0') {
+            break;
+        }
+        int length = static_cast<int>(strnlen(block->c, BLKSIZE));
+        *bytes += length;
+        char out[2 * BLKSIZE];
+        int n = 0;
+        for (int j = 0; j < length; j++) {
+            if (dos && block->c[j] == '\n') {
+                out[n++] = '\r';
+            }
+            out[n++] = block->c[j];
+        }
+        if (!write_all(fd, out, static_cast<std::size_t>(n))) {
+            return false;
+        }
+    }
+    if (o_controlz[0]) {
+        char z = CTRL_Z;
+        return write_all(fd, &z, 1);
+    }
+    return true;
+}
+
+// How a file is to be written: through a new file renamed over the old one, or in place.
+struct SaveTarget {
+    std::string path;     // the file written (a symbolic link's target)
+    std::string scratch;  // the new file renamed over path; empty when writing in place
+    int fd = -1;
+};
+
+// The directory part of a path ("." when it has none).
+std::string dir_of(const std::string &path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opens a new file beside an existing regular file, with its permissions and owner; false when
+// that is not possible and the file must be written in place.
+bool open_beside(SaveTarget &t, const struct stat &st) {
+    std::string dir = dir_of(t.path);
+    if (st.st_nlink != 1 || access(dir.c_str(), W_OK) != 0) {
+        return false;
+    }
+    std::string scratch = dir + "/.quill-save-XXXXXX";
+    int fd = mkostemp(scratch.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // The new file must keep the old one's owner and group, or it would change who may read it.
+    struct stat made;
+    bool kept = fchmod(fd, st.st_mode & 07777) == 0 && fstat(fd, &made) == 0 &&
+                (made.st_gid == st.st_gid || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0) &&
+                (made.st_uid == st.st_uid || fchown(fd, st.st_uid, static_cast<gid_t>(-1)) == 0);
+    if (!kept) {
+        close(fd);
+        unlink(scratch.c_str());
+        return false;
+    }
+    t.scratch = scratch;
+    t.fd = fd;
+    return true;
+}
+
+bool open_target(SaveTarget &t, const char *name) {
+    char resolved[PATH_MAX];
+    struct stat st;
+    t.path = realpath(name, resolved) != nullptr ? resolved : name;
+    bool exists = stat(t.path.c_str(), &st) == 0;
+    if (exists && access(t.path.c_str(), W_OK) != 0) {
+        return false;  // a file the user may not write is not replaced either
+    }
+    if (exists && S_ISREG(st.st_mode) && open_beside(t, st)) {
+        return true;
+    }
+    t.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    return t.fd >= 0;
+}
+
+// Makes the new text the file's: flushed, then renamed over the old name.
+bool commit_target(SaveTarget &t) {
+    bool ok = true;
+    if (!t.scratch.empty()) {
+        ok = fsync(t.fd) == 0;
+    }
+    ok = close(t.fd) == 0 && ok;
+    t.fd = -1;
+    if (!t.scratch.empty()) {
+        ok = ok && rename(t.scratch.c_str(), t.path.c_str()) == 0;
+        if (!ok) {
+            unlink(t.scratch.c_str());
+        }
+    }
+    return ok;
+}
+
+void drop_target(SaveTarget &t, bool created) {
+    if (t.fd >= 0) {
+        close(t.fd);
+    }
+    if (!t.scratch.empty()) {
+        unlink(t.scratch.c_str());
+    } else if (created) {
+        unlink(t.path.c_str());
+    }
+}
+
+const char *death_reason(int status) {
+    switch (status) {
+    case SIGILL:
+        return "-Finch hit an illegal instruction";
+    case SIGSEGV:
+        return "-Finch had a segmentation violation";
+    case SIGTERM:
+        return "-Finch was terminated";
+    default:
+        return "-Finch died";
+    }
+}
+
+void on_fatal_signal(int signal_number) {
+    deathtrap(signal_number);
+}
+
+}  // namespace
+
+int tmp_reopen() {
+    return open(tmpname, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int tmpstart(const char *name) {
+    changes++;
+    redraw(0, false);
+    origname.reset();
+    int fd = -1;
+    bool missing = true;
+    if (name != nullptr && name[0] != '\0') {
+        origname.set_fullpath(absolute(name).c_str());
+        if (chdir(origname.dir) != 0) {
+            // The directory may not exist yet for a new file; the full path still names it.
+        }
+        fd = open_for_load(&missing);
+        if (fd < 0 && !missing) {
+            origname.reset();
+        }
+    }
+    blkinit();
+    create_tmpfile();
+    if (pwrite(tmpfd, hdr.c, BLKSIZE, 0) != BLKSIZE ||
+        pwrite(tmpfd, tmpblk.c, BLKSIZE, BLKSIZE) != BLKSIZE) {
+        fatal("Error writing headers to \"%s\"", tmpname);
+    }
+    garbage();
+    std::fill(lnum + 1, lnum + MAXBLKS, LNUM_END);
+    lnum[0] = 0;
+    nlines = 0;
+    if (fd < 0) {
+        start_new_buffer();
+    } else {
+        o_newfile[0] = 0;
+        long bytes = load_file(fd, origname.file);
+        close(fd);
+        msg("\"%s\" %s %ld line%s, %ld char%s", origname.file,
+            (viflags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(nlines),
+            nlines == 1 ? "" : "s", bytes, bytes == 1 ? "" : "s");
+    }
+    cursor = make_pos(1, 0);
+    report_load_flags();
+    storename(origname.fullpath != nullptr ? origname.fullpath : "");
+    blksync();
+    set_win_title();
+    catch_fatal_signals();
     return 0;
 }
-bool tmpsave(const char *, bool) {
-    return false;
-}
-bool tmpabort(bool) {
+
+bool tmpsave(const char *name, bool bang) {
+    if (name == nullptr || name[0] == '\0') {
+        name = origname.fullpath != nullptr ? origname.fullpath : "";
+    }
+    if (name[0] == '\0') {
+        msg("Don't know a name for this file -- NOT WRITTEN");
+        return false;
+    }
+    std::string given = name;
+    bool own = origname.fullpath != nullptr && given == origname.fullpath;
+    if (own && (viflags & FILE_READONLY) && !bang) {
+        msg("\"%s\" [READONLY] -- NOT WRITTEN", given.c_str());
+        return false;
+    }
+    SaveTarget target;
+    bool created = false;
+    if (given.compare(0, 2, ">>") == 0) {
+        std::size_t start = given.find_first_not_of(" \t", 2);
+        given = start == std::string::npos ? "" : given.substr(start);
+        target.path = given;
+        target.fd = open(given.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    } else {
+        struct stat st;
+        bool exists = stat(given.c_str(), &st) == 0;
+        if (!(own || !exists || bang || o_writeany[0])) {
+            msg("File already exists - Use :w! to overwrite");
+            return false;
+        }
+        created = !exists;
+        open_target(target, given.c_str());
+    }
+    if (target.fd < 0) {
+        msg("Can't write to \"%s\" -- NOT WRITTEN", given.c_str());
+        return false;
+    }
+    long bytes = 0;
+    if (!write_text(target.fd, &bytes) || !commit_target(target)) {
+        drop_target(target, created);
+        msg("Trouble writing to \"%s\"", given.c_str());
+        if (own) {
+            viflags |= FILE_MODIFIED;
+        }
+        return false;
+    }
+    viflags &= ~FILE_MODIFIED;
+    significant = 0;
+    if (own) {
+        exitcode &= ~1u;
+        viflags &= ~FILE_NOTEDITED;
+    } else {
+        prevorig.set_fullpath(absolute(given.c_str()).c_str());
+    }
+    long on_disk = bytes + ((viflags & FILE_DOSTEXT) ? nlines : 0);
+    msg("Wrote \"%s\"  %ld lines, %ld characters", given.c_str(), static_cast<long>(nlines),
+        on_disk);
+    set_win_title();
     return true;
 }
-bool tmpend(bool) {
+
+bool tmpabort(bool bang) {
+    if (tmpfd < 0) {
+        return true;
+    }
+    if (!bang && (viflags & FILE_MODIFIED)) {
+        return o_autowrite[0] ? tmpend(false) : false;
+    }
+    cutswitch();
+    std::string previous = origname.fullpath != nullptr ? origname.fullpath : "";
+    prevorig.set_fullpath(previous.c_str());
+    prevline = pos_line(cursor);
+    origname.reset();
+    blkinit();
+    nlines = 0;
+    viflags = 0;
     return true;
 }
-void storename(const char *) {}
+
+bool tmpend(bool bang) {
+    if ((viflags & FILE_MODIFIED) && !tmpsave(nullptr, false) && !bang) {
+        return false;
+    }
+    tmpabort(true);
+    return true;
+}
+
+void storename(const char *name) {
+    U_line = 0;
+    std::memset(U_text, 0, sizeof U_text);
+    if (name == nullptr) {
+        U_text[1] = 0x7F;
+    } else if (name[0] == '/') {
+        std::snprintf(U_text, sizeof U_text, "%s", name);
+    } else {
+        char here[PATH_MAX];
+        std::string full = getcwd(here, sizeof here) != nullptr ? here : ".";
+        full += '/';
+        full += name[0] != '\0' ? name : "foo";
+        full.copy(U_text, sizeof U_text - 1);
+    }
+    if (tmpfd < 0) {
+        return;
+    }
+    if (pwrite(tmpfd, U_text, BLKSIZE, BLKSIZE) != BLKSIZE) {
+        fatal("Error stuffing name \"%s\" into temp file", U_text);
+    }
+}
+
 void deathtrap(int status) {
-    std::exit(status);
+    static volatile std::sig_atomic_t dying = 0;
+    if (dying) {
+        std::_Exit(status);
+    }
+    dying = 1;
+    endwin();
+    const char *reason = death_reason(status);
+    bool keep_tmp = false;
+    if (tmpfd >= 0 && (viflags & FILE_MODIFIED)) {
+        char saved[1024];
+        if (preserve_text(saved, sizeof saved)) {
+            std::fprintf(stderr, "%s\nThe text was preserved in \"%s\"\n", reason, saved);
+        } else {
+            keep_tmp = true;
+            std::fprintf(stderr, "%s\nThe text could not be preserved; it remains in \"%s\"\n",
+                         reason, tmpname);
+        }
+    } else {
+        std::fprintf(stderr, "%s\n", reason);
+    }
+    if (tmpfd >= 0) {
+        close(tmpfd);
+        tmpfd = -1;
+    }
+    if (!keep_tmp) {
+        cutend();
+    }
+    // A failure of the temp file is never reported to the caller as success.
+    std::exit(status != 0 ? status : FATAL_STATUS);
+}
+
+void catch_fatal_signals() {
+    if (signals_caught) {
+        return;
+    }
+    signals_caught = true;
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGHUP, SIGTERM, SIGILL, SIGSEGV, SIGBUS, SIGFPE}) {
+        struct sigaction current {};
+        // A handler someone else installed (a debugging runtime) is left in place.
+        if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            sigaction(s, &action, nullptr);
+        }
+    }
+}
+
+void tmp_reset() {
+    if (tmpfd >= 0) {
+        close(tmpfd);
+        tmpfd = -1;
+    }
+    if (tmpname[0] != '\0') {
+        unlink(tmpname);
+        tmpname[0] = '\0';
+    }
+    tmpnum = 0;
+    blk_reset();
 }
 
 }  // namespace quill

@@ -29,6 +29,8 @@ constexpr unsigned FILE_ADDEDNL = 0x10;    // newlines were inserted while loadi
 constexpr unsigned FILE_HADBS = 0x20;      // backspaces were dropped while loading
 constexpr unsigned FILE_UNDOABLE = 0x40;   // a change has been made, undo has something to restore
 constexpr unsigned FILE_NOTEDITED = 0x80;  // renamed by :file and not yet written under that name
+constexpr unsigned FILE_DOSTEXT =
+    0x100;  // every line of the loaded file ended in CR LF; written back so
 
 // Values of mode.
 constexpr int MODE_EX = 1;     // ex mode

@@ -15,9 +15,13 @@ int cutneeds(std::uint16_t *) {
 
 void cutswitch() {
     if (tmpfd >= 0) {
+        storename(nullptr);
         close(tmpfd);
         tmpfd = -1;
+    }
+    if (tmpname[0] != '\0') {
         std::remove(tmpname);
+        tmpname[0] = '\0';
     }
 }
 

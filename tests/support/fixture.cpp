@@ -7,14 +7,17 @@
 #include <sstream>
 
 #include "buffer/blk.h"
+#include "buffer/tmp.h"
 #include "ex/cmd1.h"
 #include "ex/ex.h"
 #include "ex/lquill.h"
 #include "ex/main.h"
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
+#include "regex/lregexp.h"
 #include "term/tio.h"
 #include "visual/move5.h"
+#include "win/wsearch.h"
 
 namespace quill::test {
 
@@ -28,6 +31,9 @@ void reset_editor() {
     main_reset();
     sysdos_reset();
     move5_reset();
+    tmp_reset();
+    lregexp_reset();
+    wsearch_reset();
 }
 
 TempDir::TempDir() {
@@ -59,6 +65,10 @@ void write_file(const std::string &path, const std::string &bytes) {
 }
 
 void EditorTest::SetUp() {
+    restart();
+}
+
+void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
 }

@@ -35,6 +35,8 @@ class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Back to a fresh editor inside one test (for a table of cases); the folder stays.
+    void restart();
     TempDir dir;
 };
 

@@ -1,0 +1,122 @@
+#include "buffer/preserve.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "buffer/blk.h"
+
+namespace quill {
+
+namespace {
+
+// Creates every missing directory of path (mode 0700).
+bool make_dirs(char *path) {
+    for (char *slash = std::strchr(path + 1, '/'); slash != nullptr;
+         slash = std::strchr(slash + 1, '/')) {
+        *slash = '\0';
+        bool ok = mkdir(path, 0700) == 0 || errno == EEXIST;
+        *slash = '/';
+        if (!ok) {
+            return false;
+        }
+    }
+    return mkdir(path, 0700) == 0 || errno == EEXIST;
+}
+
+bool state_dir(char *dir, std::size_t size) {
+    const char *state = std::getenv("XDG_STATE_HOME");
+    const char *home = std::getenv("HOME");
+    int n;
+    if (state != nullptr && state[0] == '/') {
+        n = std::snprintf(dir, size, "%s/quill", state);
+    } else if (home != nullptr && home[0] == '/') {
+        n = std::snprintf(dir, size, "%s/.local/state/quill", home);
+    } else {
+        return false;
+    }
+    return n > 0 && static_cast<std::size_t>(n) < size && make_dirs(dir);
+}
+
+// The text of a logical block: the cached copy when there is one, else read from the file.
+bool block_text(int logical, BLK *out) {
+    if (const BLK *cached = blk_cached(logical)) {
+        *out = *cached;
+        return true;
+    }
+    if (hdr.n[logical] == 0) {
+        std::memset(out->c, 0, BLKSIZE);
+        return true;
+    }
+    return pread(tmpfd, out->c, BLKSIZE, static_cast<off_t>(hdr.n[logical]) * BLKSIZE) == BLKSIZE;
+}
+
+bool write_all(int fd, const char *bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool preserve_text(char *path, std::size_t size) {
+    char dir[512];
+    if (!state_dir(dir, sizeof dir)) {
+        return false;
+    }
+    const char *base =
+        origname.file != nullptr && origname.file[0] != '\0' ? origname.file : "unnamed";
+    char date[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
+    int n = std::snprintf(path, size, "%s/%s.%s.%ld", dir, base, date, static_cast<long>(getpid()));
+    if (n <= 0 || static_cast<std::size_t>(n) >= size) {
+        return false;
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    // Inside a change the text may be half changed: the text before it is whole in the file.
+    bool before_change = blk_in_change();
+    BLK table;
+    bool ok = !before_change || pread(tmpfd, table.c, BLKSIZE, 0) == BLKSIZE;
+    for (int i = 1; ok && i < MAXBLKS; i++) {
+        BLK block;
+        if (before_change) {
+            if (table.n[i] == 0) {
+                break;
+            }
+            ok =
+                pread(tmpfd, block.c, BLKSIZE, static_cast<off_t>(table.n[i]) * BLKSIZE) == BLKSIZE;
+        } else {
+            if (lnum[i] == LNUM_END) {
+                break;
+            }
+            ok = block_text(i, &block);
+        }
+        ok = ok && write_all(fd, block.c, strnlen(block.c, BLKSIZE));
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        unlink(path);
+    }
+    return ok;
+}
+
+}  // namespace quill

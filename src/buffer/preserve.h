@@ -1,0 +1,14 @@
+// Saving the text of the buffer on the fatal path, so that a crash loses nothing.
+#pragma once
+
+#include <cstddef>
+
+namespace quill {
+
+// Writes the whole text, with plain newlines, to a new file (mode 0600) in
+// $XDG_STATE_HOME/quill/ (default ~/.local/state/quill/) named after the edited file, the date
+// and the process id. Reads the blocks without the cache machinery, so it works while the temp
+// file cannot be written. Returns false when nothing could be saved; path gets the file's name.
+bool preserve_text(char *path, std::size_t size);
+
+}  // namespace quill

@@ -1,0 +1,676 @@
+#include "regex/regexp.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace quill {
+
+namespace {
+
+// Group numbering while compiling, shared by every pattern.
+int next_group = 1;              // number the next \( takes, 1..9
+int open_groups[9];              // numbers of the groups still open, innermost last
+int open_count = 0;              // entries used in open_groups
+constexpr int MAX_COUNT = 1000;  // a \{ \} count is only checked against 254, so stop counting here
+constexpr std::size_t MAX_FAILED_BITS = std::size_t{1} << 26;  // memory bound of the failure memo
+
+bool is_word_char(int c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+int lower(int c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+bool is_repetition(int token) {
+    return token >= RE_STAR && token <= RE_RANGE;
+}
+
+bool is_class(int token) {
+    return token >= RE_CLASS && token < RE_CLASS + RE_NCLASSES;
+}
+
+bool is_literal(int token) {
+    return token > 0 && token < 256;
+}
+
+bool is_digit_token(int token) {
+    return token >= '0' && token <= '9';
+}
+
+}  // namespace
+
+void regexp_reset() {
+    next_group = 1;
+    open_count = 0;
+}
+
+// ---- RECLASS ----
+
+void RECLASS::init_reclass() {
+    std::memset(bits, 0, sizeof bits);
+    last_error = nullptr;
+    consumed = 0;
+}
+
+int RECLASS::set_value(const char *text) {
+    init_reclass();
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    bool complement = *p == '^';
+    if (complement) {
+        p++;
+    }
+    if (*p != ']') {
+        while (*p != ']') {
+            if (*p == '\0') {
+                last_error = "] missing";
+                return 0;
+            }
+            int first = *p;
+            if (p[1] == '-' && p[2] != '\0') {
+                int last = p[2];
+                if (last < first) {
+                    last_error = "Backwards span in []";
+                    return 0;
+                }
+                for (int c = first; c <= last; c++) {
+                    add(c);
+                }
+                p += 3;
+            } else {
+                add(first);
+                p++;
+            }
+        }
+    }
+    p++;  // the closing ]
+    if (complement) {
+        for (auto &byte : bits) {
+            byte = static_cast<unsigned char>(~byte);
+        }
+    }
+    consumed = static_cast<int>(p - reinterpret_cast<const unsigned char *>(text));
+    return 1;
+}
+
+// ---- REPATTERN ----
+
+void REPATTERN::init() {
+    buffer = nullptr;
+    read_index = used = last_used = allocated = 0;
+    extent = 32;
+}
+
+void REPATTERN::reset_pattern() {
+    std::free(buffer);
+    unsigned step = extent;
+    init();
+    extent = step;
+}
+
+void REPATTERN::append_byte(int value) {
+    if (used == allocated) {
+        unsigned grown = allocated + std::max(extent, 32u);
+        auto *bigger = static_cast<unsigned char *>(std::realloc(buffer, grown));
+        if (bigger == nullptr) {
+            std::abort();  // a pattern is at most a few kilobytes: no memory is not recoverable
+        }
+        buffer = bigger;
+        allocated = grown;
+    }
+    last_used = used;
+    buffer[used++] = static_cast<unsigned char>(value);
+}
+
+void REPATTERN::append_token(int token) {
+    if (token < 256) {
+        append_byte(token);
+    } else {
+        append_byte(0);
+        append_byte(token - 256);
+    }
+}
+
+int REPATTERN::get_next_byte() {
+    return read_index < used ? buffer[read_index++] : 0;
+}
+
+int REPATTERN::get_next_token() {
+    if (read_index >= used) {
+        return 0;
+    }
+    int byte = buffer[read_index++];
+    if (byte != 0) {
+        return byte;
+    }
+    return read_index < used ? 256 + buffer[read_index++] : 0;
+}
+
+// ---- REGEXP: compiling ----
+
+REGEXP::REGEXP() : nclasses(0), pattern_text(nullptr), compiled(0), nrepeats(0) {
+    init();
+}
+
+REGEXP::~REGEXP() {
+    init();
+}
+
+void REGEXP::init() {
+    for (int i = 0; i < nclasses; i++) {
+        delete classes[i];
+    }
+    nclasses = 0;
+    std::free(pattern_text);
+    pattern_text = nullptr;
+    scan = 0;
+    tokens.reset_pattern();
+    std::fill(std::begin(startp), std::end(startp), nullptr);
+    std::fill(std::begin(endp), std::end(endp), nullptr);
+    subject = nullptr;
+    subject_length = 0;
+    minlen = 0;
+    first_char = 0;
+    anchored = 0;
+    last_error = nullptr;
+    magic = 0;
+    ignorecase = 0;
+    steps.clear();
+    nrepeats = 0;
+}
+
+int REGEXP::gettoken(int restart) {
+    if (restart) {
+        scan = 0;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(pattern_text) + scan;
+    int c = p[0];
+    if (c == '\0') {
+        return 0;
+    }
+    if (c == '^' && scan == 0) {
+        scan++;
+        return RE_BOL;
+    }
+    if (c == '$' && p[1] == '\0') {
+        scan++;
+        return RE_EOL;
+    }
+    if (c == '\\') {
+        int escaped = p[1];
+        if (escaped == '\0') {
+            scan++;  // a backslash that ends the pattern stands for itself
+            return '\\';
+        }
+        scan += 2;
+        switch (escaped) {
+        case '.':
+            return magic ? '.' : RE_ANY;
+        case '*':
+            return magic ? '*' : RE_STAR;
+        case '+':
+            return RE_PLUS;
+        case '?':
+            return RE_QUESTION;
+        case '{':
+            return RE_RANGE;
+        case '<':
+            return RE_BOW;
+        case '>':
+            return RE_EOW;
+        case '@':
+            return RE_CURSOR_WORD;
+        case '(':
+            if (next_group > 9) {
+                last_error = "Too many \\(s";
+                return RE_ERROR;
+            }
+            open_groups[open_count++] = next_group;
+            return RE_OPEN + next_group++;
+        case ')':
+            if (open_count == 0) {
+                last_error = "Mismatched \\)";
+                return RE_ERROR;
+            }
+            return RE_CLOSE + open_groups[--open_count];
+        default:
+            return escaped;
+        }
+    }
+    scan++;
+    if (magic && c == '.') {
+        return RE_ANY;
+    }
+    if (magic && c == '*') {
+        return RE_STAR;
+    }
+    if (magic && c == '[') {
+        if (nclasses == RE_NCLASSES) {
+            last_error = "Too many []s";
+            return RE_ERROR;
+        }
+        RECLASS *set = new RECLASS;
+        classes[nclasses++] = set;
+        if (!set->set_value(pattern_text + scan)) {
+            last_error = set->get_last_error();
+            return RE_ERROR;
+        }
+        scan += set->text_length();
+        return RE_CLASS + nclasses - 1;
+    }
+    return c;
+}
+
+// Reads the digits, comma and closing brace after \{. Returns 1, or 0 with last_error set.
+int REGEXP::read_range(int &minimum, int &maximum) {
+    int token;
+    minimum = 0;
+    while (is_digit_token(token = gettoken(0))) {
+        minimum = std::min(minimum * 10 + (token - '0'), MAX_COUNT);
+    }
+    if (token == '}') {
+        maximum = minimum;
+    } else if (token == ',') {
+        maximum = 0;
+        while (is_digit_token(token = gettoken(0))) {
+            maximum = std::min(maximum * 10 + (token - '0'), MAX_COUNT);
+        }
+        if (maximum == 0) {
+            maximum = RE_UNBOUNDED;
+        }
+    }
+    if (token == RE_ERROR) {
+        return 0;
+    }
+    if (token != '}') {
+        last_error = "Bad characters after \\{";
+        return 0;
+    }
+    if (maximum < minimum || maximum == 0 || minimum > 254) {
+        last_error = "Invalid range for \\{ \\}";
+        return 0;
+    }
+    maximum = std::min(maximum, RE_UNBOUNDED);
+    return 1;
+}
+
+// The repetition token in token applies to the held item. Appends it, then reads the token after
+// it into token. Returns 1, or 0 with last_error set.
+int REGEXP::compile_repetition(int &token, int &held) {
+    if (held >= RE_OPEN && held < RE_OPEN + RE_NGROUPS) {
+        last_error = "Closure operator follows nothing";
+        return 0;
+    }
+    if (!is_literal(held) && held != RE_ANY && !is_class(held)) {
+        last_error = "Closure operators can only follow a normal character or . or []";
+        return 0;
+    }
+    int minimum = 0;
+    int maximum = 0;
+    if (token == RE_RANGE && !read_range(minimum, maximum)) {
+        return 0;
+    }
+    minlen += token == RE_RANGE ? minimum : token == RE_PLUS ? 1 : 0;
+    tokens.append_token(token);
+    if (token == RE_RANGE) {
+        tokens.append_byte(minimum);
+        tokens.append_byte(maximum);
+    }
+    if (first_item && token == RE_PLUS && is_literal(held)) {
+        first_char = held;
+    }
+    first_item = 0;
+    token = gettoken(0);
+    if (token == RE_ERROR) {
+        return 0;
+    }
+    if (is_repetition(token)) {
+        last_error = "* or \\+ or \\? doubled up";
+        return 0;
+    }
+    return 1;
+}
+
+// Appends the held token. Returns 1, or 0 with last_error set.
+int REGEXP::emit(int held) {
+    if (held == RE_BOL) {
+        anchored = 1;
+        return 1;
+    }
+    if (held == RE_CURSOR_WORD) {
+        const char *word = get_cursor_word();
+        if (word == nullptr) {
+            last_error = "cursor not on word";
+            return 0;
+        }
+        for (const char *c = word; *c != '\0'; c++) {
+            tokens.append_token(static_cast<unsigned char>(*c));
+        }
+        first_item = 0;
+        return 1;
+    }
+    tokens.append_token(held);
+    return 1;
+}
+
+int REGEXP::regcomp(const char *pattern, int magic_flag) {
+    if (pattern == nullptr || *pattern == '\0') {
+        if (compiled) {
+            return 1;
+        }
+        last_error = "No RE given";
+        return 0;
+    }
+    init();
+    compiled = 0;  // until this pattern has compiled, nothing usable is held
+    pattern_text = strdup(pattern);
+    magic = magic_flag;
+    next_group = 1;
+    open_count = 0;
+    int held = RE_OPEN;
+    first_item = 1;
+    for (int token = gettoken(1);; token = gettoken(0)) {
+        if (held == 0) {
+            tokens.append_token(RE_CLOSE);
+            if (open_count != 0) {
+                last_error = "Not enough \\)s";
+                return 0;
+            }
+            compiled = 1;
+            decode();
+            return 1;
+        }
+        if (token == RE_ERROR) {
+            return 0;
+        }
+        if (is_repetition(token)) {
+            if (!compile_repetition(token, held)) {
+                return 0;
+            }
+        } else if (is_literal(held)) {
+            if (first_item) {
+                first_char = held;
+                first_item = 0;
+            }
+            minlen++;
+        } else if (held == RE_ANY || is_class(held)) {
+            first_item = 0;
+            minlen++;
+        }
+        if (!emit(held)) {
+            return 0;
+        }
+        held = token;
+    }
+}
+
+// Turns the token list into steps, each item carrying the bounds of the repetition before it.
+void REGEXP::decode() {
+    steps.clear();
+    nrepeats = 0;
+    tokens.reset_index();
+    for (;;) {
+        int token = tokens.get_next_token();
+        Step step{token, 1, 1, -1};
+        if (is_repetition(token)) {
+            step.min = token == RE_PLUS ? 1 : token == RE_RANGE ? tokens.get_next_byte() : 0;
+            step.max = token == RE_QUESTION ? 1
+                       : token == RE_RANGE  ? tokens.get_next_byte()
+                                            : RE_UNBOUNDED;
+            step.token = tokens.get_next_token();
+            step.repeat = nrepeats++;
+        }
+        steps.push_back(step);
+        if (step.token == RE_CLOSE || step.token == 0) {
+            break;
+        }
+    }
+}
+
+// ---- REGEXP: matching ----
+//
+// The matcher is greedy and backtracks over repetition counts only. Whether the rest of the list
+// matches after a repeated item depends on nothing but the position where the rest starts, so
+// one search remembers every (repeated item, position) that has failed and never tries it again;
+// a failed span of positions is also kept whole so that the next try skips it at once. That keeps
+// the search polynomial and small without changing which match is found.
+
+int REGEXP::match_one(int c, int token) const {
+    if (c == '\0') {
+        return 1;
+    }
+    if (is_class(token)) {
+        return classes[token - RE_CLASS]->matches(c) ? 0 : 1;
+    }
+    if (token == RE_ANY) {
+        return 0;
+    }
+    if (token == c || (ignorecase && lower(token) == lower(c))) {
+        return 0;
+    }
+    return 1;
+}
+
+bool REGEXP::failed_at(int repeat, int position) const {
+    if (failed.empty()) {
+        return false;
+    }
+    std::size_t bit = static_cast<std::size_t>(repeat) * (subject_length + 1) + position;
+    return (failed[bit >> 6] >> (bit & 63)) & 1;
+}
+
+void REGEXP::mark_failed(int repeat, int position) {
+    if (failed.empty()) {
+        return;
+    }
+    std::size_t bit = static_cast<std::size_t>(repeat) * (subject_length + 1) + position;
+    failed[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+}
+
+// Characters the repeated item of step takes from position: as many as match, up to its maximum.
+int REGEXP::taken_by(const Step &step, int position) {
+    const auto *text = reinterpret_cast<const unsigned char *>(subject);
+    RepeatMemo &memo = memos[step.repeat];
+    if (!memoize || memo.run_low > memo.run_end || position < memo.run_low ||
+        position > memo.run_end) {
+        // A run that reaches the known one ends where the known one ends.
+        bool joins = memoize && memo.run_low <= memo.run_end && position < memo.run_low;
+        int end = position;
+        while ((!joins || end < memo.run_low) && match_one(text[end], step.token) == 0) {
+            end++;
+        }
+        memo.run_end = joins && end == memo.run_low ? memo.run_end : end;
+        memo.run_low = position;
+    }
+    int run = memo.run_end - position;
+    return step.max == RE_UNBOUNDED ? run : std::min(run, step.max);
+}
+
+// The highest end position of choice, at most its next one, not known to fail; -1 when none.
+int REGEXP::next_untried(Choice &choice) {
+    int repeat = steps[choice.step].repeat;
+    const RepeatMemo &memo = memos[repeat];
+    int end = choice.next;
+    if (!memoize) {
+        return end >= choice.lowest ? end : -1;
+    }
+    while (end >= choice.lowest) {
+        if (end >= memo.failed_low && end <= memo.failed_high) {
+            end = memo.failed_low - 1;
+        } else if (failed_at(repeat, end)) {
+            end--;
+        } else {
+            return end;
+        }
+    }
+    return -1;
+}
+
+// Every end position of choice has failed: keep the span, joined to the known one when they touch.
+void REGEXP::exhaust(const Choice &choice) {
+    if (!memoize) {
+        return;
+    }
+    RepeatMemo &memo = memos[steps[choice.step].repeat];
+    bool none = memo.failed_low > memo.failed_high;
+    if (!none && choice.lowest <= memo.failed_high + 1 && choice.highest >= memo.failed_low - 1) {
+        memo.failed_low = std::min(memo.failed_low, choice.lowest);
+        memo.failed_high = std::max(memo.failed_high, choice.highest);
+        return;
+    }
+    for (int end = memo.failed_low; end <= memo.failed_high; end++) {
+        mark_failed(steps[choice.step].repeat, end);
+    }
+    memo.failed_low = choice.lowest;
+    memo.failed_high = choice.highest;
+}
+
+// Matches one item that is not repeated at position; advances position over what it takes.
+int REGEXP::match_step(const Step &step, int &position) {
+    int token = step.token;
+    const auto *text = reinterpret_cast<const unsigned char *>(subject);
+    if (token == RE_EOL) {
+        return text[position] == '\0';
+    }
+    if (token == RE_BOW) {
+        if (line_start && position == 0) {
+            return 1;
+        }
+        return !is_word_char(text[position - 1]);
+    }
+    if (token == RE_EOW) {
+        return !is_word_char(text[position]);
+    }
+    if (token >= RE_OPEN && token < RE_OPEN + RE_NGROUPS) {
+        startp[token - RE_OPEN] = subject + position;
+        return 1;
+    }
+    if (token > RE_CLOSE && token < RE_CLOSE + RE_NGROUPS) {
+        endp[token - RE_CLOSE] = subject + position;
+        return 1;
+    }
+    if (token == 0 || match_one(text[position], token) != 0) {
+        return 0;
+    }
+    position++;
+    return 1;
+}
+
+// Runs the steps from step on at position until the list ends (MATCHED), an item fails (FAILED)
+// or a repeated item needs a choice of count (CHOOSE, pushed on choices).
+REGEXP::Advance REGEXP::advance(int step, int position) {
+    for (;; step++) {
+        const Step &current = steps[step];
+        if (current.repeat >= 0) {
+            int taken = taken_by(current, position);
+            if (taken < current.min) {
+                return FAILED;
+            }
+            choices.push_back({step, position + current.min, position + taken, position + taken});
+            return CHOOSE;
+        }
+        if (current.token == RE_CLOSE) {
+            endp[0] = subject + position;
+            return MATCHED;
+        }
+        if (!match_step(current, position)) {
+            return FAILED;
+        }
+    }
+}
+
+// The innermost choice's current count has failed: remember it and move to the next count.
+void REGEXP::fail_choice() {
+    Choice &choice = choices.back();
+    mark_failed(steps[choice.step].repeat, choice.next);
+    choice.next--;
+}
+
+int REGEXP::match(int position) {
+    choices.clear();
+    int step = 0;
+    for (;;) {
+        Advance outcome = advance(step, position);
+        if (outcome == MATCHED) {
+            return 1;
+        }
+        if (outcome == FAILED) {
+            if (choices.empty()) {
+                return 0;
+            }
+            fail_choice();
+        }
+        for (;;) {
+            if (choices.empty()) {
+                return 0;
+            }
+            Choice &choice = choices.back();
+            int end = next_untried(choice);
+            if (end >= 0) {
+                choice.next = end;
+                step = choice.step + 1;
+                position = end;
+                break;
+            }
+            exhaust(choice);
+            choices.pop_back();
+            if (choices.empty()) {
+                return 0;
+            }
+            fail_choice();
+        }
+    }
+}
+
+void REGEXP::prepare_memos() {
+    memos.assign(nrepeats, RepeatMemo{1, 0, 1, 0});
+    std::size_t bits = static_cast<std::size_t>(nrepeats) * (subject_length + 1);
+    if (nrepeats == 0 || !memoize || bits > MAX_FAILED_BITS) {
+        failed.clear();  // the spans alone still bound the common cases
+        return;
+    }
+    failed.assign((bits + 63) / 64, 0);
+}
+
+int REGEXP::regexec(const char *string, int at_line_start, int ignorecase_flag) {
+    if (!compiled || string == nullptr) {
+        return 0;
+    }
+    ignorecase = ignorecase_flag;
+    subject = string;
+    subject_length = static_cast<int>(std::strlen(string));
+    line_start = at_line_start;
+    std::fill(std::begin(startp), std::end(startp), nullptr);
+    std::fill(std::begin(endp), std::end(endp), nullptr);
+    prepare_memos();
+    const auto *text = reinterpret_cast<const unsigned char *>(string);
+    if (anchored) {
+        if (!at_line_start) {
+            return 0;
+        }
+        if (first_char != 0 && match_one(text[0], first_char) != 0) {
+            return 0;
+        }
+        return subject_length >= minlen && match(0);
+    }
+    for (int position = 0; position <= subject_length; position++) {
+        if (first_char != 0 && !ignorecase) {
+            const void *found = std::memchr(text + position, first_char, subject_length - position);
+            if (found == nullptr) {
+                return 0;
+            }
+            position = static_cast<int>(static_cast<const unsigned char *>(found) - text);
+        }
+        bool skip = first_char != 0 && match_one(text[position], first_char) != 0;
+        if (!skip && match(position)) {
+            return 1;
+        }
+        if (subject_length - position < minlen) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace quill
