@@ -96,9 +96,12 @@ bool write_range(LINEPOS from, LINEPOS to, int bang, const char *extra, bool for
         msg("Can't write to \"%s\"", bare);
         return false;
     }
+    // Lines of a DOS text file end as the file's own lines do.
+    const char *newline = (viflags & FILE_DOSTEXT) ? "\r\n" : "\n";
     for (std::int32_t line = pos_line(from); line <= pos_line(to); line++) {
         const char *text = fetchline(line);
-        if (!write_all(fd, text, std::strlen(text)) || !write_all(fd, "\n", 1)) {
+        if (!write_all(fd, text, std::strlen(text)) ||
+            !write_all(fd, newline, std::strlen(newline))) {
             msg("Write failed");
             break;
         }

@@ -165,6 +165,7 @@ struct ParsedCommand {
 
 // The addresses. False ends the line (the reason has been given).
 bool parse_addresses(char **scan, ParsedCommand &command) {
+    *scan = skip_blanks(*scan);
     char *start = *scan;
     if (nlines < 1) {
         return true;

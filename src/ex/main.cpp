@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "buffer/blk.h"
 #include "ex/cmd1.h"
@@ -40,7 +41,6 @@ constexpr int START_MAP_CONTEXTS = KC_COMMAND | KC_AS_VISUAL;
 
 // The start-up choices of the command line.
 struct StartUp {
-    int start_mode = MODE_VI;
     bool readonly = false;
     bool inputmode = false;
     const char *tag = nullptr;      // -t
@@ -65,9 +65,8 @@ void help_and_version(int argc, char **argv) {
 void mode_from_name(const char *program, StartUp &start) {
     std::size_t length = std::strlen(program);
     char last = length > 0 ? program[length - 1] : '\0';
-    if (last == 'x') {
-        start.start_mode = MODE_EX;
-    } else if (last == 'w') {
+    mode = last == 'x' ? MODE_EX : MODE_VI;
+    if (last == 'w') {
         start.readonly = true;
     } else if (last == 't') {
         start.inputmode = true;
@@ -95,6 +94,7 @@ void map_start_keys() {
 }
 
 void recovery_refused() {
+    mode = MODE_EX;  // shown as a line, which stays when the screen layer ends
     msg("Use the `vudavo` program to recover lost files");
     flushmsg();
     if (!o_pcbios[0]) {
@@ -102,6 +102,17 @@ void recovery_refused() {
     }
     endwin();
     std::exit(1);
+}
+
+constexpr char NO_VISUAL_MODE[] = "This termcap entry doesn't support visual mode";
+
+// A screen that cannot run visual mode is known before anything is shown: start-up goes on in
+// ex mode, where its messages are lines, instead of leaving them for a screen that never comes.
+void settle_mode() {
+    if (mode == MODE_VI && !canvi) {
+        mode = MODE_EX;
+        msg("%s", NO_VISUAL_MODE);
+    }
 }
 
 // The value of a flag: the rest of its argument, else the next argument (consumed).
@@ -124,6 +135,7 @@ void set_window(const char *value) {
 
 // The flags; returns the index of the first argument that is not one.
 int read_flags(int argc, char **argv, StartUp &start) {
+    std::vector<const char *> unknown;
     int index = 1;
     for (; index < argc && argv[index][0] == '-'; index++) {
         const char *value = nullptr;
@@ -135,10 +147,10 @@ int read_flags(int argc, char **argv, StartUp &start) {
             o_safer[0] = 1;
             break;
         case 'v':
-            start.start_mode = MODE_VI;
+            mode = MODE_VI;
             break;
         case 'e':
-            start.start_mode = MODE_EX;
+            mode = MODE_EX;
             break;
         case 'i':
             start.inputmode = true;
@@ -167,9 +179,14 @@ int read_flags(int argc, char **argv, StartUp &start) {
             recovery_refused();
             break;
         default:
-            msg("Ignoring unknown flag \"%s\"", argv[index]);
+            unknown.push_back(argv[index]);
             break;
         }
+    }
+    settle_mode();
+    // Reported once the mode is settled, so that they are shown in its way.
+    for (const char *flag : unknown) {
+        msg("Ignoring unknown flag \"%s\"", flag);
     }
     return index;
 }
@@ -244,7 +261,7 @@ void open_first_file(const StartUp &start) {
 void start_up(int argc, char **argv) {
     help_and_version(argc, argv);
     StartUp start;
-    mode_from_name(argv[0], start);
+    mode_from_name(argc > 0 && argv[0] != nullptr ? argv[0] : "quill", start);
     initscr();
     initopts();
     map_start_keys();
@@ -260,7 +277,6 @@ void start_up(int argc, char **argv) {
     if (start.inputmode) {
         o_inputmode[0] = 1;
     }
-    mode = start.start_mode;
     build_argument_list(argc, argv, index);
     run_exinit();
     if (o_exrc[0]) {
@@ -285,7 +301,7 @@ void mode_loop() {
                 vi();
             } else {
                 mode = MODE_EX;
-                msg("This termcap entry doesn't support visual mode");
+                msg("%s", NO_VISUAL_MODE);
             }
         }
     }

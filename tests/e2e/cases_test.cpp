@@ -3,15 +3,19 @@
 // A case folder holds:
 //   keys      the script, fed to standard input
 //   args      the command-line arguments, one per line (default: "-e" and "file")
+//   env       environment settings NAME=value, one per line (optional)
+//   program   the name the program runs under (optional; its last letter picks the mode)
 //   in/       files copied into the working folder first (optional)
 //   out/      files the working folder must then hold, byte for byte (optional)
-//   output    the expected standard output (optional; the working folder reads as @DIR@)
+//   output    the expected standard output (optional; the working folder reads as @DIR@ and
+//             the program's path as @QUILL@)
 //   errors    the expected standard error (optional; otherwise it must be empty)
 //   status    the expected exit status (optional)
 // Every run also checks that no temp file is left behind.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,21 +59,42 @@ std::vector<Case> all_cases() {
     return cases;
 }
 
+std::vector<std::string> read_lines(const fs::path &file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::vector<std::string> read_args(const fs::path &file) {
     if (!fs::exists(file)) {
         return {"-e", "file"};
     }
-    std::vector<std::string> args;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        args.push_back(line);
-    }
-    return args;
+    return read_lines(file);
+}
+
+std::string program_name(const fs::path &file) {
+    std::vector<std::string> lines = read_lines(file);
+    return lines.empty() ? "" : lines[0];
 }
 
 void copy_tree(const fs::path &from, const fs::path &to) {
     if (fs::exists(from)) {
         fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+}
+
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.folder.string();
+}
+
+// Reports a difference between what a case expects and what the session gave.
+void expect_same(const std::string &expected, const std::string &actual, const std::string &what) {
+    std::string diff = line_diff(expected, actual);
+    if (!diff.empty()) {
+        ADD_FAILURE() << what << " differs:\n" << diff;
     }
 }
 
@@ -85,20 +110,22 @@ TEST_P(Cases, Run) {
     fs::create_directory(work.file("tmp"));
     copy_tree(c.folder / "in", work.path());
     BatchResult result =
-        run_batch(work.path(), read_args(c.folder / "args"), read_file(c.folder / "keys"));
+        run_batch(work.path(), read_args(c.folder / "args"), read_file(c.folder / "keys"),
+                  read_lines(c.folder / "env"), program_name(c.folder / "program"));
     ASSERT_FALSE(result.timed_out) << c.folder << ": the session did not end";
 
-    std::string out = replace_all(result.out, work.path(), "@DIR@");
-    std::string err = replace_all(result.err, work.path(), "@DIR@");
+    std::string out =
+        replace_all(replace_all(result.out, work.path(), "@DIR@"), quill_binary(), "@QUILL@");
+    std::string err =
+        replace_all(replace_all(result.err, work.path(), "@DIR@"), quill_binary(), "@QUILL@");
     if (fs::exists(c.folder / "output")) {
-        EXPECT_EQ(line_diff(read_file(c.folder / "output"), out), "")
-            << c.folder << ": standard output";
+        expect_same(read_file(c.folder / "output"), out, "standard output");
     }
     std::string errors = fs::exists(c.folder / "errors") ? read_file(c.folder / "errors") : "";
-    EXPECT_EQ(line_diff(errors, err), "") << c.folder << ": standard error";
+    expect_same(errors, err, "standard error");
     if (fs::exists(c.folder / "status")) {
         EXPECT_EQ(std::to_string(result.status) + "\n", read_file(c.folder / "status"))
-            << c.folder << ": exit status";
+            << "exit status";
     }
     if (fs::exists(c.folder / "out")) {
         for (const fs::directory_entry &expected :
@@ -109,8 +136,7 @@ TEST_P(Cases, Run) {
             fs::path relative = fs::relative(expected.path(), c.folder / "out");
             fs::path actual = fs::path(work.path()) / relative;
             ASSERT_TRUE(fs::exists(actual)) << c.folder << ": " << relative << " was not written";
-            EXPECT_EQ(line_diff(read_file(expected.path()), read_file(actual)), "")
-                << c.folder << ": file " << relative;
+            expect_same(read_file(expected.path()), read_file(actual), "file " + relative.string());
         }
     }
     EXPECT_TRUE(fs::is_empty(work.file("tmp"))) << c.folder << ": a temp file was left behind";

@@ -31,8 +31,8 @@ std::vector<std::string> session_environment(const std::string &folder,
     std::vector<std::string> result;
     for (char **entry = environ; *entry != nullptr; entry++) {
         std::string setting = *entry;
-        for (const char *dropped :
-             {"HOME=", "TMPDIR=", "TMP=", "TEMP=", "EXINIT=", "TERMCAP=", "SHELL=", "TERM="}) {
+        for (const char *dropped : {"HOME=", "TMPDIR=", "TMP=", "TEMP=", "EXINIT=", "TERMCAP=",
+                                    "SHELL=", "TERM=", "XDG_"}) {
             if (setting.rfind(dropped, 0) == 0) {
                 setting.clear();
             }
@@ -41,9 +41,18 @@ std::vector<std::string> session_environment(const std::string &folder,
             result.push_back(setting);
         }
     }
-    result.push_back("HOME=" + folder + "/home");
-    result.push_back("TMPDIR=" + folder + "/tmp");
-    result.push_back("SHELL=/bin/sh");
+    // The test's own settings win over these.
+    for (std::string setting :
+         {"HOME=" + folder + "/home", "TMPDIR=" + folder + "/tmp", std::string("SHELL=/bin/sh")}) {
+        std::string name = setting.substr(0, setting.find('=') + 1);
+        bool overridden = false;
+        for (const std::string &own : extra) {
+            overridden = overridden || own.rfind(name, 0) == 0;
+        }
+        if (!overridden) {
+            result.push_back(setting);
+        }
+    }
     for (const std::string &setting : extra) {
         result.push_back(setting);
     }
@@ -67,12 +76,20 @@ std::string quill_binary() {
 }
 
 BatchResult run_batch(const std::string &folder, const std::vector<std::string> &args,
-                      const std::string &input, const std::vector<std::string> &env) {
+                      const std::string &input, const std::vector<std::string> &env,
+                      const std::string &program) {
     BatchResult result;
     std::string in_path = folder + "/.stdin", out_path = folder + "/.stdout",
                 err_path = folder + "/.stderr";
     write_file(in_path, input);
     std::vector<std::string> argv_strings = {quill_binary()};
+    if (!program.empty()) {
+        argv_strings[0] = folder + "/" + program;
+        if (symlink(quill_binary().c_str(), argv_strings[0].c_str()) != 0) {
+            result.err = "cannot link the program as " + program;
+            return result;
+        }
+    }
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<std::string> env_strings = session_environment(folder, env);
     std::vector<char *> argv = pointers(argv_strings), envp = pointers(env_strings);
@@ -108,6 +125,9 @@ BatchResult run_batch(const std::string &folder, const std::vector<std::string> 
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = read_file(out_path);
     result.err = read_file(err_path);
+    if (!program.empty()) {
+        unlink(argv_strings[0].c_str());
+    }
     unlink(in_path.c_str());
     unlink(out_path.c_str());
     unlink(err_path.c_str());
@@ -175,6 +195,12 @@ void PtySession::type(const std::string &keys) {
             return;
         }
         drain(10);
+    }
+}
+
+void PtySession::signal(int number) {
+    if (child_ > 0) {
+        kill(child_, number);
     }
 }
 
@@ -253,10 +279,10 @@ std::string line_diff(const std::string &expected, const std::string &actual) {
         if (i < a.size() && j < b.size() && a[i] == b[j]) {
             diff << " " << a[i++] << "\n";
             j++;
-        } else if (j < b.size() && (i == a.size() || common[i][j + 1] >= common[i + 1][j])) {
-            diff << "+" << b[j++] << "\n";
-        } else {
+        } else if (i < a.size() && (j == b.size() || common[i + 1][j] >= common[i][j + 1])) {
             diff << "-" << a[i++] << "\n";
+        } else {
+            diff << "+" << b[j++] << "\n";
         }
     }
     return diff.str();

@@ -19,8 +19,10 @@ struct BatchResult {
 
 // Runs quill with args in folder (its working folder; HOME and TMPDIR are folder/home and
 // folder/tmp, which must exist), the input on standard input. env adds NAME=value settings.
+// program, when given, is the name the program runs under (a link to it in folder).
 BatchResult run_batch(const std::string &folder, const std::vector<std::string> &args,
-                      const std::string &input, const std::vector<std::string> &env = {});
+                      const std::string &input, const std::vector<std::string> &env = {},
+                      const std::string &program = "");
 
 // quill on a pseudo-terminal of 24 rows and 80 columns, with TERM=xterm.
 class PtySession {
@@ -33,6 +35,7 @@ public:
     // Starts quill in folder as run_batch does; false when no pseudo-terminal can be had.
     bool start(const std::string &folder, const std::vector<std::string> &args);
     void type(const std::string &keys);  // sends keys as typed
+    void signal(int number);             // sends the program a signal
     // Waits until the output since the start holds text; false after the time limit.
     bool wait_for(const std::string &text, int seconds = 20);
     // Waits for the program to end; its exit status (or 128 + signal), -1 after the time limit.

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,17 @@ std::int32_t line_of_mark(char name) {
 
 class ExLine : public test::EditorTest {
 protected:
+    void SetUp() override {
+        test::EditorTest::SetUp();
+        ASSERT_NE(getcwd(home, sizeof home), nullptr);
+    }
+    // Loading a file moves to its folder; the next test starts where this one did.
+    void TearDown() override {
+        ASSERT_EQ(chdir(home), 0);
+        test::EditorTest::TearDown();
+    }
+    char home[4096];
+
     // A buffer of count lines "line 1" ... with the cursor on line at.
     void load(int count, int at = 1) {
         std::string text;
@@ -35,9 +47,6 @@ protected:
         std::string path = dir.file("text");
         test::write_file(path, text);
         tmpstart(path.c_str());
-        if (tmpfd < 0) {
-            nlines = count;  // TRANSITIONAL: until the temp file loads text
-        }
         std::memset(mark, 0, sizeof mark);
         cursor = make_pos(at, 0);
         msg_history_clear();
@@ -74,6 +83,7 @@ TEST_F(ExLine, AddressesSelectLines) {
         {"+2+3=", "8"},
         {"2;+3=", "5"},
         {" 4 =", "4"},
+        {"  %=", "range \"1,10\" contains 10 lines"},
         {"007=", "7"},
         {"2,$=", "range \"2,10\" contains 9 lines"},
         {"11=", "Invalid line number -- must be from 1 to 10"},
@@ -272,6 +282,8 @@ TEST_F(ExLine, FileArgumentsExpandTheFileNames) {
     for (const Case &c : cases) {
         EXPECT_EQ(first_message(c.line), c.message) << c.line;
     }
+    origname.set_fullpath(("/" + std::string(200, 'a')).c_str());
+    EXPECT_EQ(first_message("cd " + std::string(12, '%')), "Expanded argument is too long");
     EXPECT_EQ(first_message("cd \\@"), "line: No such file or directory") << "the cursor's word";
     cursor = make_pos(1, 4);
     EXPECT_EQ(first_message("cd \\@"), "@: No such file or directory") << "no word at a blank";

@@ -25,7 +25,6 @@ void reset_editor() {
     optvar_reset();
     lquill_reset();
     tio_reset();
-    blkinit();
     ex_reset();
     cmd1_reset();
     main_reset();
