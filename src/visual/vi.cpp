@@ -8,10 +8,7 @@ namespace quill {
 
 LINEPOS V_from = 0;
 std::uint16_t force_flags = 0;
-<<<<<<< HEAD
-=======
 
->>>>>>> ex
 namespace {
 constexpr int WORD_SIZE = 132;  // bytes of the word buffer, NUL included
 char cursor_word[WORD_SIZE];    // the last word get_cursor_word found
