@@ -2,9 +2,29 @@
 // source, @) and the global command, maps and abbreviations, digraphs and colours.
 #pragma once
 
+#include <cstdint>
+
 #include "ex/lquill.h"
+#include "win/bprint.h"
 
 namespace quill {
+
+// The line printer of the ex output: the line formatter writing to the screen's ex area.
+class LBPRINT : public BPRINT {
+public:
+    void print_char(char c) override;              // one character
+    void print_string(const char *text) override;  // through the curses output
+    void print_newline() override;                 // a line break
+    void print_tab() override;                     // nothing: tabs arrive already formatted
+};
+
+extern std::uint16_t doingglobal;  // 1 while a global command runs its command on each line
+
+// Lines a read of a file breaks at: longer lines are split before their 2048th byte.
+constexpr int READ_LINE_MAX = 2047;
+
+// Size of the buffer that @ runs: a cut buffer of this many bytes or more is refused.
+constexpr int AT_BUFFER_SIZE = 1000;
 
 // Handlers of the command table; all take (from, to, identity, bang, argument).
 void cmd_print(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
@@ -23,6 +43,9 @@ void cmd_global(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_map(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_digraph(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 void cmd_color(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
+
+// Back to a freshly started editor: the substitute flags cleared, no @ running.
+void cmd2_reset();
 
 // Writes the colour commands to an open start-up file.
 void savecolor(int fd);

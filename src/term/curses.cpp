@@ -31,6 +31,8 @@ void qaddstr(const char *text) {
 }
 void move(int, int) {}
 void clrtoeol() {}
+void standout() {}
+void standend() {}
 void wrefresh() {
     std::fflush(stdout);
 }

@@ -1,25 +1,555 @@
 #include "visual/cut.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "buffer/blk.h"
+#include "buffer/misc.h"
+#include "buffer/modify.h"
+#include "buffer/recycle.h"
 #include "buffer/tmp.h"
+#include "ex/optvar.h"
+#include "term/tio.h"
+#include "visual/vi.h"
 
 namespace quill {
 
-// Least forms until the cut buffers exist: no buffer holds a block, so a given-up temp file goes.
-int cutneeds(std::uint16_t *) {
-    return 0;
+cut_buffer named_buffers[CUT_NAMED];
+cut_buffer numbered_buffers[CUT_NUMBERED];
+int cut_selected = 0;
+int cut_previous = 0;
+int learn = 0;
+
+namespace {
+
+constexpr int REUSABLE_BLOCKS = 4096;  // physical blocks the free map covers
+constexpr int WORK_MARK_PASTE = 27;    // follows the end of pasted text
+constexpr int WORK_MARK_APPEND = 28;   // keeps the end of a range while older text goes before it
+
+char learn_buffer[BLKSIZE];  // the keys of the recording
+int learn_length = 0;        // keys in learn_buffer (raised by 2 when it filled up)
+int learn_owner = 0;         // the letter whose recording is in learn_buffer, 0 = none
+
+bool is_lower(int name) {
+    return name >= 'a' && name <= 'z';
+}
+bool is_upper(int name) {
+    return name >= 'A' && name <= 'Z';
+}
+
+template <typename Visit>
+void for_each_record(Visit visit) {
+    for (cut_buffer &record : named_buffers) {
+        visit(record);
+    }
+    for (cut_buffer &record : numbered_buffers) {
+        visit(record);
+    }
+}
+
+// The name of temp file number `number`, as the edit buffer makes it; false when it is too long.
+bool temp_file_name(int number, char *name, std::size_t room) {
+    std::size_t length = std::strlen(o_directory);
+    const char *slash = (length == 0 || o_directory[length - 1] == '/') ? "" : "/";
+    int made = std::snprintf(name, room, "%s%sfch_%x.%x", o_directory, slash,
+                             static_cast<unsigned>(getpid()), static_cast<unsigned>(number));
+    return made > 0 && static_cast<std::size_t>(made) < room;
+}
+
+bool names_file(int number) {
+    bool found = false;
+    for_each_record([&](cut_buffer &record) {
+        found = found || (record.count > 0 && record.tmpnum == number);
+    });
+    return found;
+}
+
+// Deletes temp file `number` unless it is open for editing or a buffer still names it.
+void drop_file_unless_needed(int number) {
+    if ((number == tmpnum && tmpfd >= 0) || names_file(number)) {
+        return;
+    }
+    char name[80];
+    if (temp_file_name(number, name, sizeof name)) {
+        std::remove(name);
+    }
+}
+
+void free_record(cut_buffer &record) {
+    bool had_text = record.count > 0;
+    int number = record.tmpnum;
+    record = cut_buffer{};
+    if (had_text) {
+        drop_file_unless_needed(number);
+    }
+}
+
+// Reads block `index` of the record (BLKSIZE bytes) from the temp file that holds it.
+bool read_block(const cut_buffer &record, int index, char *into) {
+    int fd = -1;
+    bool own = false;
+    if (record.tmpnum == tmpnum && tmpfd >= 0) {
+        fd = tmpfd;
+    } else {
+        char name[80];
+        if (temp_file_name(record.tmpnum, name, sizeof name)) {
+            fd = open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            own = true;
+        }
+    }
+    ssize_t got = -1;
+    if (fd >= 0) {
+        got = pread(fd, into, BLKSIZE, static_cast<off_t>(record.blocks[index]) * BLKSIZE);
+    }
+    if (own && fd >= 0) {
+        close(fd);
+    }
+    if (got != BLKSIZE) {
+        msg("Error reading back from tmp file for pasting!");
+        return false;
+    }
+    return true;
+}
+
+// The whole text of a record, read back block by block.
+bool record_text(const cut_buffer &record, std::string &text) {
+    text.clear();
+    char block[BLKSIZE];
+    for (int index = 0; index < record.count; ++index) {
+        if (!read_block(record, index, block)) {
+            return false;
+        }
+        std::size_t stop = index == record.count - 1 ? record.end : BLKSIZE;
+        stop = std::min(stop, strnlen(block, BLKSIZE));  // a block's text ends at its first NUL
+        std::size_t from = std::min<std::size_t>(index == 0 ? record.start : 0, stop);
+        text.append(block + from, stop - from);
+    }
+    return true;
+}
+
+// Chooses the name for a cut or paste (a repeat by . reuses the previous one) and clears the
+// selection.
+int choose_name(bool for_paste) {
+    int name = cut_selected;
+    if (doingdot && name == 0) {
+        if (for_paste && cut_previous >= '1' && cut_previous <= '8') {
+            ++cut_previous;
+        }
+        name = cut_previous;
+    } else if (name != '.') {
+        cut_previous = name;
+    }
+    cut_selected = 0;
+    return name;
+}
+
+// --- Where positions are in the temp file.
+
+// pos with its column cut to its line's length; lines beyond the text are left alone.
+LINEPOS clamp_to_line(LINEPOS pos) {
+    std::int32_t line = pos_line(pos);
+    if (line < 1) {
+        return make_pos(1, 0);
+    }
+    if (line > nlines) {
+        return pos;
+    }
+    pfetch(line);
+    return make_pos(line, std::min(pos_col(pos), plen));
+}
+
+int last_block_in_use() {
+    int last = 0;
+    while (last + 1 < MAXBLKS && lnum[last + 1] != LNUM_END) {
+        ++last;
+    }
+    return last;
+}
+
+// The logical block holding pos and pos's offset in it. A column beyond its line counts as the
+// line's end; a line beyond the last one as the end of the last block's text.
+void locate(LINEPOS pos, int last, int &block, int &offset) {
+    std::int32_t line = std::max<std::int32_t>(pos_line(pos), 1);
+    block = 1;
+    while (block < last && lnum[block] < line) {
+        ++block;
+    }
+    const char *text = blkget(block)->c;
+    int length = static_cast<int>(strnlen(text, BLKSIZE - 1));
+    if (line > lnum[block]) {
+        offset = length;
+        return;
+    }
+    int at = 0;
+    for (std::int32_t skip = line - lnum[block - 1] - 1; skip > 0 && at < length; --skip) {
+        const void *newline = std::memchr(text + at, '\n', length - at);
+        at = newline ? static_cast<int>(static_cast<const char *>(newline) - text) + 1 : length;
+    }
+    const void *newline = std::memchr(text + at, '\n', length - at);
+    int line_end = newline ? static_cast<int>(static_cast<const char *>(newline) - text) : length;
+    offset = at + std::min(pos_col(pos), line_end - at);
+}
+
+// Fills the record with the blocks that hold from..to; an empty range leaves it empty.
+void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
+    if (tmpfd < 0 || nlines < 1 || from >= to) {
+        return;
+    }
+    blksync();
+    int last = last_block_in_use();
+    if (last < 1) {
+        return;
+    }
+    int first_block, start, last_block, end;
+    locate(from, last, first_block, start);
+    locate(to, last, last_block, end);
+    if (end == 0) {
+        end = BLKSIZE;
+        --last_block;
+    }
+    int count = last_block - first_block + 1;
+    if (count < 1 || (count == 1 && start >= end)) {
+        return;
+    }
+    for (int block = first_block; block <= last_block; ++block) {
+        record.blocks.push_back(hdr.n[block]);
+    }
+    record.count = static_cast<std::uint16_t>(count);
+    record.start = static_cast<std::uint16_t>(start);
+    record.end = static_cast<std::uint16_t>(end);
+}
+
+// --- The clipboard.
+
+std::string clipboard_text;  // until the clipboard layer exists
+bool clipboard_full = false;
+
+void copy_to_clipboard(const cut_buffer &record) {
+    std::string text;
+    if (!record_text(record, text)) {
+        return;
+    }
+    clipboard_text.clear();
+    for (char c : text) {
+        if (c == '\n') {
+            clipboard_text += '\r';
+        }
+        clipboard_text += c;
+    }
+    clipboard_full = true;
+}
+
+// The clipboard's text without carriage returns; false (with the message) when there is none.
+bool clipboard_fetch(std::string &text) {
+    if (!clipboard_full) {
+        msg("Clipboard is empty");
+        return false;
+    }
+    text = clipboard_text;
+    return true;
+}
+
+// --- Pasting.
+
+// Where text goes for a paste at pos (see paste); pos is clamped into the text.
+LINEPOS insertion_point(LINEPOS pos, bool line_mode, bool after) {
+    std::int32_t line = std::clamp<std::int32_t>(pos_line(pos), 1, std::max(nlines, 1));
+    if (line_mode) {
+        return make_pos(after ? line + 1 : line, 0);
+    }
+    pfetch(line);
+    int col = std::min(pos_col(pos), plen);
+    return make_pos(line, after ? std::min(col + 1, plen) : col);
+}
+
+// Inserts text for a paste; `undoable` makes it a change of its own (else it is part of the
+// caller's, or of none).
+LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool after, bool want_end,
+                    bool undoable) {
+    if (nlines < 1) {
+        return 0;
+    }
+    LINEPOS point = insertion_point(pos, line_mode, after);
+    mark[WORK_MARK_PASTE] = point;
+    if (undoable) {
+        beforedo(false);
+    }
+    add(point, text.c_str());
+    if (undoable) {
+        afterdo();
+    }
+    rptlines = pos_line(mark[WORK_MARK_PASTE]) - pos_line(point);
+    rptlabel = "pasted";
+    return want_end ? mark[WORK_MARK_PASTE] - 1 : point;
+}
+
+LINEPOS paste_record(const cut_buffer &record, LINEPOS pos, bool after, bool want_end,
+                     bool undoable) {
+    std::string text;
+    if (!record_text(record, text)) {
+        return 0;
+    }
+    return insert_text(text, record.line_mode, pos, after, want_end, undoable);
+}
+
+LINEPOS paste_clipboard(LINEPOS pos, bool after, bool want_end) {
+    std::string text;
+    if (!clipboard_fetch(text)) {
+        return 0;
+    }
+    bool line_mode = !text.empty() && text.back() == '\n';
+    std::erase(text, '\r');
+    if (text.empty()) {
+        msg("Clipboard is empty");
+        return 0;
+    }
+    return insert_text(text, line_mode, pos, after, want_end, true);
+}
+
+// The record a name pastes from, or null.
+cut_buffer *source_record(int name) {
+    if (is_lower(name)) {
+        return &named_buffers[name - 'a'];
+    }
+    if (is_upper(name)) {
+        return &named_buffers[name - 'A'];
+    }
+    if (name >= '2' && name <= '9') {
+        return &numbered_buffers[name - '1'];
+    }
+    if (name == '.') {
+        return &named_buffers[CUT_DOT];
+    }
+    return nullptr;
+}
+
+// --- Cutting.
+
+// The record a name cuts into, or null; an unnamed cut first shifts the numbered buffers.
+cut_buffer *target_record(int name) {
+    if (name == 0) {
+        free_record(numbered_buffers[CUT_NUMBERED - 1]);
+        for (int index = CUT_NUMBERED - 1; index > 0; --index) {
+            numbered_buffers[index] = std::move(numbered_buffers[index - 1]);
+        }
+        numbered_buffers[0] = cut_buffer{};
+        return &numbered_buffers[0];
+    }
+    if (is_lower(name) || is_upper(name)) {
+        return &named_buffers[(is_upper(name) ? name - 'A' : name - 'a')];
+    }
+    if (name == '.') {
+        return &named_buffers[CUT_DOT];
+    }
+    return nullptr;
+}
+
+// Widens a range to whole lines, for appending to a line-mode buffer.
+void widen_to_lines(LINEPOS &from, LINEPOS &to) {
+    from = make_pos(pos_line(from), 0);
+    if (pos_col(to) != 0 || to == from) {
+        to = make_pos(pos_line(to) + 1, 0);
+    }
+}
+
+// An append: the buffer's old text is pasted before the range, which then runs over both; the
+// pasted copy is deleted again by finish_append. Returns the end of the copy, 0 on failure.
+// Neither step opens a change of its own: the text ends as it was, and undo keeps the last real
+// change (the blocks written meanwhile come from the free map, which nothing else can free).
+LINEPOS start_append(const cut_buffer &record, LINEPOS from, LINEPOS &to) {
+    mark[WORK_MARK_APPEND] = to;
+    LINEPOS copy_end = paste_record(record, from, false, true, false);
+    if (copy_end == 0) {
+        return 0;
+    }
+    to = mark[WORK_MARK_APPEND];
+    return copy_end + 1;
+}
+
+void finish_append(LINEPOS from, LINEPOS copy_end) {
+    std::int32_t lines = rptlines;
+    del(from, copy_end);
+    rptlines = lines;
+    rptlabel = "yanked";
+}
+
+}  // namespace
+
+void cutname(int name) {
+    cut_selected = name;
+}
+
+void cut(LINEPOS from, LINEPOS to) {
+    int name = choose_name(false);
+    if (from > to) {
+        std::swap(from, to);
+    }
+    cut_buffer *record = target_record(name);
+    if (record == nullptr) {
+        msg("Invalid cut buffer name: \"%c", name);
+        cut_selected = cut_previous = 0;
+        return;
+    }
+    bool line_mode = pos_col(from) == 0 && pos_col(to) == 0;
+    from = clamp_to_line(from);
+    to = clamp_to_line(to);
+    bool append = is_upper(name) && record->count > 0;
+    LINEPOS copy_end = 0;
+    std::uint16_t was_significant = significant;  // an append alone leaves the file unchanged
+    if (append) {
+        if (record->line_mode && !line_mode) {
+            widen_to_lines(from, to);
+            line_mode = true;
+        }
+        copy_end = start_append(*record, from, to);
+        if (copy_end == 0) {
+            return;
+        }
+    }
+    free_record(*record);
+    record->tmpnum = tmpnum;
+    record->line_mode = line_mode;
+    if (line_mode) {
+        rptlines = pos_line(to) - pos_line(from);
+        rptlabel = "yanked";
+    }
+    record_range(*record, from, to);
+    if (append) {
+        finish_append(from, copy_end);
+        significant = was_significant;
+    }
+    if (record->count > 0) {
+        copy_to_clipboard(*record);
+    }
+}
+
+LINEPOS paste(LINEPOS pos, bool after, bool want_end) {
+    int name = choose_name(true);
+    if (name == 0 || name == '1') {
+        return paste_clipboard(pos, after, want_end);
+    }
+    const cut_buffer *record = source_record(name);
+    if (record == nullptr) {
+        msg("Invalid cut buffer name: \"%c", name);
+        return 0;
+    }
+    if (record->count == 0) {
+        msg("Cut buffer \"%c is empty", name);
+        return 0;
+    }
+    return paste_record(*record, pos, after, want_end, true);
+}
+
+int cb2str(int name, char *destination, int size) {
+    const cut_buffer *record = nullptr;
+    if (name == 0) {
+        record = &numbered_buffers[0];
+    } else if (is_lower(name)) {
+        record = &named_buffers[name - 'a'];
+    } else {
+        return -1;
+    }
+    if (record->count == 0) {
+        return 0;
+    }
+    if (record->count > 1 || size < 1 || destination == nullptr) {
+        return size;
+    }
+    std::string text;
+    if (!record_text(*record, text)) {
+        return 0;
+    }
+    if (text.size() >= static_cast<std::size_t>(size)) {
+        return size;
+    }
+    std::memcpy(destination, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size());
+}
+
+namespace {
+
+// Stores the finished recording as the contents of its letter's buffer.
+void store_recording() {
+    cut_buffer &record = named_buffers[learn_owner - 'a'];
+    free_record(record);
+    int length = std::max(learn_length - 2, 0);  // drops the ]x that ended the recording
+    learn_owner = 0;
+    learn_length = 0;
+    if (length == 0 || tmpfd < 0) {
+        return;  // nothing recorded, or no temp file to keep it in
+    }
+    std::int32_t at = allocate();
+    if (at < 0 || pwrite(tmpfd, learn_buffer, BLKSIZE, at) != BLKSIZE) {
+        msg("Trouble writing to tmp file");
+        deathtrap(0);
+    }
+    record.blocks.push_back(static_cast<std::uint16_t>(at / BLKSIZE));
+    record.count = 1;
+    record.start = 0;
+    record.end = static_cast<std::uint16_t>(length);
+    record.tmpnum = tmpnum;
+    record.line_mode = 0;
+}
+
+}  // namespace
+
+void learnkey(int key) {
+    if (learn_owner != 0 && learn_owner != learn) {
+        store_recording();
+    }
+    if (!is_lower(learn) || key == 0) {
+        return;
+    }
+    if (learn_owner != learn) {
+        learn_owner = learn;
+        learn_length = 0;
+    }
+    learn_buffer[learn_length++] = static_cast<char>(key);
+    if (learn_length >= LEARN_FULL) {
+        msg("Learn buffer full");
+        learn = 0;
+        learn_length += 2;
+    }
+}
+
+int cutneeds(std::uint16_t *blocks) {
+    std::bitset<REUSABLE_BLOCKS> listed;
+    int count = 0;
+    for_each_record([&](cut_buffer &record) {
+        if (record.count == 0 || record.tmpnum != tmpnum) {
+            return;
+        }
+        for (std::uint16_t block : record.blocks) {
+            if (block >= REUSABLE_BLOCKS || listed[block]) {
+                continue;
+            }
+            listed.set(block);
+            if (count < MAXBLKS) {
+                blocks[count++] = block;
+            } else {
+                freemap[block / 8] &= static_cast<unsigned char>(~(1u << (block & 7)));
+            }
+        }
+    });
+    return count;
 }
 
 void cutswitch() {
+    storename(nullptr);
     if (tmpfd >= 0) {
-        storename(nullptr);
         close(tmpfd);
         tmpfd = -1;
     }
-    if (tmpname[0] != '\0') {
+    for (cut_buffer &record : numbered_buffers) {
+        free_record(record);
+    }
+    if (tmpname[0] != '\0' && !names_file(tmpnum)) {
         std::remove(tmpname);
         tmpname[0] = '\0';
     }
@@ -27,6 +557,20 @@ void cutswitch() {
 
 void cutend() {
     cutswitch();
+    for (cut_buffer &record : named_buffers) {
+        free_record(record);
+    }
+}
+
+void cut_reset() {
+    for_each_record([](cut_buffer &record) { record = cut_buffer{}; });
+    cut_selected = 0;
+    cut_previous = 0;
+    learn = 0;
+    learn_length = 0;
+    learn_owner = 0;
+    clipboard_text.clear();
+    clipboard_full = false;
 }
 
 }  // namespace quill

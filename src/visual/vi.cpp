@@ -8,6 +8,7 @@ namespace quill {
 
 LINEPOS V_from = 0;
 std::uint16_t force_flags = 0;
+int doingdot = 0;
 
 namespace {
 constexpr int WORD_SIZE = 132;  // bytes of the word buffer, NUL included

@@ -9,6 +9,7 @@
 #include "buffer/blk.h"
 #include "buffer/tmp.h"
 #include "ex/cmd1.h"
+#include "ex/cmd2.h"
 #include "ex/ex.h"
 #include "ex/lquill.h"
 #include "ex/main.h"
@@ -16,6 +17,7 @@
 #include "ex/sysdos.h"
 #include "regex/lregexp.h"
 #include "term/tio.h"
+#include "visual/cut.h"
 #include "visual/move5.h"
 #include "win/wsearch.h"
 
@@ -27,9 +29,11 @@ void reset_editor() {
     tio_reset();
     ex_reset();
     cmd1_reset();
+    cmd2_reset();
     main_reset();
     sysdos_reset();
     move5_reset();
+    cut_reset();
     tmp_reset();
     lregexp_reset();
     wsearch_reset();

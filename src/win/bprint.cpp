@@ -1,0 +1,76 @@
+#include "win/bprint.h"
+
+#include <cstdio>
+
+#include "buffer/misc.h"
+
+namespace quill {
+
+namespace {
+constexpr int NUMBER_COLUMNS = 8;   // "%6ld  " before each line in number mode
+constexpr int DEFAULT_TABSTOP = 8;  // used when the caller's tab stop is not a positive number
+}  // namespace
+
+void BPRINT::print_char(char) {}
+void BPRINT::print_string(const char *) {}
+void BPRINT::print_newline() {}
+void BPRINT::print_tab() {}
+
+void BPRINT::print_file(std::int32_t first, std::int32_t last, int list_mode, int number_lines,
+                        int tabstop, int nowrap, int columns) {
+    list = list_mode;
+    number = number_lines;
+    width = columns;
+    for (std::int32_t line = first; line <= last; ++line) {
+        print_line(line, fetchline(line), tabstop, nowrap);
+    }
+}
+
+void BPRINT::print_line(std::int32_t line, const char *text, int tabstop, int nowrap) {
+    if (tabstop < 1) {
+        tabstop = DEFAULT_TABSTOP;
+    }
+    int column = 0;
+    if (number) {
+        char shown[24];
+        std::snprintf(shown, sizeof shown, "%6ld  ", static_cast<long>(line));
+        print_string(shown);
+        column = NUMBER_COLUMNS;
+    }
+    for (const char *at = text; *at != '\0'; ++at) {
+        column = print_byte(static_cast<unsigned char>(*at), column, tabstop);
+        if (!nowrap && column >= width) {
+            print_newline();
+            column -= width;
+        }
+    }
+    if (list) {
+        print_char('$');
+    }
+    print_newline();
+}
+
+int BPRINT::print_byte(unsigned char c, int column, int tabstop) {
+    if (c == '\t' && (list || expand_tabs)) {
+        do {
+            print_char(' ');
+            ++column;
+        } while (column % tabstop != 0);
+        return column;
+    }
+    if ((c >= 1 && c <= 31) || c == 127) {
+        print_char('^');
+        print_char(static_cast<char>(c ^ 0x40));
+        return column + 2;
+    }
+    if (c > 127 && list) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\%03o", c);
+        print_string(escape);
+        return column + 4;
+    }
+    print_char(static_cast<char>(c));
+    return column + 1;
+}
+
+}  // namespace quill
