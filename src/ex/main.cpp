@@ -12,6 +12,8 @@
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
 #include "term/curses.h"
+#include "term/pcwin.h"
+#include "term/tinytcap.h"
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
@@ -309,8 +311,10 @@ void mode_loop() {
 
 void shut_down() {
     cutend();
-    if (!o_pcbios[0] && CQ != nullptr) {
-        qaddstr(CQ);
+    if (o_pcbios[0]) {
+        v_cs();
+    } else if (CQ != nullptr) {
+        tputs(CQ, 1, addch);
     }
     endmsgs();
     move(LINES - 1, 0);

@@ -41,7 +41,7 @@ char o_novice[1] = {0};
 char o_number[1] = {0};
 char o_optimize[1] = {0};
 char o_paragraphs[O_PARAGRAPHS_SIZE] = "PPppIPLPQP";
-char o_pcbios[1] = {1};
+char o_pcbios[1] = {0};  // no character window yet: the screen is a terminal or a script
 char o_prompt[1] = {1};
 char o_readonly[1] = {0};
 char o_remap[1] = {1};
@@ -121,7 +121,7 @@ void optvar_reset() {
     o_optimize[0] = 0;
     std::memset(o_paragraphs, 0, sizeof o_paragraphs);
     std::strcpy(o_paragraphs, "PPppIPLPQP");
-    o_pcbios[0] = 1;
+    o_pcbios[0] = 0;
     o_prompt[0] = 1;
     o_readonly[0] = 0;
     o_remap[0] = 1;

@@ -1,6 +1,19 @@
 #include "term/curses.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "buffer/blk.h"
+#include "buffer/tmp.h"
+#include "ex/lquill.h"
+#include "ex/optvar.h"
+#include "platform/tty.h"
+#include "term/pcwin.h"
+#include "term/redraw.h"
+#include "term/tinytcap.h"
+#include "term/tio.h"
 
 namespace quill {
 
@@ -13,28 +26,563 @@ char *MV;
 char *KU, *KD, *KL, *KR, *PU, *PD, *HM, *EN, *KI, *kDel;
 char *FKEY[40];
 char *CQ, *CX, *CV, *CI, *CR;
-int AM = 0;
-int PT = 0;
-int ERASEKEY = 0;
-int canvi = 0;
-int batchmode = 1;
+int AM;
+int PT;
+int ERASEKEY;
+int canvi = 1;
 char termtype[40];
+int batchmode;
 
-// Least forms until the screen layer exists: plain lines on the standard output.
-void initscr() {}
-void endwin() {}
+char normalcolor[COLOR_SIZE], SOcolor[COLOR_SIZE], SEcolor[COLOR_SIZE];
+char UScolor[COLOR_SIZE], UEcolor[COLOR_SIZE], MDcolor[COLOR_SIZE], MEcolor[COLOR_SIZE];
+char AScolor[COLOR_SIZE], AEcolor[COLOR_SIZE], Qcolor[COLOR_SIZE];
+char POPUPcolor[COLOR_SIZE], VISIBLEcolor[COLOR_SIZE];
+
+char kbuf[KBUFSIZE];
+char *stdscr = kbuf;
+
+namespace {
+
+constexpr int AREA_SIZE = 800;
+char area[AREA_SIZE];    // the capability strings
+char *area_next = area;  // where the next capability string goes
+char empty_string[] = "";
+
+enum class AttributeEnd { none, bold, underline, alternate };  // what aend names
+AttributeEnd aend = AttributeEnd::none;
+
+bool terminal_mode = false;      // between resume_curses and suspend_curses
+std::string *capture = nullptr;  // tests: refreshed output goes here instead of fd 1
+
+bool pcbios() {
+    return o_pcbios[0] != 0;
+}
+
+// Stores one byte of output, making room first when the buffer is full.
+void store(int c) {
+    if (stdscr >= kbuf + KBUFSIZE) {
+        wrefresh();
+    }
+    *stdscr++ = static_cast<char>(c);
+}
+
+void send(const char *string) {
+    tputs(string, 1, store);
+}
+
+char *capability(const char *name) {
+    return tgetstr(name, &area_next, area + AREA_SIZE);
+}
+
+char *or_empty(char *value) {
+    return value != nullptr ? value : empty_string;
+}
+
+char *required(const char *name) {
+    char *value = capability(name);
+    if (value == nullptr) {
+        msg("This termcap entry lacks the :%.2s=: capability", name);
+        canvi = 0;
+        mode = MODE_EX;
+        return empty_string;
+    }
+    return value;
+}
+
+// Both strings of a pair, or both empty.
+void pair(char **on, char **off, const char *on_name, const char *off_name) {
+    *on = capability(on_name);
+    *off = capability(off_name);
+    if (*on == nullptr || *off == nullptr) {
+        *on = *off = empty_string;
+    }
+}
+
+char *first_key(const char *name, const char *fallback) {
+    char *value = capability(name);
+    return value != nullptr || fallback == nullptr ? value : capability(fallback);
+}
+
+void set_color(char *color, const char *value) {
+    std::snprintf(color, COLOR_SIZE, "%s", value != nullptr ? value : "");
+}
+
+void read_keys() {
+    KU = capability("ku");
+    KD = capability("kd");
+    KL = capability("kl");
+    if (KL != nullptr && std::strcmp(KL, "\b") == 0) {
+        KL = nullptr;
+    }
+    KR = capability("kr");
+    PU = first_key("kP", "K2");
+    PD = first_key("kN", "K5");
+    HM = first_key("kh", "K1");
+    EN = first_key("kH", "K4");
+    if (EN == nullptr && tcap_system()) {
+        EN = capability("@7");  // terminfo's End key
+    }
+    const char *overrides[] = {"PU", "PD", "HM", "EN"};
+    char **targets[] = {&PU, &PD, &HM, &EN};
+    for (int i = 0; i < 4; i++) {
+        if (char *value = capability(overrides[i])) {
+            *targets[i] = value;
+        }
+    }
+    KI = capability("kI");
+    kDel = capability("kD");
+    const char groups[] = "ksca";
+    for (int group = 0; group < 4; group++) {
+        for (int digit = 0; digit < 10; digit++) {
+            char name[3] = {groups[group], static_cast<char>('0' + digit), '\0'};
+            FKEY[group * 10 + digit] = capability(name);
+        }
+    }
+}
+
+void read_cursor_shapes() {
+    CQ = capability("cQ");
+    if (!pcbios() && CQ == nullptr) {
+        pair(&CQ, &CV, "ve", "vs");
+        if (*CQ == '\0') {
+            CQ = CV = nullptr;
+        }
+        CX = CI = CR = CQ;
+        return;
+    }
+    CX = capability("cX");
+    CV = capability("cV");
+    CI = capability("cI");
+    CR = capability("cR");
+    for (char **shape : {&CX, &CV, &CI, &CR}) {
+        if (*shape == nullptr) {
+            *shape = CQ;
+        }
+    }
+}
+
+void read_colors() {
+    set_color(SOcolor, SO);
+    set_color(SEcolor, SE);
+    set_color(UScolor, US);
+    set_color(UEcolor, UE);
+    set_color(MDcolor, MD);
+    set_color(MEcolor, ME);
+    set_color(AScolor, AS);
+    set_color(AEcolor, AE);
+    set_color(POPUPcolor, SO);
+    set_color(VISIBLEcolor, MV);
+    set_color(normalcolor, SEcolor);
+}
+
+}  // namespace
+
+void read_description(const char *type) {
+    if (!tgetent(kbuf, type)) {
+        std::fputs("Unrecognized TERM type\n", stderr);
+        std::exit(3);
+    }
+    area_next = area;
+    UP = required("up");
+    VB = capability("vb");
+    CM = required("cm");
+    pair(&SO, &SE, "so", "se");
+    TI = or_empty(capability("ti"));
+    TE = or_empty(capability("te"));
+    if (tgetnum("ug") <= 0) {
+        pair(&US, &UE, "us", "ue");
+        pair(&MD, &ME, "md", "me");
+        pair(&AS, &AE, "as", "ae");
+        if (*AS == '\0') {
+            AS = US;
+            AE = UE;
+        }
+    }
+    MV = SO;
+    if (char *selection = capability("mv")) {
+        MV = selection;
+    }
+    AL = capability("al");
+    DL = capability("dl");
+    CE = required("ce");
+    CD = capability("cd");
+    SR = capability("sr");
+    pair(&IM, &EI, "im", "ei");
+    IC = capability("ic");
+    DC = capability("dc");
+    AM = tgetflag("am") && !tgetflag("xn");
+    PT = tgetflag("pt");
+    getsize(false);
+    pair(&KS, &KE, "ks", "ke");
+    read_keys();
+    read_cursor_shapes();
+    read_colors();
+}
+
+namespace {
+
+void clear_capabilities() {
+    for (char **p : {&UP, &VB, &CM, &CE, &CD, &AL, &DL, &SR,   &IC, &DC, &MV, &KU, &KD,
+                     &KL, &KR, &PU, &PD, &HM, &EN, &KI, &kDel, &CQ, &CX, &CV, &CI, &CR}) {
+        *p = nullptr;
+    }
+    for (char **p : {&SO, &SE, &TI, &TE, &US, &UE, &MD, &ME, &AS, &AE, &KS, &KE, &IM, &EI}) {
+        *p = empty_string;
+    }
+    for (char *&key : FKEY) {
+        key = nullptr;
+    }
+    for (char *color : {normalcolor, SOcolor, SEcolor, UScolor, UEcolor, MDcolor, MEcolor, AScolor,
+                        AEcolor, Qcolor, POPUPcolor, VISIBLEcolor}) {
+        color[0] = '\0';
+    }
+    AM = PT = ERASEKEY = 0;
+    area_next = area;
+}
+
+// A fatal signal in terminal mode takes the editor's fatal path, which keeps the text.
+void fatal_signal(int signal_number) {
+    deathtrap(signal_number);
+}
+
+bool ansi_terminal() {
+    return UP != nullptr && (std::strcmp(UP, "\033[A") == 0 || std::strcmp(UP, "\033OA") == 0);
+}
+
+}  // namespace
+
+void initscr() {
+    stdscr = kbuf;
+    clear_capabilities();
+    const char *type = std::getenv("TERM");
+    std::snprintf(termtype, sizeof termtype, "%s", type != nullptr && *type ? type : "unknown");
+    batchmode = tty_is_terminal(0) ? 0 : 1;
+    if (batchmode) {
+        // A script: no description is read and nothing but text is sent; visual mode is refused.
+        canvi = 0;
+        LINES = 24;
+        COLS = 80;
+        o_pcbios[0] = 0;
+    } else {
+        o_pcbios[0] = 0;  // the character window does not exist yet: the terminal is driven
+        read_description(termtype);
+        tty_on_fatal_signal(fatal_signal);
+        tty_raw_on(0);
+        ERASEKEY = tty_erase_char();
+    }
+    resume_curses(true);
+}
+
+void endwin() {
+    suspend_curses();
+}
+
+void suspend_curses() {
+    if (terminal_mode) {
+        if (pcbios()) {
+            v_cs();
+        } else if (CQ != nullptr) {
+            send(CQ);
+        }
+        oldcurs = 0;
+        if (!pcbios()) {
+            send(TE);
+            send(KE);
+        }
+        if (pcbios()) {
+            biosquit();
+        } else {
+            ansiquit();
+        }
+        wrefresh();
+        terminal_mode = false;
+    }
+    tty_restore();
+}
+
+void resume_curses(bool quietly) {
+    if (!terminal_mode) {
+        terminal_mode = true;
+        if (!batchmode && tty_is_terminal(0)) {
+            tty_raw_on(0);
+        }
+        if (!pcbios()) {
+            send(TI);
+            send(KS);
+        }
+    }
+    if (quietly) {
+        return;
+    }
+    clrtoeol();
+    wrefresh();
+    mode = MODE_VI;
+    redraw(0, false);
+    exwrote = 0;
+}
+
+void getsize(bool resized) {
+    if (!resized) {
+        LINES = tgetnum("li");
+        if (LINES <= 0) {
+            LINES = 24;
+        }
+        COLS = tgetnum("co");
+        if (COLS <= 0) {
+            COLS = 80;
+        }
+    }
+    int rows = 0, columns = 0;
+    if (pcbios()) {
+        rows = v_rows();
+        columns = v_cols();
+    } else if (!batchmode && !tty_size(0, &rows, &columns)) {
+        rows = columns = 0;
+    }
+    if (rows > 1 && columns >= 30) {
+        LINES = rows;
+        COLS = columns;
+    }
+    if (LINES < 2 || COLS < 30) {
+        std::fputs("Screen too small\n", stderr);
+        endwin();
+        std::exit(2);
+    }
+    // The options and the redraw's line images hold at most this much.
+    LINES = std::min<int>(LINES, o_lines[2]);
+    COLS = std::min<int>(COLS, o_columns[2]);
+    if (LINES != o_lines[0] || COLS != o_columns[0]) {
+        o_lines[0] = static_cast<unsigned char>(LINES);
+        o_columns[0] = static_cast<unsigned char>(COLS);
+        o_window[2] = static_cast<unsigned char>(LINES);
+        if (o_window[0] > o_window[2]) {
+            o_window[0] = o_window[2];
+        }
+    }
+}
+
 void faddch(int c) {
-    std::putchar(c);
+    addch(c);
 }
+
 void qaddstr(const char *text) {
-    std::fputs(text, stdout);
+    for (const char *p = text; *p != '\0'; p++) {
+        if (pcbios()) {
+            v_put(static_cast<unsigned char>(*p));
+        } else {
+            store(static_cast<unsigned char>(*p));
+        }
+    }
 }
-void move(int, int) {}
-void clrtoeol() {}
-void standout() {}
-void standend() {}
+
+void attrset(int code) {
+    if (pcbios()) {
+        vmode = 0;
+    } else {
+        endcolor();
+    }
+    const char *start = nullptr;
+    switch (code) {
+    case 2:
+        start = MDcolor;
+        aend = AttributeEnd::bold;
+        break;
+    case 4:
+        start = UScolor;
+        aend = AttributeEnd::underline;
+        break;
+    case 5:
+        start = AScolor;
+        aend = AttributeEnd::alternate;
+        break;
+    default:
+        aend = AttributeEnd::none;
+        return;
+    }
+    if (pcbios()) {
+        vmode = code;
+    } else {
+        send(start);
+    }
+}
+
+void endcolor() {
+    switch (aend) {
+    case AttributeEnd::bold:
+        send(MEcolor);
+        break;
+    case AttributeEnd::underline:
+        send(UEcolor);
+        break;
+    case AttributeEnd::alternate:
+        send(AEcolor);
+        break;
+    case AttributeEnd::none:
+        break;
+    }
+    aend = AttributeEnd::none;
+}
+
+void insch(int c) {
+    if (pcbios()) {
+        addch(c);
+        return;
+    }
+    if (IM != nullptr && *IM != '\0') {
+        send(IM);
+    }
+    send(IC);
+    store(c);
+    if (EI != nullptr && *EI != '\0') {
+        send(EI);
+    }
+}
+
 void wrefresh() {
-    std::fflush(stdout);
+    if (stdscr == kbuf) {
+        return;
+    }
+    if (!pcbios()) {
+        if (capture != nullptr) {
+            capture->append(kbuf, static_cast<size_t>(stdscr - kbuf));
+        } else {
+            tty_write(1, kbuf, static_cast<size_t>(stdscr - kbuf));
+        }
+    }
+    stdscr = kbuf;
+}
+
+void wqrefresh() {
+    if (stdscr - kbuf > 2000) {
+        wrefresh();
+    }
+}
+
+void ansicolor(int role, int attribute) {
+    if (pcbios()) {
+        bioscolor();
+        return;
+    }
+    if (!ansi_terminal()) {
+        if (tmpfd >= 0) {
+            msg("Don't know how to set colors for this terminal");
+        }
+        return;
+    }
+    static const char digits[] = "04261537";
+    char color[COLOR_SIZE];
+    std::snprintf(color, sizeof color, "\033[m\033[3%c;4%c%s%sm", digits[attribute & 7],
+                  digits[(attribute >> 4) & 7], attribute & 0x08 ? ";1" : "",
+                  attribute & 0x80 ? ";5" : "");
+    switch (role) {
+    case 0:
+        for (char *end : {MEcolor, UEcolor, AEcolor, SEcolor}) {
+            if (std::strcmp(end, normalcolor) == 0) {
+                set_color(end, color);
+            }
+        }
+        set_color(normalcolor, color);
+        send(normalcolor);
+        break;
+    case 1:
+        set_color(SOcolor, color);
+        set_color(SEcolor, normalcolor);
+        break;
+    case 2:
+        set_color(MDcolor, color);
+        set_color(MEcolor, normalcolor);
+        break;
+    case 3:
+        set_color(Qcolor, color);
+        break;
+    case 4:
+        set_color(UScolor, color);
+        set_color(UEcolor, normalcolor);
+        break;
+    case 5:
+        set_color(AScolor, color);
+        set_color(AEcolor, normalcolor);
+        break;
+    case 6:
+        set_color(POPUPcolor, color);
+        break;
+    case 7:
+        set_color(VISIBLEcolor, color);
+        break;
+    default:
+        break;
+    }
+}
+
+void ansiquit() {
+    if (ansi_terminal() && Qcolor[0] != '\0') {
+        send("\033[m");
+        send(Qcolor);
+        clrtoeol();
+    }
+}
+
+void move(int row, int column) {
+    if (pcbios()) {
+        v_move(column, row);
+    } else if (CM != nullptr && *CM != '\0') {
+        send(tgoto(CM, column, row));
+    }
+}
+
+void addch(int c) {
+    if (pcbios()) {
+        v_put(c);
+        return;
+    }
+    store(c);
+    if (c == '\n' && !batchmode) {
+        store('\r');
+    }
+}
+
+void clrtoeol() {
+    if (pcbios()) {
+        v_ce();
+    } else {
+        send(CE);
+    }
+}
+
+void standout() {
+    if (pcbios()) {
+        vmode = 1;
+    } else {
+        send(SOcolor);
+    }
+}
+
+void standend() {
+    if (pcbios()) {
+        vmode = 0;
+    } else {
+        send(SEcolor);
+    }
+}
+
+void curses_capture(std::string *sink) {
+    capture = sink;
+}
+
+void curses_reset() {
+    tty_restore();
+    tty_on_fatal_signal(nullptr);
+    terminal_mode = false;
+    capture = nullptr;
+    stdscr = kbuf;
+    clear_capabilities();
+    tcap_reset();
+    LINES = 24;
+    COLS = 80;
+    canvi = 1;
+    batchmode = 0;
+    termtype[0] = '\0';
+    aend = AttributeEnd::none;
 }
 
 }  // namespace quill

@@ -2,38 +2,58 @@
 // on, termcap strings into an output buffer otherwise), and the terminal's capabilities.
 #pragma once
 
+#include <string>
+
 namespace quill {
 
-extern int LINES; // rows of the screen; the last is the message and command row
-extern int COLS;  // columns of the screen
+extern int LINES;  // rows of the screen; the last is the message and command row
+extern int COLS;   // columns of the screen
 
 // Capability strings of the terminal description (null when absent, unless said otherwise).
 extern char *UP, *VB, *CM, *CE, *CD, *AL, *DL, *SR, *IC, *DC;
-extern char *SO, *SE, *TI, *TE, *US, *UE, *MD, *ME, *AS, *AE, *KS, *KE, *IM, *EI; // "" when absent
-extern char *MV;                                      // visible selection; defaults to SO
-extern char *KU, *KD, *KL, *KR, *PU, *PD, *HM, *EN, *KI, *kDel; // key strings
-extern char *FKEY[40];                                // function keys: group * 10 + digit
-extern char *CQ, *CX, *CV, *CI, *CR;                  // cursor shapes
-extern int AM;                                        // automatic margins
-extern int PT;                                        // hardware tabs
-extern int ERASEKEY;                                  // the erase character (0 when none)
-extern int canvi;                                     // 0 once a capability visual mode needs is missing
-extern char termtype[40];                             // the terminal type name
+extern char *SO, *SE, *TI, *TE, *US, *UE, *MD, *ME, *AS, *AE, *KS, *KE, *IM, *EI;  // "" when absent
+extern char *MV;  // visible selection; defaults to SO
+extern char *KU, *KD, *KL, *KR, *PU, *PD, *HM, *EN, *KI, *kDel;  // key strings
+extern char *FKEY[40];                // function keys: group * 10 + digit
+extern char *CQ, *CX, *CV, *CI, *CR;  // cursor shapes
+extern int AM;                        // automatic margins
+extern int PT;                        // hardware tabs
+extern int ERASEKEY;                  // the erase character (0 when none)
+extern int canvi;                     // 0 once a capability visual mode needs is missing
+extern char termtype[40];             // the terminal type name
 extern int batchmode;  // 1 when standard input is not a terminal: keys from a script, no
                        // description, no capability strings, plain newlines
 
+// Colour strings (24 bytes each, "" when none): what starts and ends each attribute.
+constexpr int COLOR_SIZE = 24;
+extern char normalcolor[COLOR_SIZE], SOcolor[COLOR_SIZE], SEcolor[COLOR_SIZE];
+extern char UScolor[COLOR_SIZE], UEcolor[COLOR_SIZE], MDcolor[COLOR_SIZE], MEcolor[COLOR_SIZE];
+extern char AScolor[COLOR_SIZE], AEcolor[COLOR_SIZE], Qcolor[COLOR_SIZE];
+extern char POPUPcolor[COLOR_SIZE], VISIBLEcolor[COLOR_SIZE];
+
+constexpr int KBUFSIZE = 4096;
+extern char kbuf[KBUFSIZE];  // output waiting for a refresh (termcap form)
+extern char *stdscr;         // end of the waiting output in kbuf
+
 void initscr();
-void endwin(); // the same as suspend_curses
+// Reads the description of type into the capability variables and the screen size; an unknown
+// type ends the program with "Unrecognized TERM type" (status 3).
+void read_description(const char *type);
+void endwin();  // the same as suspend_curses; safe to call more than once
 void suspend_curses();
 void resume_curses(bool quietly);
 void getsize(bool resized);
 
-void faddch(int c);             // adds a character; after a newline also a carriage return
-void qaddstr(const char *text); // adds each character, no newline rule
+void faddch(int c);              // adds a character; after a newline also a carriage return
+void qaddstr(const char *text);  // adds each character, no newline rule
 void attrset(int code);
 void insch(int c);
 void wrefresh();
 void wqrefresh();
+
+void ansicolor(int role, int attribute);  // sets a colour role (ANSI terminals only)
+void ansiquit();
+void endcolor();
 
 // The inline operations of both forms.
 void move(int row, int column);
@@ -42,4 +62,10 @@ void clrtoeol();
 void standout();
 void standend();
 
-} // namespace quill
+// Tests: while sink is not null, refreshed output is appended to it instead of written.
+void curses_capture(std::string *sink);
+
+// Back to the state before initscr, terminal restored (for tests).
+void curses_reset();
+
+}  // namespace quill

@@ -2,6 +2,23 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "buffer/blk.h"
+#include "buffer/misc.h"
+#include "buffer/tmp.h"
+#include "ex/lquill.h"
+#include "ex/optvar.h"
+#include "platform/tty.h"
+#include "term/curses.h"
+#include "term/pcwin.h"
+#include "term/redraw.h"
+#include "term/tinytcap.h"
+#include "visual/cut.h"
+#include "visual/digraph.h"
+#include "win/winbar.h"
 
 namespace quill {
 
@@ -9,44 +26,770 @@ int exwrote = 0;
 int oldcurs = 0;
 
 namespace {
-std::vector<std::string> messages; // every message since the last clear
-} // namespace
 
-std::vector<std::string> &msg_history() { return messages; }
+// A key map or an abbreviation.
+struct KeyMap {
+    KeyMap *next;          // the following entry
+    std::uint16_t rawlen;  // length of raw
+    std::uint16_t flags;   // key contexts it applies in, plus KC_AS_VISUAL
+    const char *label;     // name shown in listings (not owned); may be null
+    std::string raw;       // the raw key sequence (for an abbreviation, the word)
+    std::string cooked;    // the expansion
+};
 
-void msg_history_clear() { messages.clear(); }
+constexpr int TYPEAHEAD = 1000;      // keys read and not yet handed out
+constexpr int MAX_EXPANSIONS = 200;  // map expansions in a row before a key is handed out as is
 
-// Least form until the key reader exists: the text is kept for tests and written as a line.
+char keybuf[TYPEAHEAD];
+int read_index = 0;  // next key to hand out
+int user_mark = 0;   // keys from here on were typed, not produced by an expansion
+int end_index = 0;   // end of the keys read
+
+KeyMap *maps = nullptr;   // the map table, in the order of definition
+KeyMap *abbrs = nullptr;  // the abbreviation table
+
+constexpr int MSGSIZE = 80;
+char pending[MSGSIZE];              // the last message formatted
+bool is_pending = false;            // it waits for the next key read
+std::string accumulator;            // earlier messages of the same command, one per line
+bool accumulating = false;          // accumulator holds messages to show with the pending one
+std::vector<std::string> messages;  // every message since the last clear
+
+int shown_context = -1;          // context whose show-mode label was drawn last
+std::int32_t shown_nlines = -1;  // nlines when it was drawn
+
+// A message longer than the pending buffer keeps its first 79 characters.
+void copy_cut(char (&to)[MSGSIZE], const char *from) {
+    size_t length = std::min(std::strlen(from), sizeof to - 1);
+    std::memcpy(to, from, length);
+    to[length] = '\0';
+}
+
+bool is_alnum(int c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool inputting_context(int context) {
+    return (context & (KC_COMMAND | KC_REPLACE_ONE | KC_BUFFER | KC_MARK | KC_DEST_CHAR)) == 0;
+}
+
+void redraw_cursor(bool inputting) {
+    redraw(cursor, inputting);
+}
+
+[[noreturn]] void end_of_input() {
+    tmpabort(true);
+    move(LINES - 1, 0);
+    clrtoeol();
+    endwin();
+    std::exit(exitcode);
+}
+
+void set_cursor_shape(int context) {
+    if (!o_pcbios[0] && CQ == nullptr) {
+        return;
+    }
+    if (context == oldcurs) {
+        return;
+    }
+    auto send = [](const char *shape) { tputs(shape, 1, faddch); };
+    if (context == KC_COMMAND || context == KC_EXLINE) {
+        if (o_pcbios[0]) {
+            v_cs();
+        } else {
+            send(context == KC_COMMAND ? CV : CX);
+        }
+    } else if (context == KC_INPUT || context == KC_REPLACE) {
+        if (o_pcbios[0]) {
+            v_cb();
+        } else {
+            send(context == KC_INPUT ? CI : CR);
+        }
+    }
+    oldcurs = context;
+}
+
+const char *mode_label(int context) {
+    struct Label {
+        int bit;
+        const char *text;
+    };
+    static constexpr Label labels[] = {
+        {KC_COMMAND, "Command"},     {KC_INPUT, " Input "},  {KC_REPLACE, "Replace"},
+        {KC_REPLACE_ONE, "Replc 1"}, {KC_BUFFER, "Buffer "}, {KC_MARK, " Mark  "},
+        {KC_DEST_CHAR, "Dest Ch"},
+    };
+    for (const Label &label : labels) {
+        if (context & label.bit) {
+            return label.text;
+        }
+    }
+    return nullptr;
+}
+
+void show_mode(int context) {
+    redraw_cursor((context & KC_COMMAND) == 0);
+    if (context == shown_context && nlines == shown_nlines) {
+        return;
+    }
+    shown_context = context;
+    shown_nlines = nlines;
+    if (const char *label = mode_label(context)) {
+        move(LINES - 1, COLS - 10);
+        standout();
+        qaddstr(label);
+        standend();
+    }
+}
+
+void show_ruler(int context) {
+    redraw_cursor(inputting_context(context));
+    std::int32_t line = pos_line(cursor);
+    if (line < 1 || line > nlines || tmpfd < 0) {
+        return;
+    }
+    pfetch(line);
+    int column = idx2col(cursor, ptext, context & (KC_INPUT | KC_REPLACE)) + 1;
+    char ruler[40];
+    if (learn) {
+        std::snprintf(ruler, sizeof ruler, "%7ld%c%-4d", static_cast<long>(line), learn, column);
+    } else {
+        std::snprintf(ruler, sizeof ruler, "%7ld,%-4d", static_cast<long>(line), column);
+    }
+    move(LINES - 1, COLS - 22);
+    qaddstr(ruler);
+}
+
+// Reads more keys to the end of the type-ahead buffer; returns how many came.
+int fill(int context, int timeout) {
+    set_cursor_shape(context);
+    bool visual = (context & KC_VISUAL_CONTEXTS) != 0;
+    if (o_smd[0] && visual) {
+        show_mode(context);
+    }
+    if (context & (KC_COMMAND | KC_INPUT | KC_REPLACE)) {
+        if (o_ruler[0]) {
+            show_ruler(context);
+        } else {
+            move(LINES - 1, COLS - 15);
+            addch(learn ? learn : ' ');
+        }
+    }
+    win_set_mode(context);
+    if (visual) {
+        redraw_cursor(inputting_context(context));
+    }
+    wrefresh();
+    int room = TYPEAHEAD - end_index;
+    if (room <= 0) {
+        return 0;
+    }
+    int got = ttyread(keybuf + end_index, room, timeout);
+    if (got <= 0) {
+        if (timeout <= 0) {
+            end_of_input();
+        }
+        return 0;
+    }
+    end_index += got;
+    return got;
+}
+
+bool keys_equal(const char *keys, const std::string &text, int length) {
+    return std::memcmp(keys, text.data(), static_cast<size_t>(length)) == 0;
+}
+
+// Counts the maps that match the keys at the read index: 1 for each full match, 2 for each
+// partial one; best becomes the longest full match (the first of equal length).
+int count_matches(int context, KeyMap **best) {
+    int count = 0;
+    int buffered = end_index - read_index;
+    *best = nullptr;
+    for (KeyMap *entry = maps; entry != nullptr; entry = entry->next) {
+        if ((entry->flags & context) == 0) {
+            continue;
+        }
+        if (buffered < entry->rawlen) {
+            if (keys_equal(keybuf + read_index, entry->raw, buffered)) {
+                count += 2;
+            }
+        } else if (keys_equal(keybuf + read_index, entry->raw, entry->rawlen)) {
+            count++;
+            if (*best == nullptr || entry->rawlen > (*best)->rawlen) {
+                *best = entry;
+            }
+        }
+    }
+    return count;
+}
+
+// The expansion of execmap; false when it does not fit.
+bool expand(int rawlen, const char *cooked, bool as_visual) {
+    int cooked_length = static_cast<int>(std::strlen(cooked));
+    int length = as_visual ? cooked_length * 2 : cooked_length;
+    rawlen = std::min(rawlen, end_index - read_index);
+    if ((end_index - read_index) + length - rawlen > TYPEAHEAD) {
+        return false;
+    }
+    int tail = read_index + rawlen;
+    std::memmove(keybuf + length, keybuf + tail, static_cast<size_t>(end_index - tail));
+    int shift = length - rawlen - read_index;
+    user_mark = std::max(user_mark, tail) + shift;
+    end_index += shift;
+    read_index = 0;
+    char *out = keybuf;
+    for (int i = 0; i < cooked_length; i++) {
+        if (as_visual) {
+            *out++ = 15;
+        }
+        *out++ = cooked[i];
+    }
+    return true;
+}
+
+void apply_maps(int context) {
+    for (int expansions = 0; expansions < MAX_EXPANSIONS; expansions++) {
+        KeyMap *best = nullptr;
+        int count = count_matches(context, &best);
+        while (count > 1) {
+            if (fill(context, o_keytime[0]) == 0) {
+                break;
+            }
+            count = count_matches(context, &best);
+        }
+        if (count != 1) {
+            return;
+        }
+        bool as_visual =
+            (best->flags & KC_AS_VISUAL) != 0 && (context & (KC_INPUT | KC_REPLACE)) != 0;
+        if (!expand(best->rawlen, best->cooked.c_str(), as_visual) || !o_remap[0]) {
+            return;
+        }
+    }
+}
+
+void expand_abbreviation(const char *text, int length) {
+    int c = static_cast<unsigned char>(keybuf[read_index]);
+    if (is_alnum(c) || c == 22 || c == 8) {
+        return;
+    }
+    for (KeyMap *entry = abbrs; entry != nullptr; entry = entry->next) {
+        int word = entry->rawlen;
+        if (word == 0 || word > length || !keys_equal(text + length - word, entry->raw, word)) {
+            continue;
+        }
+        if (word != length && is_alnum(static_cast<unsigned char>(text[length - word - 1]))) {
+            continue;
+        }
+        if (!expand(0, entry->cooked.c_str(), false)) {
+            return;
+        }
+        for (int left = word; left > 0; left -= 15) {
+            char backspaces[16] = {};
+            std::memset(backspaces, '\b', static_cast<size_t>(std::min(left, 15)));
+            expand(0, backspaces, false);
+        }
+        return;
+    }
+}
+
+KeyMap **find_entry(KeyMap **table, const char *raw, int contexts, bool abbreviation) {
+    for (KeyMap **link = table; *link != nullptr; link = &(*link)->next) {
+        KeyMap *entry = *link;
+        bool same = entry->raw == raw || (abbreviation && entry->cooked == raw);
+        if (same && (entry->flags & contexts & 0xF) != 0) {
+            return link;
+        }
+    }
+    return nullptr;
+}
+
+void free_table(KeyMap **table) {
+    while (*table != nullptr) {
+        KeyMap *entry = *table;
+        *table = entry->next;
+        delete entry;
+    }
+}
+
+std::string printable_copy(const std::string &text) {
+    return printable(text.c_str());
+}
+
+void pad_to(std::string &line, size_t from, size_t width) {
+    size_t used = line.size() - from;
+    line.append(used < width ? width - used : 1, ' ');
+}
+
+// The text of a map line: ^V before every character 1..32 and before "|".
+std::string escaped(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u >= 1 && u <= 32) || c == '|') {
+            out += '\026';
+        }
+        out += c;
+    }
+    return out;
+}
+
+void write_all(int fd, const std::string &text) {
+    tty_write(fd, text.data(), text.size());
+}
+
+void save_map(int fd, const KeyMap *entry) {
+    if (entry->label != nullptr && entry->label[0] != '#') {
+        return;
+    }
+    std::string key = entry->label != nullptr ? entry->label : escaped(entry->raw);
+    if (entry->flags & KC_COMMAND) {
+        write_all(fd, "map " + key + " " + escaped(entry->cooked) + "\n");
+    }
+    if (entry->flags & (KC_INPUT | KC_REPLACE)) {
+        std::string visual = (entry->flags & KC_AS_VISUAL) ? "visual " : "";
+        write_all(fd, "map! " + key + " " + visual + escaped(entry->cooked) + "\n");
+    }
+}
+
+void save_abbreviation(int fd, const KeyMap *entry) {
+    const char *command = nullptr;
+    if (entry->flags & KC_EXLINE) {
+        command = "abbr! ";
+    } else if (entry->flags & (KC_INPUT | KC_REPLACE)) {
+        command = "abbr ";
+    } else {
+        return;
+    }
+    write_all(fd, command + escaped(entry->raw) + " " + escaped(entry->cooked) + "\n");
+}
+
+}  // namespace
+
+std::vector<std::string> &msg_history() {
+    return messages;
+}
+
+void msg_history_clear() {
+    messages.clear();
+}
+
+int getkey(int context) {
+    return getabkey(context, "", 0);
+}
+
+int getabkey(int context, const char *text, int length) {
+    if (!o_optimize[0] && (context & KC_VISUAL_CONTEXTS)) {
+        redraw_cursor(inputting_context(context));
+    }
+    flushmsg();
+    if (read_index >= end_index) {
+        read_index = user_mark = end_index = 0;
+        fill(context, 0);
+    }
+    if (o_remap[0] || read_index >= user_mark) {
+        apply_maps(context);
+    }
+    if (read_index >= end_index) {
+        fill(context, 0);
+    }
+    if (static_cast<unsigned char>(keybuf[read_index]) == ERASEKEY) {
+        keybuf[read_index] = '\b';
+    }
+    learnkey(static_cast<unsigned char>(keybuf[read_index]));
+    if (length > 0 && mode != MODE_EX) {
+        expand_abbreviation(text, length);
+    }
+    return static_cast<signed char>(keybuf[read_index++]);
+}
+
+void execmap(int rawlen, const char *cooked, bool as_visual) {
+    if (cooked != nullptr) {
+        expand(rawlen, cooked, as_visual);
+    }
+}
+
+void mapkey(const char *raw, const char *cooked, int contexts, const char *label) {
+    bool abbreviation = label != nullptr && std::strcmp(label, "abbr") == 0;
+    KeyMap **table = abbreviation ? &abbrs : &maps;
+    if (raw == nullptr || *raw == '\0') {
+        return;
+    }
+    size_t rawlen = std::strlen(raw);
+    KeyMap **found = find_entry(table, raw, contexts, abbreviation);
+    if (cooked == nullptr || *cooked == '\0') {
+        if (found != nullptr) {
+            KeyMap *entry = *found;
+            *found = entry->next;
+            delete entry;
+        }
+        return;
+    }
+    if (!abbreviation && std::strncmp(cooked, "visual ", 7) == 0) {
+        cooked += 7;
+        contexts |= KC_AS_VISUAL;
+    }
+    if (rawlen >= TYPEAHEAD || std::strlen(cooked) >= TYPEAHEAD / 2) {
+        msg("Map text too long");
+        return;
+    }
+    if (*cooked == '\0') {
+        return;
+    }
+    int flags = contexts | ((contexts & KC_AS_VISUAL) ? KC_INPUT | KC_REPLACE | KC_POPUP : 0);
+    KeyMap *entry = found != nullptr ? *found : nullptr;
+    if (entry == nullptr) {
+        entry = new KeyMap{nullptr, static_cast<std::uint16_t>(rawlen), 0, label, raw, ""};
+        KeyMap **tail = table;
+        while (*tail != nullptr) {
+            tail = &(*tail)->next;
+        }
+        *tail = entry;
+    }
+    entry->cooked = cooked;
+    entry->flags = static_cast<std::uint16_t>(flags);
+}
+
+void dumpkey(int contexts, bool abbreviations) {
+    for (KeyMap *entry = abbreviations ? abbrs : maps; entry != nullptr; entry = entry->next) {
+        if ((entry->flags & contexts) == 0) {
+            continue;
+        }
+        std::string line;
+        if (!abbreviations) {
+            line = entry->label != nullptr ? entry->label : "";
+            pad_to(line, 0, 9);
+        }
+        size_t raw_start = line.size();
+        line += printable_copy(entry->raw);
+        pad_to(line, raw_start, 9);
+        if ((entry->flags & KC_AS_VISUAL) && (contexts & (KC_INPUT | KC_REPLACE))) {
+            line += "visual ";
+        }
+        line += printable_copy(entry->cooked);
+        qaddstr(line.c_str());
+        faddch('\n');
+        exrefresh();
+    }
+}
+
+void savemaps(int fd, bool abbreviations) {
+    for (KeyMap *entry = abbreviations ? abbrs : maps; entry != nullptr; entry = entry->next) {
+        if (abbreviations) {
+            save_abbreviation(fd, entry);
+        } else {
+            save_map(fd, entry);
+        }
+    }
+}
+
+void free_maps_abbrs() {
+    free_table(&maps);
+    free_table(&abbrs);
+}
+
+char *printable(const char *text) {
+    char *out = tmpblk.c;
+    char *end = tmpblk.c + BLKSIZE - 1;
+    for (const char *p = text; *p != '\0' && out + 2 <= end; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 32 || c == 127) {
+            *out++ = '^';
+            *out++ = static_cast<char>(c ^ 0x40);
+        } else {
+            *out++ = static_cast<char>(c);
+        }
+    }
+    *out = '\0';
+    return tmpblk.c;
+}
+
+namespace {
+
+// The line being read by vgets, with what it shows on the bottom row.
+struct LineEditor {
+    char *buffer;                      // the caller's buffer
+    int size;                          // its room, terminator included
+    int count = 0;                     // characters stored
+    int column = 0;                    // screen column after the shown text
+    int start_column = 0;              // the column after the prompt
+    std::vector<unsigned char> width;  // screen width of each stored character
+    int erased = 0;                    // the character erased last (for digraphs), 0 when none
+
+    // In batch nothing is shown: the script is not echoed.
+    void show(int c) const {
+        if (!batchmode) {
+            addch(c);
+        }
+    }
+    void show_text(const char *text) const {
+        for (const char *p = text; *p != '\0'; p++) {
+            show(static_cast<unsigned char>(*p));
+        }
+    }
+    void clear_rest() const {
+        if (!batchmode) {
+            clrtoeol();
+        }
+    }
+
+    void erase_last() {
+        count--;
+        erased = static_cast<unsigned char>(buffer[count]);
+        for (int i = 0; i < width[count]; i++) {
+            show('\b');
+        }
+        column -= width[count];
+    }
+
+    void erase_word() {
+        while (count > 0 && (buffer[count - 1] == ' ' || buffer[count - 1] == '\t')) {
+            erase_last();
+        }
+        while (count > 0 && buffer[count - 1] != ' ' && buffer[count - 1] != '\t') {
+            erase_last();
+        }
+    }
+
+    void erase_all() {
+        while (count > 0) {
+            count--;
+            for (int i = 0; i < width[count]; i++) {
+                show_text("\b \b");
+            }
+        }
+        column = start_column;
+    }
+
+    void store(int key, bool quoted) {
+        if (count >= size - 1) {
+            beep();
+            return;
+        }
+        int w = 1;
+        if (key == '\t' && !quoted) {
+            int tabstop = o_tabstop[0] > 0 ? o_tabstop[0] : 8;
+            w = tabstop - column % tabstop;
+            for (int i = 0; i < w; i++) {
+                show(' ');
+            }
+        } else if (key < 32) {
+            show('^');
+            show(key + 64);
+            w = 2;
+        } else if (key == 127) {
+            show_text("^?");
+            w = 2;
+        } else {
+            show(key);
+        }
+        buffer[count] = static_cast<char>(key);
+        width[count] = static_cast<unsigned char>(w);
+        count++;
+        column += w;
+    }
+};
+
+void paste_unnamed() {
+    static char text[BLKSIZE + 1];
+    int length = cb2str(0, text, BLKSIZE);
+    if (length > 0 && length < BLKSIZE) {
+        text[length] = '\0';
+        execmap(0, text, false);
+    }
+}
+
+}  // namespace
+
+int vgets(char prompt, char *buffer, int size) {
+    if (size < 1) {
+        return -1;
+    }
+    LineEditor line{buffer, size, 0, 0, 0, {}, 0};
+    line.width.assign(static_cast<size_t>(size), 0);
+    move(LINES - 1, 0);
+    if (prompt != 0 && !batchmode) {
+        line.show(static_cast<unsigned char>(prompt));
+        line.column = line.start_column = 1;
+    }
+    line.clear_rest();
+    wrefresh();
+    bool quoted = false;
+    bool skip_marker = false;
+    for (;;) {
+        int key = (quoted || mode == MODE_EX) ? getkey(0) : getabkey(KC_EXLINE, buffer, line.count);
+        key &= 0xFF;
+        if (skip_marker || (key == 15 && !quoted)) {
+            key = getkey(quoted ? 0 : KC_EXLINE) & 0xFF;
+            skip_marker = key == 22;
+        }
+        if (o_digraph[0] && line.erased != 0 && key != '\b') {
+            key = digraph(line.erased, key) & 0xFF;
+            line.erased = 0;
+        }
+        if (!quoted || key == '\n') {
+            switch (key) {
+            case 4:
+                return -1;
+            case '\b':
+                if (line.count == 0) {
+                    return -1;
+                }
+                line.erase_last();
+                if (mode == MODE_EX) {
+                    line.clear_rest();
+                }
+                continue;
+            case '\n':
+            case '\r':
+            case 27:
+                line.clear_rest();
+                wrefresh();
+                buffer[line.count] = '\0';
+                return line.count;
+            case 16:
+                paste_unnamed();
+                continue;
+            case 21:
+                line.erase_all();
+                continue;
+            case 22:
+                line.show_text("^\b");
+                quoted = true;
+                continue;
+            case 23:
+                if (line.count == 0) {
+                    return -1;
+                }
+                line.erase_word();
+                if (mode == MODE_EX) {
+                    line.clear_rest();
+                }
+                continue;
+            default:
+                break;
+            }
+        }
+        if (quoted) {
+            line.show_text(" \b");
+        }
+        line.store(key, quoted);
+        quoted = false;
+    }
+}
+
 void msg(const char *format, ...) {
-    char text[80];
+    char text[BLKSIZE];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (mode == MODE_VI) {
+        if (is_pending) {
+            accumulator += pending;
+            accumulator += '\n';
+        }
+        accumulating = is_pending;
+        copy_cut(pending, text);
+        is_pending = format[0] != '\0';
+        messages.emplace_back(pending);
+        return;
+    }
+    copy_cut(pending, text);
     messages.emplace_back(text);
-    std::fprintf(stdout, "%s\n", text);
+    // A newline inside the text gets its carriage return too.
+    for (const char *p = text; *p != '\0'; p++) {
+        faddch(static_cast<unsigned char>(*p));
+    }
+    faddch('\n');
+    exrefresh();
 }
 
-// Stand-ins until the key reader exists.
-int getkey(int) { return -1; }
-int getabkey(int, const char *, int) { return -1; }
-void execmap(int, const char *, bool) {}
-void mapkey(const char *, const char *, int, const char *) {}
-void dumpkey(int, bool) {}
-void savemaps(int, bool) {}
-void free_maps_abbrs() {}
-char *printable(const char *) { return nullptr; }
-int vgets(char, char *, int) { return -1; }
-void flushmsg() {}
-void endmsgs() {}
-void exrefresh() {}
-void tio_exwrote() { exwrote = 1; }
-void beep() {}
+void flushmsg() {
+    if (!is_pending) {
+        return;
+    }
+    move(LINES - 1, 0);
+    if (!accumulating && pending[0] != '\0') {
+        standout();
+        addch(' ');
+        qaddstr(pending);
+        addch(' ');
+        standend();
+    }
+    clrtoeol();
+    is_pending = false;
+    if (accumulating) {
+        // Several messages of one command: shown together, one per line.
+        accumulator += pending;
+        size_t start = 0;
+        while (start <= accumulator.size()) {
+            size_t end = accumulator.find('\n', start);
+            if (end == std::string::npos) {
+                end = accumulator.size();
+            }
+            qaddstr(accumulator.substr(start, end - start).c_str());
+            faddch('\n');
+            start = end + 1;
+        }
+        wrefresh();
+        accumulator.clear();
+        accumulating = false;
+    }
+}
+
+void endmsgs() {
+    if (is_pending) {
+        flushmsg();
+        faddch('\n');
+    }
+    wrefresh();
+}
+
+void exrefresh() {
+    if (std::memchr(kbuf, '\n', static_cast<size_t>(stdscr - kbuf)) != nullptr) {
+        exwrote = 1;
+    }
+    if (o_exrefresh[0]) {
+        wrefresh();
+    } else {
+        wqrefresh();
+    }
+    if (mode != MODE_VI && o_more[0]) {
+        is_pending = false;
+    }
+}
+
+void tio_exwrote() {
+    exwrote = 1;
+}
+
+void beep() {
+    if (o_flash[0]) {
+        tputs(VB, 1, faddch);
+        wrefresh();
+    } else if (o_errorbells[0] && !batchmode) {
+        addch(7);
+        wrefresh();
+    }
+    // Keys typed ahead of an error are dropped; a script's keys are not typed ahead, they are
+    // the rest of the script.
+    if (!batchmode) {
+        read_index = user_mark = end_index;
+    }
+}
 
 void tio_reset() {
+    free_maps_abbrs();
     messages.clear();
+    read_index = user_mark = end_index = 0;
+    is_pending = accumulating = false;
+    pending[0] = '\0';
+    accumulator.clear();
+    shown_context = -1;
+    shown_nlines = -1;
     exwrote = 0;
     oldcurs = 0;
 }
 
-} // namespace quill
+}  // namespace quill

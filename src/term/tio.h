@@ -6,7 +6,8 @@
 
 namespace quill {
 
-// Key contexts: the situation a key is read in; maps and abbreviations carry the contexts they apply in.
+// Key contexts: the situation a key is read in; maps and abbreviations carry the contexts they
+// apply in.
 constexpr int KC_COMMAND = 0x0001;      // a visual command key
 constexpr int KC_INPUT = 0x0002;        // input mode
 constexpr int KC_REPLACE = 0x0004;      // replace (overtype) mode
@@ -16,21 +17,22 @@ constexpr int KC_REPLACE_ONE = 0x0040;  // the character argument of r
 constexpr int KC_BUFFER = 0x0080;       // a cut-buffer name
 constexpr int KC_MARK = 0x0100;         // a mark name
 constexpr int KC_DEST_CHAR = 0x0200;    // the target of f F t T
-constexpr int KC_AS_VISUAL = 0x1000;    // map flag: the expansion runs as visual commands in input mode
-constexpr int KC_VISUAL_CONTEXTS = 0x3C7; // reading in any of these redraws the screen first
+constexpr int KC_AS_VISUAL =
+    0x1000;  // map flag: the expansion runs as visual commands in input mode
+constexpr int KC_VISUAL_CONTEXTS = 0x3C7;  // reading in any of these redraws the screen first
 
-extern int exwrote; // ex-style output has written a newline
-extern int oldcurs; // the context whose cursor shape was last set; 0 after curses is suspended
+extern int exwrote;  // ex-style output has written a newline
+extern int oldcurs;  // the context whose cursor shape was last set; 0 after curses is suspended
 
-int getkey(int context);                               // next key; 128..255 come back as -128..-1
-int getabkey(int context, const char *text, int length); // with abbreviation expansion over text
+int getkey(int context);  // next key; 128..255 come back as -128..-1
+int getabkey(int context, const char *text, int length);  // with abbreviation expansion over text
 void execmap(int rawlen, const char *cooked, bool as_visual);
 void mapkey(const char *raw, const char *cooked, int contexts, const char *label);
 void dumpkey(int contexts, bool abbreviations);
 void savemaps(int fd, bool abbreviations);
 void free_maps_abbrs();
-char *printable(const char *text);                     // rendered in tmpblk
-int vgets(char prompt, char *buffer, int size);        // length, or -1 when cancelled
+char *printable(const char *text);               // rendered in tmpblk
+int vgets(char prompt, char *buffer, int size);  // length, or -1 when cancelled
 
 // Formats a message and shows it (ex mode: at once, as a line; visual mode: at the next key read).
 void msg(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -47,4 +49,4 @@ void msg_history_clear();
 // Back to the state of a freshly started editor (for tests).
 void tio_reset();
 
-} // namespace quill
+}  // namespace quill

@@ -2,12 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace quill {
 
-// Least forms until the settings file exists: the process environment only.
+// The process environment only, until the settings file's ENV section exists.
 char *win_getenv(const char *name) {
     static char value[255];
+    if (std::strcmp(name, "LINES") == 0 || std::strcmp(name, "COLUMNS") == 0) {
+        return nullptr;
+    }
     const char *found = std::getenv(name);
     if (found == nullptr) {
         return nullptr;
@@ -16,6 +20,7 @@ char *win_getenv(const char *name) {
     return value;
 }
 
+// The settings file comes later: no stored option values yet.
 void win_load_setopts() {}
 
 }  // namespace quill

@@ -1,10 +1,10 @@
-// The editor's environment and the option values stored in the settings file.
+// The editor's view of its environment (later also the settings file's ENV section).
 #pragma once
 
 namespace quill {
 
-// The value of an environment setting: the settings file's ENV section when it has one, else
-// the process environment. A static copy (255 bytes, valid until the next call) or null.
+// The value of an environment variable in a static 255-byte buffer (valid until the next call),
+// or null. LINES and COLUMNS always give null: the screen size never comes from the environment.
 char *win_getenv(const char *name);
 
 // Applies the option values stored in the settings file (once, at start-up).

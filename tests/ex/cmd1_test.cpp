@@ -1,6 +1,5 @@
 // The file and buffer commands where a session cannot reach them: refusals while the text is
 // modified, autowrite, the warnings of quit, and the ex-mode loop itself.
-#if __has_include("term/pcwin.h")  // TRANSITIONAL: until the key reader's test queue is merged
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -249,11 +248,3 @@ TEST_F(FileCommands, AnExpandedProgramCommandIsShownFirst) {
 
 }  // namespace
 }  // namespace quill
-
-#else
-#include <gtest/gtest.h>
-TEST(FileCommands, NeedTheKeyReadersTestQueue) {
-    GTEST_SKIP()
-        << "the key reader's test queue is not in this build: the file command tests do not run";
-}
-#endif

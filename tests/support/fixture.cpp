@@ -13,9 +13,12 @@
 #include "ex/ex.h"
 #include "ex/lquill.h"
 #include "ex/main.h"
+#include "ex/opts.h"
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
 #include "regex/lregexp.h"
+#include "term/curses.h"
+#include "term/pcwin.h"
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/move5.h"
@@ -25,6 +28,7 @@ namespace quill::test {
 
 void reset_editor() {
     optvar_reset();
+    opts_reset();
     lquill_reset();
     tio_reset();
     ex_reset();
@@ -34,6 +38,8 @@ void reset_editor() {
     sysdos_reset();
     move5_reset();
     cut_reset();
+    pcwin_reset();
+    curses_reset();
     tmp_reset();
     lregexp_reset();
     wsearch_reset();

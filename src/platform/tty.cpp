@@ -1,0 +1,165 @@
+#include "platform/tty.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace quill {
+
+namespace {
+
+struct termios saved_settings;           // the terminal's settings before raw mode
+volatile std::sig_atomic_t raw_fd = -1;  // the terminal in raw mode, -1 when none
+volatile std::sig_atomic_t resized = 0;  // SIGWINCH arrived since the last tty_take_resize
+int erase_char = 0;                      // VERASE of saved_settings
+bool hooks_installed = false;            // atexit and the signal handlers are in place
+
+constexpr int fatal_signals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT,
+                                 SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGALRM};
+constexpr int nfatal = sizeof fatal_signals / sizeof fatal_signals[0];
+struct sigaction previous_actions[nfatal];   // what ran before ours, put back before re-raising
+void (*volatile fatal_hook)(int) = nullptr;  // the editor's fatal path
+
+void restore_on_signal(int signal_number) {
+    tty_restore();
+    for (int i = 0; i < nfatal; i++) {
+        if (fatal_signals[i] != signal_number) {
+            continue;
+        }
+        sigaction(signal_number, &previous_actions[i], nullptr);
+        if (previous_actions[i].sa_handler == SIG_DFL && fatal_hook != nullptr) {
+            fatal_hook(signal_number);
+        }
+    }
+    // Blocked while this handler runs, so it is delivered to the previous action on return.
+    raise(signal_number);
+}
+
+void note_resize(int) {
+    resized = 1;
+}
+
+void install_hooks() {
+    if (hooks_installed) {
+        return;
+    }
+    hooks_installed = true;
+    std::atexit(tty_restore);
+    struct sigaction action {};
+    action.sa_handler = restore_on_signal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < nfatal; i++) {
+        sigaction(fatal_signals[i], &action, &previous_actions[i]);
+    }
+    struct sigaction winch {};
+    winch.sa_handler = note_resize;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, nullptr);
+}
+
+}  // namespace
+
+bool tty_is_terminal(int fd) {
+    return isatty(fd) == 1;
+}
+
+bool tty_raw_on(int fd) {
+    if (raw_fd >= 0) {
+        return true;
+    }
+    struct termios settings;
+    if (tcgetattr(fd, &settings) != 0) {
+        return false;
+    }
+    saved_settings = settings;
+    erase_char = settings.c_cc[VERASE] == _POSIX_VDISABLE ? 0 : settings.c_cc[VERASE];
+    install_hooks();
+    cfmakeraw(&settings);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+        return false;
+    }
+    raw_fd = fd;
+    return true;
+}
+
+void tty_restore() {
+    int fd = raw_fd;
+    if (fd >= 0) {
+        raw_fd = -1;
+        tcsetattr(fd, TCSANOW, &saved_settings);
+    }
+}
+
+void tty_on_fatal_signal(void (*hook)(int signal_number)) {
+    fatal_hook = hook;
+}
+
+bool tty_is_raw() {
+    return raw_fd >= 0;
+}
+
+int tty_erase_char() {
+    return erase_char;
+}
+
+int tty_read(int fd, char *buffer, int room, int timeout_tenths) {
+    if (room < 1) {
+        return 0;
+    }
+    struct pollfd wait_for {
+        fd, POLLIN, 0
+    };
+    int ready = poll(&wait_for, 1, timeout_tenths > 0 ? timeout_tenths * 100 : -1);
+    if (ready == 0) {
+        return 0;
+    }
+    if (ready < 0) {
+        return errno == EINTR ? TTY_INTERRUPTED : -1;
+    }
+    ssize_t got = read(fd, buffer, static_cast<size_t>(room));
+    if (got < 0) {
+        return errno == EINTR || errno == EAGAIN ? TTY_INTERRUPTED : -1;
+    }
+    return got == 0 ? -1 : static_cast<int>(got);
+}
+
+bool tty_size(int fd, int *rows, int *columns) {
+    struct winsize size {};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        return false;
+    }
+    *rows = size.ws_row;
+    *columns = size.ws_col;
+    return true;
+}
+
+bool tty_take_resize() {
+    if (resized == 0) {
+        return false;
+    }
+    resized = 0;
+    return true;
+}
+
+bool tty_write(int fd, const char *bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t done = write(fd, bytes, length);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += done;
+        length -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+}  // namespace quill
