@@ -574,16 +574,3 @@ void cut_reset() {
 }
 
 }  // namespace quill
-
-namespace quill {
-
-// Least forms until keystroke recording and the cut buffers exist.
-int learn = 0;
-
-int cb2str(int name, char *, int) {
-    return name == 0 || (name >= 'a' && name <= 'z') ? 0 : -1;
-}
-
-void learnkey(int) {}
-
-}  // namespace quill
