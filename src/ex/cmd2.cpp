@@ -65,8 +65,10 @@ void delete_lines(LINEPOS from, LINEPOS to) {
     std::int32_t last = pos_line(to);
     LINEPOS start = lines_start(from);
     LINEPOS end = lines_end(to);
+    LINEPOS kept = cursor;  // an appending cut pastes and deletes on its way
     cut(start, end);
     del(start, end);
+    cursor = kept;
     std::int32_t line = pos_line(cursor);
     if (line > last) {
         cursor -= make_pos(last - first + 1, 0);
@@ -113,7 +115,9 @@ void cmd_delete(LINEPOS from, LINEPOS to, int id, int, char *extra) {
         cutname(name);
     }
     if (id == CMD_YANK) {
+        LINEPOS kept = cursor;  // an appending cut pastes and deletes on its way
         cut(lines_start(from), lines_end(to));
+        cursor = kept;
         return;
     }
     beforedo(false);
