@@ -34,8 +34,6 @@ bool sub_print = false;    // p: show each changed line
 
 bool at_running = false;  // an @ command is running its buffer
 
-constexpr int LINE_MAX = BLKSIZE - 1;  // bytes a line may hold, its newline not counted
-
 std::int32_t line_length(std::int32_t line) {
     return static_cast<std::int32_t>(std::strlen(fetchline(line)));
 }
@@ -181,7 +179,11 @@ void cmd_move(LINEPOS from, LINEPOS to, int id, int, char *extra) {
             point -= count;
         }
     }
-    paste(make_pos(point, 0), false, false);
+    if (point > nlines) {
+        paste(make_pos(nlines, 0), true, false);  // after the last line: no line to go before
+    } else {
+        paste(make_pos(point, 0), false, false);
+    }
     std::int32_t line = point + count - 1;
     if (line < 1 || line > nlines) {
         line = nlines;
@@ -226,11 +228,14 @@ void cmd_join(LINEPOS from, LINEPOS to, int, int bang, char *) {
             msg("Can't join -- the resulting line would be too long");
             return;
         }
-        if (!bang && length > 0) {
-            const char *separator = join_separator(joined[length - 1]);
-            std::strcpy(joined + length, separator);
-            length += std::strlen(separator);
+        const char *separator = !bang && length > 0 ? join_separator(joined[length - 1]) : "";
+        if (length + std::strlen(separator) + part_length >
+            static_cast<std::size_t>(TEXT_LINE_MAX)) {
+            msg("Can't join -- the resulting line would be too long");
+            return;
         }
+        std::strcpy(joined + length, separator);
+        length += std::strlen(separator);
         std::memcpy(joined + length, part, part_length + 1);
         length += part_length;
     }
@@ -255,7 +260,7 @@ int indent_width(const char *text, int tabstop, int *length) {
     return width;
 }
 
-// Writes an indentation of width columns into out (room for LINE_MAX bytes and a NUL); returns
+// Writes an indentation of width columns into out (room for TEXT_LINE_MAX bytes and a NUL); returns
 // its length.
 int build_indent(char *out, int width, int tabstop) {
     int length = 0;
@@ -288,7 +293,7 @@ bool shift_line(std::int32_t line, int amount, bool bang) {
     int rest = static_cast<int>(std::strlen(text)) - old_length;
     int tabs = o_autotab[0] ? new_width / tabstop : 0;
     int new_length = tabs + (new_width - tabs * tabstop);
-    if (new_length + rest > LINE_MAX) {
+    if (new_length + rest > TEXT_LINE_MAX) {
         return false;
     }
     build_indent(tmpblk.c, new_width, tabstop);
@@ -300,6 +305,8 @@ bool shift_line(std::int32_t line, int amount, bool bang) {
 
 void cmd_shift(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
     int steps = 1 + static_cast<int>(std::strspn(extra, "<>"));
+    // The table gives the shifts no "!" of their own: one after the run of < or > counts.
+    bang = bang || extra[steps - 1] == '!';
     int amount = o_shiftwidth[0] * steps;
     if (id == CMD_SHIFTL) {
         amount = -amount;
@@ -405,7 +412,9 @@ void read_flush(ReadState &state, char *piece, int length) {
     state.at = newlines > 0 ? make_pos(pos_line(state.at) + newlines, tail) : state.at + tail;
 }
 
-// Adds the bytes of in to the text through the piece buffer tmpblk (room READ_LINE_MAX bytes).
+constexpr int READ_PIECE = BLKSIZE - 1;  // bytes of text added at a time, a NUL after them
+
+// Adds the bytes of in to the text through the piece buffer tmpblk.
 void read_bytes(ReadState &state, const char *in, int count, int &filled) {
     for (int i = 0; i < count; i++) {
         char c = in[i];
@@ -413,8 +422,8 @@ void read_bytes(ReadState &state, const char *in, int count, int &filled) {
             c = static_cast<char>(0x80);
             state.had_nul = true;
         }
-        if (c != '\n' && state.line_length == READ_LINE_MAX) {
-            if (filled == READ_LINE_MAX) {
+        if (c != '\n' && state.line_length == TEXT_LINE_MAX) {
+            if (filled == READ_PIECE) {
                 read_flush(state, tmpblk.c, filled);
                 filled = 0;
             }
@@ -422,7 +431,7 @@ void read_bytes(ReadState &state, const char *in, int count, int &filled) {
             state.line_length = 0;
             state.broke_lines = true;
         }
-        if (filled == READ_LINE_MAX) {
+        if (filled == READ_PIECE) {
             read_flush(state, tmpblk.c, filled);
             filled = 0;
         }
@@ -470,7 +479,7 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
     LINEPOS empty_line = make_pos(first, 0);
     add(empty_line, "\n");
     ReadState state{empty_line, 0, 0, false, false, false, false};
-    char in[READ_LINE_MAX];
+    char in[READ_PIECE];
     int filled = 0;
     for (;;) {
         ssize_t got = read(fd, in, sizeof in);
@@ -583,7 +592,7 @@ bool confirm_match(const char *source, const char *start, const char *end) {
 
 // Appends count bytes to the line being built; false when they would not fit in a line.
 bool append_text(char *out, int &length, const char *text, std::size_t count) {
-    if (static_cast<std::size_t>(length) + count > static_cast<std::size_t>(LINE_MAX)) {
+    if (static_cast<std::size_t>(length) + count > static_cast<std::size_t>(TEXT_LINE_MAX)) {
         return false;
     }
     std::memcpy(out + length, text, count);

@@ -20,8 +20,9 @@ public:
 
 extern std::uint16_t doingglobal;  // 1 while a global command runs its command on each line
 
-// Lines a read of a file breaks at: longer lines are split before their 2048th byte.
-constexpr int READ_LINE_MAX = 2047;
+// The longest line the text can hold: with its newline it must fit in a block's 2047 bytes of
+// text. Commands that build lines refuse longer ones, and a read breaks them at this length.
+constexpr int TEXT_LINE_MAX = 2046;
 
 // Size of the buffer that @ runs: a cut buffer of this many bytes or more is refused.
 constexpr int AT_BUFFER_SIZE = 1000;
