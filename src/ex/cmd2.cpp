@@ -38,6 +38,19 @@ std::int32_t line_length(std::int32_t line) {
     return static_cast<std::int32_t>(std::strlen(fetchline(line)));
 }
 
+// Replaces the lines first..last by text (no final newline; it may hold newlines). The new text
+// goes in after the old as lines of its own before the old lines go, so that no line on the way
+// is longer than a block holds. Marks on the old lines move to the start of the first new line.
+// Pre: inside a change; each line of text is at most TEXT_LINE_MAX bytes.
+void replace_lines(std::int32_t first, std::int32_t last, const char *text) {
+    char with_newline[BLKSIZE + 1];
+    with_newline[0] = '\n';
+    std::snprintf(with_newline + 1, sizeof with_newline - 1, "%s", text);
+    add(make_pos(last, line_length(last)), with_newline);
+    del(make_pos(first, 0), make_pos(last + 1, 0));
+    rptlabel = "changed";
+}
+
 // The cut-buffer name of a delete, yank or put argument: an optional double quote, then the
 // name; 0 when there is none.
 int buffer_name(const char *extra) {
@@ -240,7 +253,7 @@ void cmd_join(LINEPOS from, LINEPOS to, int, int bang, char *) {
         length += part_length;
     }
     beforedo(false);
-    change(make_pos(first, 0), make_pos(last, line_length(last)), joined);
+    replace_lines(first, last, joined);
     cursor = make_pos(first, 0);
     afterdo();
     rptlines = last - first;
@@ -296,8 +309,9 @@ bool shift_line(std::int32_t line, int amount, bool bang) {
     if (new_length + rest > TEXT_LINE_MAX) {
         return false;
     }
-    build_indent(tmpblk.c, new_width, tabstop);
-    change(make_pos(line, 0), make_pos(line, old_length), tmpblk.c);
+    int indent = build_indent(tmpblk.c, new_width, tabstop);
+    std::memcpy(tmpblk.c + indent, text + old_length, static_cast<std::size_t>(rest) + 1);
+    replace_lines(line, line, tmpblk.c);
     return true;
 }
 
@@ -529,6 +543,7 @@ struct Substitution {
     long changed_lines;       // lines in which the pattern matched
     bool too_long;            // some line was left alone because its result would not fit
     bool failed;              // the replacement could not be expanded: stop
+    bool begun;               // the change is open (from the first matching line on)
 };
 
 // Parses "/pattern/replacement/flags" of a substitute; false (after any message) when the
@@ -669,6 +684,11 @@ std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t 
         if (!regexec(s.re, source, 1)) {
             continue;
         }
+        if (!s.begun) {
+            // A substitute that matches nowhere keeps the undo of the change before it.
+            beforedo(false);
+            s.begun = true;
+        }
         s.changed_lines++;
         int length = substitute_line(s, source, tmpblk.c);
         if (length < 0) {
@@ -680,8 +700,7 @@ std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t 
             added += tmpblk.c[i] == '\n';
         }
         if (std::strcmp(source, tmpblk.c) != 0) {
-            change(make_pos(line, 0), make_pos(line, static_cast<int>(std::strlen(source))),
-                   tmpblk.c);
+            replace_lines(line, line, tmpblk.c);
         }
         if (sub_print) {
             print_substituted(tmpblk.c);
@@ -715,7 +734,7 @@ void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
         }
         replacement = typed;
     }
-    Substitution s{regcomp(pattern), replacement, 0, 0, false, false};
+    Substitution s{regcomp(pattern), replacement, 0, 0, false, false, false};
     if (s.re == nullptr) {
         return;
     }
@@ -723,9 +742,10 @@ void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
         faddch('\n');
         exrefresh();
     }
-    beforedo(false);
     substitute_lines(s, pos_line(from), pos_line(to));
-    afterdo();
+    if (s.begun) {
+        afterdo();
+    }
     free_win_regcomp(s.re);
     if (s.too_long) {
         msg("Line too long after substitution; left unchanged");
