@@ -122,6 +122,12 @@ void cmd_print(LINEPOS from, LINEPOS to, int id, int, char *) {
 
 void cmd_delete(LINEPOS from, LINEPOS to, int id, int, char *extra) {
     int name = buffer_name(extra);
+    // A cut refuses other names; the lines must not go without their copy.
+    bool letter = (name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z');
+    if (name != 0 && !letter && name != '.') {
+        msg("Invalid cut buffer name: \"%c", name);
+        return;
+    }
     if (name != 0) {
         cutname(name);
     }
