@@ -674,9 +674,12 @@ int substitute_line(Substitution &s, const char *source, char *out) {
     return length;
 }
 
-// Shows a line made by a p substitute.
+// Shows the lines made by a p substitute (character by character, so that a newline the
+// replacement put in starts its line at the left edge).
 void print_substituted(const char *text) {
-    qaddstr(text);
+    for (const char *c = text; *c != '\0'; c++) {
+        faddch(static_cast<unsigned char>(*c));
+    }
     faddch('\n');
     exrefresh();
 }
@@ -696,8 +699,10 @@ std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t 
             s.begun = true;
         }
         s.changed_lines++;
+        long substitutions_before = s.substitutions;
         int length = substitute_line(s, source, tmpblk.c);
         if (length < 0) {
+            s.substitutions = substitutions_before;  // the line stays as it was
             s.too_long = s.too_long || !s.failed;
             continue;
         }
