@@ -147,14 +147,13 @@ void cmd_put(LINEPOS from, LINEPOS, int, int, char *extra) {
     if (name != 0) {
         cutname(name);
     }
-    beforedo(false);
-    // Address 0 puts before the first line.
+    // paste makes its own undoable change, and none when it fails, which keeps the undo of the
+    // change before. Address 0 puts before the first line.
     LINEPOS where = pos_line(from) == 0 ? paste(make_pos(1, 0), false, false)
                                         : paste(lines_start(from), true, false);
     if (where != 0) {
         cursor = where;
     }
-    afterdo();
 }
 
 namespace {

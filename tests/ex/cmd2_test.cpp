@@ -139,8 +139,8 @@ TEST_F(TextCommands, JoinStopsAtTheLongestLine) {
 // A refused command opens no change, so u still undoes the change before it.
 TEST_F(TextCommands, RefusalsKeepTheUndoOfTheLastChange) {
     const std::string original = "1\n2\n3\n4\n";
-    for (const char *refused :
-         {"1,3m2", "$j", "s/\\(/x/", "s/zzz/x/", "s/1/x/q", "r missing", "@z", "m zz", "so none"}) {
+    for (const char *refused : {"1,3m2", "$j", "s/\\(/x/", "s/zzz/x/", "s/1/x/q", "r missing", "@z",
+                                "m zz", "so none", "put z", "put !"}) {
         restart();
         load(original);
         run("1d");
