@@ -6,6 +6,7 @@
 
 namespace quill {
 
+int doingdot = 0;
 LINEPOS V_from = 0;
 std::uint16_t force_flags = 0;
 int doingdot = 0;

@@ -7,7 +7,8 @@
 
 namespace quill {
 
-extern LINEPOS V_from;             // start of the visible selection; 0 when none
+extern int doingdot;    // 1 while the current command is a replay by the dot command, else 0
+extern LINEPOS V_from;  // start of the visible selection; 0 when none
 extern std::uint16_t force_flags;  // movement flags a handler adds for the current command only
 
 extern int doingdot;  // 1 while the current command is a replay by the dot command, else 0

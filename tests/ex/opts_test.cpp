@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -217,20 +219,15 @@ TEST_F(OptionTest, ListingOfAllFitsTheScreen) {
 
 TEST_F(OptionTest, SavedOptions) {
     set("ts=4 nonumber sections=\"NH SH\" nomagic columns=90 kt=3");
-    std::FILE *file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    saveopts(fileno(file));
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(file);
-    EXPECT_EQ(text, "set keytime=3  \n"
-                    "set nomagic\n"
-                    "set nonumber\n"
-                    "set sections=\"NH SH\"\n"
-                    "set tabstop=4  \n");
+    int fd = open(dir.file("saved").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    saveopts(fd);
+    close(fd);
+    EXPECT_EQ(read_file(dir.file("saved")), "set keytime=3  \n"
+                                            "set nomagic\n"
+                                            "set nonumber\n"
+                                            "set sections=\"NH SH\"\n"
+                                            "set tabstop=4  \n");
 }
 
 class InitOptionTest : public OptionTest {

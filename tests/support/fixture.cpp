@@ -16,11 +16,14 @@
 #include "ex/opts.h"
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
+#include "platform/clipboard.h"
+#include "platform/globalmem.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/tio.h"
 #include "visual/cut.h"
+#include "visual/digraph.h"
 #include "visual/move5.h"
 #include "win/wsearch.h"
 
@@ -37,12 +40,16 @@ void reset_editor() {
     main_reset();
     sysdos_reset();
     move5_reset();
-    cut_reset();
     pcwin_reset();
     curses_reset();
     tmp_reset();
     lregexp_reset();
     wsearch_reset();
+    digraph_reset();
+    load_builtin_digraphs();
+    clipboard_reset();
+    globalmem_reset();
+    cut_reset();
 }
 
 TempDir::TempDir() {

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -249,23 +250,17 @@ TEST_F(KeyTest, SavedMapsAndAbbreviations) {
     mapkey("jj", "\033", KC_INPUT, nullptr);
     mapkey("teh", "the", KC_INPUT | KC_REPLACE | KC_EXLINE, "abbr");
     mapkey("adn", "and", KC_INPUT | KC_REPLACE, "abbr");
-    std::FILE *file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    savemaps(fileno(file), false);
-    savemaps(fileno(file), true);
-    std::rewind(file);
-    std::string text;
-    int c;
-    while ((c = std::fgetc(file)) != EOF) {
-        text += static_cast<char>(c);
-    }
-    std::fclose(file);
-    EXPECT_EQ(text, "map #3 dd\n"
-                    "map! #3 visual dd\n"
-                    "map x d\026 w\026|\n"
-                    "map! jj \026\033\n"
-                    "abbr! teh the\n"
-                    "abbr adn and\n");
+    int fd = open(dir.file("saved").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    savemaps(fd, false);
+    savemaps(fd, true);
+    close(fd);
+    EXPECT_EQ(read_file(dir.file("saved")), "map #3 dd\n"
+                                            "map! #3 visual dd\n"
+                                            "map x d\026 w\026|\n"
+                                            "map! jj \026\033\n"
+                                            "abbr! teh the\n"
+                                            "abbr adn and\n");
 }
 
 TEST_F(KeyTest, PrintableShowsControlCharacters) {
@@ -366,7 +361,7 @@ TEST_F(LineTest, DigraphTakesTheErasedCharacter) {
     o_digraph[0] = 1;
     mode = MODE_VI;
     EXPECT_EQ(read_line("a\be\n"), 1);
-    EXPECT_EQ(text, "e");  // no digraph table yet: the pair gives the second character
+    EXPECT_EQ(text, "\x91");
 }
 
 TEST_F(LineTest, BatchShowsNothing) {
