@@ -9,7 +9,6 @@ namespace quill {
 int doingdot = 0;
 LINEPOS V_from = 0;
 std::uint16_t force_flags = 0;
-int doingdot = 0;
 
 namespace {
 constexpr int WORD_SIZE = 132;  // bytes of the word buffer, NUL included

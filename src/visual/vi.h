@@ -11,8 +11,6 @@ extern int doingdot;    // 1 while the current command is a replay by the dot co
 extern LINEPOS V_from;  // start of the visible selection; 0 when none
 extern std::uint16_t force_flags;  // movement flags a handler adds for the current command only
 
-extern int doingdot;  // 1 while the current command is a replay by the dot command, else 0
-
 // Runs visual mode until mode changes.
 void vi();
 
