@@ -410,7 +410,6 @@ struct ReadState {
 };
 
 // Adds the length bytes of piece (room for a NUL after them) at state.at and moves past them.
-
 void read_flush(ReadState &state, char *piece, int length) {
     if (length == 0) {
         return;
@@ -463,7 +462,8 @@ void read_bytes(ReadState &state, const char *in, int count, int &filled) {
 
 // Opens name for reading as a regular file; -1 after the message.
 int open_regular(const char *name) {
-    int fd = open(name, O_RDONLY);
+    // Not blocking: a named pipe must be refused, not waited on.
+    int fd = open(name, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         msg("Can't open \"%s\"", name);
         return -1;
@@ -493,6 +493,8 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
     if (fd < 0) {
         return;
     }
+    char name[BLKSIZE];  // the argument lives in tmpblk, where the pieces are built
+    std::snprintf(name, sizeof name, "%s", extra);
     beforedo(false);
     std::int32_t first = pos_line(from) + 1;
     LINEPOS empty_line = make_pos(first, 0);
@@ -502,6 +504,9 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
     int filled = 0;
     for (;;) {
         ssize_t got = read(fd, in, sizeof in);
+        if (got < 0) {
+            msg("Error reading \"%s\"", name);
+        }
         if (got <= 0) {
             break;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -150,6 +151,17 @@ TEST_F(TextCommands, RefusalsKeepTheUndoOfTheLastChange) {
         run("u");
         EXPECT_EQ(text(), original) << refused;
     }
+}
+
+// A named pipe is refused at once instead of waited on.
+TEST_F(TextCommands, ReadRefusesANamedPipe) {
+    std::string pipe = dir.file("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    load("1\n");
+    std::vector<std::string> messages = run("r " + pipe);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "\"" + pipe + "\" is not a regular file");
+    EXPECT_EQ(text(), "1\n");
 }
 
 // A read of more than a block goes in piece by piece, each after the one before.
