@@ -269,6 +269,7 @@ void start_up(int argc, char **argv) {
     map_start_keys();
     load_builtin_digraphs();
     int index = read_flags(argc, argv, start);
+    full_screen_for_mode();
     if (index < argc && argv[index][0] == '+') {
         start.command = argv[index][1] != '\0' ? argv[index] + 1 : "$";
         index++;
@@ -296,6 +297,7 @@ void start_up(int argc, char **argv) {
 
 void mode_loop() {
     while (mode != MODE_QUIT) {
+        full_screen_for_mode();
         if (mode == MODE_EX) {
             ex();
         } else if (mode == MODE_VI) {

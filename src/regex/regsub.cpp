@@ -25,6 +25,10 @@ bool tilde_at(const char *p, bool magic, int &length) {
     return magic && *p == '~';
 }
 
+// Each ~ copies the previous replacement, so repeated ~~ would double it every time; no line can
+// take a replacement longer than this, so a longer expansion is refused.
+constexpr std::size_t MAX_REPLACEMENT = 4 * 2048;
+
 // The replacement with every ~ replaced by the previous replacement, from malloc; null after an
 // error has been reported.
 char *expand_tilde(const char *replacement, bool magic) {
@@ -45,6 +49,10 @@ char *expand_tilde(const char *replacement, bool magic) {
     }
     if (uses_previous && previous == nullptr) {
         regerror("No prev text to substitute for ~");
+        return nullptr;
+    }
+    if (needed > MAX_REPLACEMENT) {
+        regerror("Replacement too long");
         return nullptr;
     }
     auto *expanded = static_cast<char *>(std::malloc(needed + 1));

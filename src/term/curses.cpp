@@ -277,6 +277,10 @@ void endwin() {
     suspend_curses();
 }
 
+namespace {
+bool full_screen = false;  // TI was sent and TE is owed
+}  // namespace
+
 void suspend_curses() {
     if (terminal_mode) {
         if (pcbios()) {
@@ -286,7 +290,10 @@ void suspend_curses() {
         }
         oldcurs = 0;
         if (!pcbios()) {
-            send(TE);
+            if (full_screen) {
+                send(TE);
+                full_screen = false;
+            }
             send(KE);
         }
         if (pcbios()) {
@@ -307,7 +314,12 @@ void resume_curses(bool quietly) {
             tty_raw_on(0);
         }
         if (!pcbios()) {
-            send(TI);
+            // Ex mode is a line editor: its output stays in the terminal's scrollback rather
+            // than on a full-screen page that leaving would take away.
+            if (mode != MODE_EX || !quietly) {
+                send(TI);
+                full_screen = true;
+            }
             send(KS);
         }
     }
@@ -319,6 +331,18 @@ void resume_curses(bool quietly) {
     mode = MODE_VI;
     redraw(0, false);
     exwrote = 0;
+}
+
+void full_screen_for_mode() {
+    if (!terminal_mode || pcbios()) {
+        return;
+    }
+    bool wanted = mode != MODE_EX;
+    if (wanted != full_screen) {
+        send(wanted ? TI : TE);
+        full_screen = wanted;
+        wrefresh();
+    }
 }
 
 void getsize(bool resized) {
@@ -573,6 +597,7 @@ void curses_reset() {
     tty_restore();
     tty_on_fatal_signal(nullptr);
     terminal_mode = false;
+    full_screen = false;
     capture = nullptr;
     stdscr = kbuf;
     clear_capabilities();

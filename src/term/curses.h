@@ -42,6 +42,9 @@ void read_description(const char *type);
 void endwin();  // the same as suspend_curses; safe to call more than once
 void suspend_curses();
 void resume_curses(bool quietly);
+// On a terminal, ex mode writes lines into the terminal's scrollback and visual mode uses the
+// full screen (TI/TE): called by the mode loop whenever the mode may have changed.
+void full_screen_for_mode();
 void getsize(bool resized);
 
 void faddch(int c);              // adds a character; after a newline also a carriage return

@@ -179,6 +179,18 @@ TEST_F(PatternBinding, TildeExpandsEscapesOfThePreviousReplacement) {
     EXPECT_EQ(substitute("\\(c\\)", "~~", "c"), "<c><c>");
 }
 
+TEST_F(PatternBinding, RepeatedTildeStopsGrowingAndKeepsThePrevious) {
+    EXPECT_EQ(substitute("a", "abcdefgh", "a"), "abcdefgh");
+    std::string expected = "abcdefgh";
+    for (int i = 0; i < 10; i++) {
+        expected += expected;
+        EXPECT_EQ(substitute("a", "~~", "a", 1 << 20), expected) << "round " << i;
+    }
+    // 16 KB would be next: refused, and the 8 KB text stays the previous replacement.
+    EXPECT_EQ(substitute("a", "~~", "a", 1 << 20), "error: RE error: Replacement too long");
+    EXPECT_EQ(substitute("a", "~", "a", 1 << 20), expected);
+}
+
 TEST_F(PatternBinding, NoPreviousTildeInNomagicIsReported) {
     o_magic[0] = 0;
     EXPECT_EQ(substitute("a", "x\\~", "a"), "error: RE error: No prev text to substitute for ~");

@@ -207,6 +207,12 @@ TEST_F(TermcapTest, TerminalModeStringsAroundASuspension) {
     EXPECT_STREQ(CQ, "<VE>");
     EXPECT_STREQ(CV, "<VS>");
     EXPECT_STREQ(CI, "<VE>");
+    mode = MODE_EX;
+    resume_curses(true);
+    EXPECT_EQ(screen(), "<KS>") << "ex mode keeps its lines in the terminal's scrollback";
+    suspend_curses();
+    EXPECT_EQ(screen(), "<VE><KE>") << "no full screen to leave";
+    mode = MODE_VI;
     resume_curses(true);
     resume_curses(true);
     EXPECT_EQ(screen(), "<TI><KS>") << "entered once";
