@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "buffer/blk.h"
+#include "platform/files.h"
 
 namespace quill {
 
@@ -54,21 +55,6 @@ bool block_text(int logical, BLK *out) {
         return true;
     }
     return pread(tmpfd, out->c, BLKSIZE, static_cast<off_t>(hdr.n[logical]) * BLKSIZE) == BLKSIZE;
-}
-
-bool write_all(int fd, const char *bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "buffer/preserve.h"
 #include "buffer/recycle.h"
 #include "ex/optvar.h"
+#include "platform/files.h"
 #include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
@@ -231,14 +232,9 @@ void report_load_flags() {
 
 // Creates the temp file under the next free name.
 void create_tmpfile() {
-    const char *dir = o_directory;
-    std::size_t dir_length = std::strlen(dir);
-    const char *slash = dir_length == 0 || dir[dir_length - 1] == '/' ? "" : "/";
     for (;;) {
         tmpnum++;
-        int n = std::snprintf(tmpname, sizeof tmpname, "%s%sfch_%x.%x", dir, slash,
-                              static_cast<unsigned>(getpid()), static_cast<unsigned>(tmpnum));
-        tmpfd = n > 0 && static_cast<std::size_t>(n) < sizeof tmpname
+        tmpfd = tmp_file_name(tmpnum, tmpname, sizeof tmpname)
                     ? open(tmpname, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
                     : -1;
         if (tmpfd >= 0) {
@@ -309,21 +305,6 @@ void start_new_buffer() {
     } else {
         msg("\"[NO FILE]\"  1 line, 1 char");
     }
-}
-
-bool write_all(int fd, const char *bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Writes the text (and the Ctrl-Z of the option controlz); false on a short write.
@@ -463,6 +444,14 @@ void on_fatal_signal(int signal_number) {
 
 int tmp_reopen() {
     return open(tmpname, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool tmp_file_name(int number, char *name, std::size_t room) {
+    std::size_t length = std::strlen(o_directory);
+    const char *slash = length == 0 || o_directory[length - 1] == '/' ? "" : "/";
+    int made = std::snprintf(name, room, "%s%sfch_%x.%x", o_directory, slash,
+                             static_cast<unsigned>(getpid()), static_cast<unsigned>(number));
+    return made > 0 && static_cast<std::size_t>(made) < room;
 }
 
 int tmpstart(const char *name) {

@@ -18,6 +18,7 @@
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
 #include "ex/system.h"
+#include "platform/files.h"
 #include "term/curses.h"
 #include "term/tio.h"
 #include "visual/digraph.h"
@@ -42,18 +43,6 @@ char *skip_blanks(char *text) {
         text++;
     }
     return text;
-}
-
-bool write_all(int fd, const char *bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t done = write(fd, bytes, length);
-        if (done <= 0) {
-            return false;
-        }
-        bytes += done;
-        length -= static_cast<std::size_t>(done);
-    }
-    return true;
 }
 
 bool file_exists(const char *path) {

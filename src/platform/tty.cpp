@@ -1,4 +1,5 @@
 #include "platform/tty.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <csignal>
@@ -148,18 +149,7 @@ bool tty_take_resize() {
 }
 
 bool tty_write(int fd, const char *bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t done = write(fd, bytes, length);
-        if (done < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += done;
-        length -= static_cast<std::size_t>(done);
-    }
-    return true;
+    return write_all(fd, bytes, length);
 }
 
 }  // namespace quill

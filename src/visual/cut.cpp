@@ -15,8 +15,10 @@
 #include "buffer/recycle.h"
 #include "buffer/tmp.h"
 #include "ex/optvar.h"
+#include "platform/clipboard.h"
 #include "term/tio.h"
 #include "visual/vi.h"
+#include "win/wintop.h"
 
 namespace quill {
 
@@ -53,15 +55,6 @@ void for_each_record(Visit visit) {
     }
 }
 
-// The name of temp file number `number`, as the edit buffer makes it; false when it is too long.
-bool temp_file_name(int number, char *name, std::size_t room) {
-    std::size_t length = std::strlen(o_directory);
-    const char *slash = (length == 0 || o_directory[length - 1] == '/') ? "" : "/";
-    int made = std::snprintf(name, room, "%s%sfch_%x.%x", o_directory, slash,
-                             static_cast<unsigned>(getpid()), static_cast<unsigned>(number));
-    return made > 0 && static_cast<std::size_t>(made) < room;
-}
-
 bool names_file(int number) {
     bool found = false;
     for_each_record([&](cut_buffer &record) {
@@ -76,7 +69,7 @@ void drop_file_unless_needed(int number) {
         return;
     }
     char name[80];
-    if (temp_file_name(number, name, sizeof name)) {
+    if (tmp_file_name(number, name, sizeof name)) {
         std::remove(name);
     }
 }
@@ -98,7 +91,7 @@ bool read_block(const cut_buffer &record, int index, char *into) {
         fd = tmpfd;
     } else {
         char name[80];
-        if (temp_file_name(record.tmpnum, name, sizeof name)) {
+        if (tmp_file_name(record.tmpnum, name, sizeof name)) {
             fd = open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             own = true;
         }
@@ -117,8 +110,9 @@ bool read_block(const cut_buffer &record, int index, char *into) {
     return true;
 }
 
-// The whole text of a record, read back block by block.
-bool record_text(const cut_buffer &record, std::string &text) {
+// The whole text of a record, read back block by block; first_piece, when given, receives the
+// length of the part from the first block.
+bool record_text(const cut_buffer &record, std::string &text, std::size_t *first_piece = nullptr) {
     text.clear();
     char block[BLKSIZE];
     for (int index = 0; index < record.count; ++index) {
@@ -129,6 +123,9 @@ bool record_text(const cut_buffer &record, std::string &text) {
         stop = std::min(stop, strnlen(block, BLKSIZE));  // a block's text ends at its first NUL
         std::size_t from = std::min<std::size_t>(index == 0 ? record.start : 0, stop);
         text.append(block + from, stop - from);
+        if (index == 0 && first_piece != nullptr) {
+            *first_piece = text.size();
+        }
     }
     return true;
 }
@@ -227,31 +224,88 @@ void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
 
 // --- The clipboard.
 
-std::string clipboard_text;  // until the clipboard layer exists
-bool clipboard_full = false;
+constexpr std::size_t CLIPBOARD_SLACK = 5;  // bytes kept free while copying: CR, LF and NUL
+constexpr std::size_t CLIPBOARD_GROWTH =
+    128;  // least bytes the copy grows by when that room runs out
 
-void copy_to_clipboard(const cut_buffer &record) {
-    std::string text;
-    if (!record_text(record, text)) {
-        return;
-    }
-    clipboard_text.clear();
-    for (char c : text) {
-        if (c == '\n') {
-            clipboard_text += '\r';
+// The clipboard copy of a cut while it is filled: a locked global memory block.
+struct ClipboardCopy {
+    HGLOBAL memory = nullptr;  // the block
+    char *bytes = nullptr;     // its address while locked
+    std::size_t room = 0;      // its size in bytes
+    std::size_t used = 0;      // bytes written
+};
+
+void clipboard_put(ClipboardCopy &copy, char c, const char *grow_failure) {
+    if (copy.room - copy.used < CLIPBOARD_SLACK) {
+        GlobalUnlock(copy.memory);
+        // Growing by half keeps a cut of many short lines from copying its text over and over.
+        std::size_t room = copy.room + std::max(CLIPBOARD_GROWTH, copy.room / 2);
+        if (GlobalReAlloc(copy.memory, room, GHND) == nullptr) {
+            win_abort(grow_failure);
         }
-        clipboard_text += c;
+        copy.room = room;
+        copy.bytes = static_cast<char *>(GlobalLock(copy.memory));
+        if (copy.bytes == nullptr) {
+            win_abort(grow_failure);
+        }
     }
-    clipboard_full = true;
+    copy.bytes[copy.used++] = c;
 }
 
-// The clipboard's text without carriage returns; false (with the message) when there is none.
+// Puts the record's text on the clipboard, every newline as carriage return and newline. A
+// clipboard that cannot be opened is left as it was.
+void copy_to_clipboard(const cut_buffer &record) {
+    std::string text;
+    std::size_t first_piece = 0;
+    if (!record_text(record, text, &first_piece)) {
+        return;
+    }
+    ClipboardCopy copy;
+    copy.room = text.size() + 1;
+    copy.memory = GlobalAlloc(GHND, copy.room);
+    copy.bytes = copy.memory != nullptr ? static_cast<char *>(GlobalLock(copy.memory)) : nullptr;
+    if (copy.bytes == nullptr) {
+        win_abort(record.count == 1 ? "GlobalAlloc single failed in cut"
+                                    : "GlobalAlloc multi failed in cut");
+    }
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char *failure = index < first_piece ? "GlobalReAlloc Failed in wclipcpy"
+                                                  : "GlobalReAlloc Failed in wclipcat";
+        if (text[index] == '\n') {
+            clipboard_put(copy, '\r', failure);
+        }
+        clipboard_put(copy, text[index], failure);
+    }
+    GlobalUnlock(copy.memory);  // the block was zeroed, so the text is already NUL-terminated
+    if (!OpenClipboard(ghWnd)) {
+        GlobalFree(copy.memory);
+        return;
+    }
+    EmptyClipboard();
+    if (SetClipboardData(CF_TEXT, copy.memory) == nullptr) {
+        GlobalFree(copy.memory);
+    }
+    CloseClipboard();
+}
+
+// The clipboard's text; false (with the message) when it cannot be had.
 bool clipboard_fetch(std::string &text) {
-    if (!clipboard_full) {
+    if (!OpenClipboard(ghWnd)) {
+        msg("Clipboard could not be opened");
+        return false;
+    }
+    HGLOBAL data = IsClipboardFormatAvailable(CF_TEXT) ? GetClipboardData(CF_TEXT) : nullptr;
+    const char *bytes = data != nullptr ? static_cast<const char *>(GlobalLock(data)) : nullptr;
+    if (bytes != nullptr) {
+        text = bytes;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    if (bytes == nullptr) {
         msg("Clipboard is empty");
         return false;
     }
-    text = clipboard_text;
     return true;
 }
 
@@ -569,8 +623,6 @@ void cut_reset() {
     learn = 0;
     learn_length = 0;
     learn_owner = 0;
-    clipboard_text.clear();
-    clipboard_full = false;
 }
 
 }  // namespace quill

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "ex/optvar.h"
+#include "platform/files.h"
 #include "term/curses.h"
 #include "term/tio.h"
 
@@ -129,21 +130,6 @@ bool remove_digraph(unsigned char key1, unsigned char key2) {
     }
     *link = entry->next;
     delete entry;
-    return true;
-}
-
-bool write_all(int fd, const char *bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
     return true;
 }
 

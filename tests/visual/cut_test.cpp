@@ -15,18 +15,14 @@
 #include "buffer/modify.h"
 #include "buffer/recycle.h"
 #include "buffer/tmp.h"
-#include "support/fixture.h"
 #include "term/tio.h"
+#include "visual/cut_support.h"
 #include "visual/vi.h"
 
 namespace quill {
 namespace {
 
-using test::EditorTest;
-
-LINEPOS at(std::int32_t line, int col = 0) {
-    return make_pos(line, col);
-}
+using test::at;
 
 // A line of exactly 99 characters (100 with its newline) that says which line it is.
 std::string numbered_line(int number) {
@@ -43,37 +39,8 @@ std::string numbered_lines(int first, int last) {
     return text;
 }
 
-class CutTest : public EditorTest {
+class CutTest : public test::CutFixture {
 protected:
-    void TearDown() override {
-        doingdot = 0;
-        cutend();
-        EditorTest::TearDown();
-    }
-
-    void load(const std::string &name, const std::string &text) {
-        if (tmpfd >= 0) {
-            tmpabort(true);
-        }
-        test::write_file(dir.file(name), text);
-        tmpstart(dir.file(name).c_str());
-        msg_history_clear();
-    }
-
-    static std::string text() {
-        std::string all;
-        for (std::int32_t line = 1; line <= nlines; ++line) {
-            all += fetchline(line);
-            all += '\n';
-        }
-        return all;
-    }
-
-    static void cut_into(int name, LINEPOS from, LINEPOS to) {
-        cutname(name);
-        cut(from, to);
-    }
-
     static LINEPOS paste_from(int name, LINEPOS pos, bool after, bool want_end = false) {
         cutname(name);
         return paste(pos, after, want_end);
@@ -229,6 +196,23 @@ TEST_F(CutTest, DotRepeatOfANumberedPasteStepsThroughTheHistory) {
     EXPECT_EQ(text(), "end\na\nb\nc\n");
 }
 
+TEST_F(CutTest, DotRepeatOfACutReusesItsBufferName) {
+    load("f.txt", "one\ntwo\n");
+    cut_into('q', at(1), at(2));
+    doingdot = 1;
+    cut(at(2), at(3));
+    doingdot = 0;
+    EXPECT_EQ(contents('q'), "two\n");
+    EXPECT_EQ(numbered_buffers[0].count, 0);
+
+    cut_into('.', at(1, 1), at(1, 2));  // the . buffer is never the one repeated
+    doingdot = 1;
+    cut(at(1), at(2));
+    doingdot = 0;
+    EXPECT_EQ(contents('.'), "n");
+    EXPECT_EQ(contents('q'), "one\n");
+}
+
 TEST_F(CutTest, BadNamesAndEmptyBuffersSayWhyAndChangeNothing) {
     struct Case {
         bool is_cut;
@@ -339,6 +323,36 @@ TEST_F(CutTest, BuffersKeepTheirBlocksThroughLaterChanges) {
     afterdo();
     paste_from('k', at(1), false);
     EXPECT_EQ(text(), numbered_lines(35, 65) + "\n");
+}
+
+TEST_F(CutTest, MoreBlocksThanTheListHoldsAreStillSpared) {
+    load("f.txt", numbered_lines(1, 12000));  // some 800 blocks
+    auto move_every_block = [](const char *mark_text) {
+        beforedo(false);
+        for (int block = 1; block < MAXBLKS && lnum[block] != LNUM_END; ++block) {
+            change(at(lnum[block - 1] + 1), at(lnum[block - 1] + 1, 1), mark_text);
+        }
+        afterdo();
+    };
+    cut_into('a', at(1), at(nlines + 1));
+    move_every_block("#");
+    cut_into('b', at(1), at(nlines + 1));
+    move_every_block("%");
+    move_every_block("&");  // now only the buffers keep the blocks of a and b
+    std::size_t distinct = named_buffers[0].blocks.size() + named_buffers[1].blocks.size();
+    ASSERT_GT(distinct, static_cast<std::size_t>(MAXBLKS));
+
+    garbage();
+    int reusable = 0;
+    for (const cut_buffer *record : {&named_buffers[0], &named_buffers[1]}) {
+        for (std::uint16_t block : record->blocks) {
+            ASSERT_LT(block, 4096);
+            reusable += (freemap[block / 8] >> (block & 7)) & 1;
+        }
+    }
+    EXPECT_EQ(reusable, 0) << "blocks of the buffers left in the free map";
+    std::vector<std::uint16_t> list(MAXBLKS);
+    EXPECT_EQ(cutneeds(list.data()), MAXBLKS);
 }
 
 TEST_F(CutTest, AnEarlierFilesTextPastesIntoTheNextFile) {

@@ -1,0 +1,120 @@
+// The cut buffers: yanking a whole 0.6 MB file of short lines (which also copies it to the
+// clipboard) and pasting it back from a named buffer and from the clipboard.
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "buffer/blk.h"
+#include "buffer/modify.h"
+#include "buffer/tmp.h"
+#include "ex/lquill.h"
+#include "ex/optvar.h"
+#include "platform/clipboard.h"
+#include "platform/globalmem.h"
+#include "term/tio.h"
+#include "visual/cut.h"
+
+namespace quill {
+namespace {
+
+constexpr int FILE_LINES = 40000;  // short lines of the benchmark file (about 0.6 MB); twice
+                                   // that still fits the edit buffer
+
+// A folder with the benchmark file, made once for the whole run.
+struct Fixture {
+    std::string dir;
+    std::string file;
+    long bytes = 0;
+    Fixture() {
+        char pattern[] = "/tmp/quill-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+        file = dir + "/text.txt";
+        std::ofstream out(file, std::ios::binary);
+        for (int line = 0; line < FILE_LINES; line++) {
+            out << "short line " << line % 1000 << '\n';
+        }
+        bytes = static_cast<long>(out.tellp());
+    }
+    ~Fixture() {
+        cutend();
+        tmp_reset();
+        std::remove(file.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+Fixture &fixture() {
+    static Fixture f;
+    return f;
+}
+
+// Messages go to standard output: keep them out of the report while a benchmark runs.
+class Quiet {
+public:
+    Quiet() : saved_(dup(1)) {
+        std::fflush(stdout);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~Quiet() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+void fresh_load() {
+    cutend();
+    tmp_reset();
+    cut_reset();
+    clipboard_reset();
+    globalmem_reset();
+    optvar_reset();
+    lquill_reset();
+    std::snprintf(o_directory, sizeof o_directory, "%s", fixture().dir.c_str());
+    tmpstart(fixture().file.c_str());
+    msg_history_clear();
+}
+
+void yank_all(int name) {
+    cutname(name);
+    cut(make_pos(1, 0), make_pos(nlines + 1, 0));
+}
+
+void BM_YankWholeFile(benchmark::State &state) {
+    Quiet quiet;
+    fresh_load();
+    for (auto _ : state) {
+        yank_all('a');
+    }
+    state.SetBytesProcessed(state.iterations() * fixture().bytes);
+}
+BENCHMARK(BM_YankWholeFile)->Unit(benchmark::kMillisecond);
+
+void BM_PasteWholeFile(benchmark::State &state) {
+    Quiet quiet;
+    const int name = static_cast<int>(state.range(0));  // 'a', or 0 for the clipboard
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_load();
+        yank_all('a');
+        state.ResumeTiming();
+        cutname(name);
+        benchmark::DoNotOptimize(paste(make_pos(nlines, 0), true, false));
+    }
+    state.SetBytesProcessed(state.iterations() * fixture().bytes);
+}
+BENCHMARK(BM_PasteWholeFile)->Arg('a')->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quill
+
+BENCHMARK_MAIN();

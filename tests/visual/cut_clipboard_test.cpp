@@ -1,0 +1,171 @@
+// Every cut goes to the clipboard with carriage returns before its newlines, and a paste without
+// a buffer name takes the clipboard's text, whoever put it there.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "buffer/blk.h"
+#include "buffer/misc.h"
+#include "buffer/modify.h"
+#include "buffer/tmp.h"
+#include "platform/clipboard.h"
+#include "platform/globalmem.h"
+#include "term/tio.h"
+#include "visual/cut.h"
+#include "visual/cut_support.h"
+
+namespace quill {
+namespace {
+
+using test::at;
+
+class CutClipboardTest : public test::CutFixture {
+protected:
+    // What another program reads from the clipboard; "<none>" when it holds no text.
+    static std::string clipboard() {
+        EXPECT_TRUE(OpenClipboard(nullptr));
+        HGLOBAL data = GetClipboardData(CF_TEXT);
+        const char *bytes = data ? static_cast<const char *>(GlobalLock(data)) : nullptr;
+        std::string held = bytes ? bytes : "<none>";
+        if (bytes) {
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+        return held;
+    }
+
+    // What another program does to put text on the clipboard.
+    static void put_on_clipboard(const std::string &held) {
+        HGLOBAL data = GlobalAlloc(GHND, held.size() + 1);
+        std::memcpy(GlobalLock(data), held.c_str(), held.size() + 1);
+        GlobalUnlock(data);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        ASSERT_NE(SetClipboardData(CF_TEXT, data), nullptr);
+        CloseClipboard();
+    }
+};
+
+std::string with_crlf(const std::string &text) {
+    std::string converted;
+    for (char c : text) {
+        if (c == '\n') {
+            converted += '\r';
+        }
+        converted += c;
+    }
+    return converted;
+}
+
+std::string lines_of(int count, int width) {
+    std::string text;
+    for (int line = 0; line < count; ++line) {
+        text += std::string(width, static_cast<char>('a' + line % 26)) + "\n";
+    }
+    return text;
+}
+
+TEST_F(CutClipboardTest, EveryCutReachesTheClipboardWithCarriageReturns) {
+    std::string many = lines_of(120, 9);  // many short lines: the copy grows many times
+    load("f.txt", "one\ntwo\n" + many + lines_of(40, 99));
+    cut_into('a', at(1), at(3));
+    EXPECT_EQ(clipboard(), "one\r\ntwo\r\n");
+    cut_into(0, at(1, 1), at(1, 3));
+    EXPECT_EQ(clipboard(), "ne");
+    cut_into('.', at(2, 2), at(3, 1));
+    EXPECT_EQ(clipboard(), "o\r\na");
+    cut_into(0, at(3), at(123 + 30));  // over several blocks
+    EXPECT_EQ(clipboard(), with_crlf(many + lines_of(30, 99)));
+    EXPECT_EQ(globalmem_live_blocks(), 1u);  // only the clipboard's own block is left
+}
+
+TEST_F(CutClipboardTest, CutTextPastesBackTheSameThroughTheClipboard) {
+    load("f.txt", "alpha\nbeta\ngamma\n");
+    cut_into(0, at(1, 2), at(3, 2));
+    beforedo(false);
+    del(at(1, 2), at(3, 2));
+    afterdo();
+    ASSERT_EQ(text(), "almma\n");
+    cutname(0);
+    EXPECT_EQ(paste(at(1, 2), false, true), at(3, 1));
+    EXPECT_EQ(text(), "alpha\nbeta\ngamma\n");
+
+    cut_into(0, at(2), at(3));  // a line ending in a newline pastes as a line
+    cutname('1');
+    EXPECT_EQ(paste(at(3, 3), true, false), at(4));
+    EXPECT_EQ(text(), "alpha\nbeta\ngamma\nbeta\n");
+}
+
+TEST_F(CutClipboardTest, TextFromAnotherProgramPastesAtTheCursor) {
+    struct Case {
+        const char *held;
+        bool after;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"xyz", true, "abxyzc\nnext\n"},
+        {"xyz", false, "axyzbc\nnext\n"},
+        {"x\r\ny", true, "abx\nyc\nnext\n"},
+        {"new\r\n", true, "abc\nnew\nnext\n"},
+        {"new\r\nlines\r\n", false, "new\nlines\nabc\nnext\n"},
+        {"bare\nnewline\n", true, "abc\nbare\nnewline\nnext\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.held) + (c.after ? " after" : " before"));
+        load("f.txt", "abc\nnext\n");
+        put_on_clipboard(c.held);
+        cutname(0);
+        EXPECT_NE(paste(at(1, 1), c.after, false), 0);
+        EXPECT_EQ(text(), c.expected);
+        tmpabort(true);
+    }
+}
+
+TEST_F(CutClipboardTest, AClipboardWithoutTextOrInUseSaysSoAndChangesNothing) {
+    load("f.txt", "abc\n");
+    cutname(0);
+    EXPECT_EQ(paste(at(1), true, false), 0);
+    EXPECT_EQ(msg_history().back(), "Clipboard is empty");
+
+    put_on_clipboard("\r\r");
+    cutname(0);
+    EXPECT_EQ(paste(at(1), true, false), 0);
+    EXPECT_EQ(msg_history().back(), "Clipboard is empty");
+
+    put_on_clipboard("text");
+    ASSERT_TRUE(OpenClipboard(nullptr));  // another program holds it open
+    cutname(0);
+    EXPECT_EQ(paste(at(1), true, false), 0);
+    EXPECT_EQ(msg_history().back(), "Clipboard could not be opened");
+    std::size_t blocks = globalmem_live_blocks();
+    cut_into('a', at(1), at(1, 2));  // a cut leaves such a clipboard alone
+    EXPECT_EQ(globalmem_live_blocks(), blocks);
+    CloseClipboard();
+    EXPECT_EQ(clipboard(), "text");
+    EXPECT_EQ(text(), "abc\n");
+    EXPECT_EQ(viflags & FILE_MODIFIED, 0u);
+
+    cutname('a');  // the named buffer got the cut all the same
+    EXPECT_EQ(paste(at(1), false, false), at(1));
+    EXPECT_EQ(text(), "ababc\n");
+}
+
+TEST_F(CutClipboardTest, NoMemoryForTheClipboardCopyEndsTheEditor) {
+    load("f.txt", "one\ntwo\n");
+    EXPECT_EXIT(
+        {
+            globalmem_set_limit(1);
+            cut_into(0, at(1), at(3));
+        },
+        ::testing::ExitedWithCode(9), "");
+    EXPECT_EXIT(
+        {
+            globalmem_set_limit(9);  // room for the text, not for its carriage returns
+            cut_into(0, at(1), at(3));
+        },
+        ::testing::ExitedWithCode(9), "");
+}
+
+}  // namespace
+}  // namespace quill
