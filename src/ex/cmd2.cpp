@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,56 +14,849 @@
 #include "buffer/modify.h"
 #include "ex/cmd1.h"
 #include "ex/ex.h"
+#include "ex/optvar.h"
+#include "ex/system.h"
 #include "platform/files.h"
 #include "regex/lregexp.h"
+#include "regex/regsub.h"
 #include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
+#include "visual/cut.h"
 #include "visual/digraph.h"
+#include "win/winqueue.h"
 
 namespace quill {
 
-// Each of these commands says plainly that it is not part of this build yet.
-void cmd_print(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+std::uint16_t doingglobal = 0;
+
+namespace {
+
+// The flags of the substitute command that outlive it.
+bool sub_confirm = false;  // c: ask before each replacement
+bool sub_global = false;   // g: every match of a line, not only the first
+bool sub_print = false;    // p: show each changed line
+
+bool at_running = false;  // an @ command is running its buffer
+
+std::int32_t line_length(std::int32_t line) {
+    return static_cast<std::int32_t>(std::strlen(fetchline(line)));
 }
-void cmd_append(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+// Replaces the lines first..last by text (no final newline; it may hold newlines). The new text
+// goes in after the old as lines of its own before the old lines go, so that no line on the way
+// is longer than a block holds. Marks on the old lines move to the start of the first new line.
+// Pre: inside a change; each line of text is at most TEXT_LINE_MAX bytes.
+void replace_lines(std::int32_t first, std::int32_t last, const char *text) {
+    char with_newline[BLKSIZE + 1];
+    with_newline[0] = '\n';
+    std::snprintf(with_newline + 1, sizeof with_newline - 1, "%s", text);
+    add(make_pos(last, line_length(last)), with_newline);
+    del(make_pos(first, 0), make_pos(last + 1, 0));
+    rptlabel = "changed";
 }
-void cmd_delete(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+// The cut-buffer name of a delete, yank or put argument: an optional double quote, then the
+// name; 0 when there is none.
+int buffer_name(const char *extra) {
+    if (*extra == '"') {
+        extra++;
+    }
+    return static_cast<unsigned char>(*extra);
 }
-void cmd_join(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+// The start of line to the start of the line after last: whole lines as a cut sees them.
+LINEPOS lines_start(LINEPOS from) {
+    return make_pos(pos_line(from), 0);
 }
-void cmd_move(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+LINEPOS lines_end(LINEPOS to) {
+    return make_pos(pos_line(to) + 1, 0);
 }
-void cmd_read(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+// Deletes the whole lines from..to into the selected cut buffer and puts the cursor on an
+// existing line: moved up with its text when it was below them, on the line after them when it
+// was inside them. Pre: inside a change.
+void delete_lines(LINEPOS from, LINEPOS to) {
+    std::int32_t first = pos_line(from);
+    std::int32_t last = pos_line(to);
+    LINEPOS start = lines_start(from);
+    LINEPOS end = lines_end(to);
+    LINEPOS kept = cursor;  // an appending cut pastes and deletes on its way
+    cut(start, end);
+    del(start, end);
+    cursor = kept;
+    std::int32_t line = pos_line(cursor);
+    if (line > last) {
+        cursor -= make_pos(last - first + 1, 0);
+    } else if (line >= first) {
+        cursor = make_pos(first, 0);
+    }
+    if (pos_line(cursor) > nlines) {
+        cursor = make_pos(nlines, 0);
+    }
 }
-void cmd_substitute(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+}  // namespace
+
+// --- Showing lines.
+
+void LBPRINT::print_char(char c) {
+    faddch(static_cast<unsigned char>(c));
 }
-void cmd_undo(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+void LBPRINT::print_string(const char *text) {
+    qaddstr(text);
 }
-void cmd_put(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+void LBPRINT::print_newline() {
+    faddch('\n');
 }
-void cmd_shift(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+void LBPRINT::print_tab() {}
+
+void cmd_print(LINEPOS from, LINEPOS to, int id, int, char *) {
+    LBPRINT printer;
+    int nowrap = o_pcbios[0] ? 1 : AM;
+    printer.print_file(pos_line(from), pos_line(to), id == CMD_LIST, id == CMD_NUMBER, o_tabstop[0],
+                       nowrap, COLS);
+    exrefresh();
+    cursor = make_pos(pos_line(to), 0);
 }
-void cmd_source(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+// --- Cutting, pasting, moving.
+
+void cmd_delete(LINEPOS from, LINEPOS to, int id, int, char *extra) {
+    int name = buffer_name(extra);
+    // A cut refuses other names; the lines must not go without their copy.
+    bool letter = (name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z');
+    if (name != 0 && !letter && name != '.') {
+        msg("Invalid cut buffer name: \"%c", name);
+        return;
+    }
+    if (name != 0) {
+        cutname(name);
+    }
+    if (id == CMD_YANK) {
+        LINEPOS kept = cursor;  // an appending cut pastes and deletes on its way
+        cut(lines_start(from), lines_end(to));
+        cursor = kept;
+        return;
+    }
+    beforedo(false);
+    delete_lines(from, to);
+    afterdo();
 }
-void cmd_at(LINEPOS, LINEPOS, int id, int, char *) {
-    cmd_not_available(id);
+
+void cmd_put(LINEPOS from, LINEPOS, int, int, char *extra) {
+    int name = buffer_name(extra);
+    if (name != 0) {
+        cutname(name);
+    }
+    // paste makes its own undoable change, and none when it fails, which keeps the undo of the
+    // change before. Address 0 puts before the first line.
+    LINEPOS where = pos_line(from) == 0 ? paste(make_pos(1, 0), false, false)
+                                        : paste(lines_start(from), true, false);
+    if (where != 0) {
+        cursor = where;
+    }
+}
+
+namespace {
+
+// The destination line of a move or copy: 0 for before the first line, -1 after a message.
+std::int32_t destination_line(char *extra) {
+    if (extra[0] == '0' && extra[1 + std::strspn(extra + 1, " \t")] == '\0') {
+        return 0;
+    }
+    LINEPOS destination = cursor;
+    char *after = linespec(extra, &destination);
+    if (after == extra || destination == 0) {
+        msg("invalid destination address");
+        return -1;
+    }
+    return pos_line(destination);
+}
+
+}  // namespace
+
+void cmd_move(LINEPOS from, LINEPOS to, int id, int, char *extra) {
+    std::int32_t destination = destination_line(extra);
+    if (destination < 0) {
+        return;
+    }
+    std::int32_t first = pos_line(from);
+    std::int32_t last = pos_line(to);
+    std::int32_t count = last - first + 1;
+    // Moving the lines to just before or inside themselves is refused.
+    if (id == CMD_MOVE && destination >= first - 1 && destination <= last - 1) {
+        msg("invalid destination address");
+        return;
+    }
+    std::int32_t point = destination + 1;
+    beforedo(false);
+    cutname(0);
+    cut(lines_start(from), lines_end(to));
+    if (id == CMD_MOVE) {
+        del(lines_start(from), lines_end(to));
+        if (point > last) {
+            point -= count;
+        }
+    }
+    if (point > nlines) {
+        paste(make_pos(nlines, 0), true, false);  // after the last line: no line to go before
+    } else {
+        paste(make_pos(point, 0), false, false);
+    }
+    std::int32_t line = point + count - 1;
+    if (line < 1 || line > nlines) {
+        line = nlines;
+    }
+    cursor = make_pos(line, 0);
+    rptlabel = id == CMD_MOVE ? "moved" : "copied";
+    afterdo();
+}
+
+// --- Joining and shifting.
+
+namespace {
+
+// The separator a join puts between text ending in last and the next line's text.
+const char *join_separator(char last) {
+    if (last == '.' || last == '?' || last == '!') {
+        return "  ";
+    }
+    return last == ' ' ? "" : " ";
+}
+
+}  // namespace
+
+void cmd_join(LINEPOS from, LINEPOS to, int, int bang, char *) {
+    std::int32_t first = pos_line(from);
+    std::int32_t last = pos_line(to);
+    if (first == nlines) {
+        msg("Nothing to join with this line");
+        return;
+    }
+    if (last == first) {
+        last++;
+    }
+    char *joined = tmpblk.c;
+    std::strcpy(joined, fetchline(first));
+    std::size_t length = std::strlen(joined);
+    for (std::int32_t line = first + 1; line <= last; line++) {
+        const char *part = fetchline(line);
+        part += std::strspn(part, " \t");
+        std::size_t part_length = std::strlen(part);
+        if (length + part_length + 3 > BLKSIZE) {
+            msg("Can't join -- the resulting line would be too long");
+            return;
+        }
+        const char *separator = !bang && length > 0 ? join_separator(joined[length - 1]) : "";
+        if (length + std::strlen(separator) + part_length >
+            static_cast<std::size_t>(TEXT_LINE_MAX)) {
+            msg("Can't join -- the resulting line would be too long");
+            return;
+        }
+        std::strcpy(joined + length, separator);
+        length += std::strlen(separator);
+        std::memcpy(joined + length, part, part_length + 1);
+        length += part_length;
+    }
+    beforedo(false);
+    replace_lines(first, last, joined);
+    cursor = make_pos(first, 0);
+    afterdo();
+    rptlines = last - first;
+    rptlabel = "joined";
+}
+
+namespace {
+
+// Width of the leading blanks of text; *length receives their number of bytes.
+int indent_width(const char *text, int tabstop, int *length) {
+    int width = 0;
+    int i = 0;
+    for (; text[i] == ' ' || text[i] == '\t'; i++) {
+        width = text[i] == ' ' ? width + 1 : (width / tabstop + 1) * tabstop;
+    }
+    *length = i;
+    return width;
+}
+
+// Writes an indentation of width columns into out (room for TEXT_LINE_MAX bytes and a NUL); returns
+// its length.
+int build_indent(char *out, int width, int tabstop) {
+    int length = 0;
+    if (o_autotab[0]) {
+        for (; width >= tabstop; width -= tabstop) {
+            out[length++] = '\t';
+        }
+    }
+    for (; width > 0; width--) {
+        out[length++] = ' ';
+    }
+    out[length] = '\0';
+    return length;
+}
+
+// Gives line an indentation amount columns wider (or narrower, not below none); false when the
+// result would not fit in a line.
+bool shift_line(std::int32_t line, int amount, bool bang) {
+    const char *text = fetchline(line);
+    if (*text == '\0' && !bang) {
+        return true;
+    }
+    int tabstop = o_tabstop[0] > 0 ? o_tabstop[0] : 8;
+    int old_length = 0;
+    int old_width = indent_width(text, tabstop, &old_length);
+    int new_width = old_width + amount < 0 ? 0 : old_width + amount;
+    if (new_width == old_width) {
+        return true;
+    }
+    int rest = static_cast<int>(std::strlen(text)) - old_length;
+    int tabs = o_autotab[0] ? new_width / tabstop : 0;
+    int new_length = tabs + (new_width - tabs * tabstop);
+    if (new_length + rest > TEXT_LINE_MAX) {
+        return false;
+    }
+    int indent = build_indent(tmpblk.c, new_width, tabstop);
+    std::memcpy(tmpblk.c + indent, text + old_length, static_cast<std::size_t>(rest) + 1);
+    replace_lines(line, line, tmpblk.c);
+    return true;
+}
+
+}  // namespace
+
+void cmd_shift(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
+    int steps = 1 + static_cast<int>(std::strspn(extra, "<>"));
+    // The table gives the shifts no "!" of their own: one after the run of < or > counts.
+    bang = bang || extra[steps - 1] == '!';
+    int amount = o_shiftwidth[0] * steps;
+    if (id == CMD_SHIFTL) {
+        amount = -amount;
+    }
+    bool too_long = false;
+    beforedo(false);
+    for (std::int32_t line = pos_line(from); line <= pos_line(to); line++) {
+        if (!shift_line(line, amount, bang)) {
+            too_long = true;
+        }
+    }
+    cursor = make_pos(pos_line(to), 0);
+    afterdo();
+    if (too_long) {
+        msg("Line too long after shifting; left unchanged");
+    }
+    rptlines = pos_line(to) - pos_line(from) + 1;
+    rptlabel = id == CMD_SHIFTL ? "<ed" : ">ed";
+}
+
+// --- Entering text.
+
+void cmd_append(LINEPOS from, LINEPOS to, int id, int bang, char *) {
+    if (bang) {
+        o_autoindent[0] = !o_autoindent[0];
+    }
+    beforedo(false);
+    bool emptied = false;
+    if (id == CMD_CHANGE) {
+        emptied = pos_line(from) == 1 && pos_line(to) == nlines;
+        delete_lines(from, to);
+    }
+    std::int32_t at = id == CMD_APPEND ? pos_line(from) + 1 : pos_line(from);
+    if (at < 1) {
+        at = 1;
+    }
+    std::int32_t added = 0;
+    win_ex_insert = 1;
+    for (;;) {
+        // One byte is kept for the newline that ends the line.
+        char typed[BLKSIZE];
+        int length = vgets(0, typed, BLKSIZE - 1);
+        if (length < 0) {
+            break;
+        }
+        if (!batchmode) {
+            faddch('\n');
+        }
+        if (std::strcmp(typed, ".") == 0) {
+            break;
+        }
+        std::strcat(typed, "\n");
+        add(make_pos(at, 0), typed);
+        at++;
+        added++;
+    }
+    win_ex_insert = 0;
+    // Changing every line leaves only the lines typed, not the empty line a deletion keeps.
+    if (emptied && added > 0 && at == nlines) {
+        del(make_pos(at - 1, line_length(at - 1)), make_pos(at, 0));
+    }
+    if (added > 0) {
+        cursor = make_pos(at - 1 > nlines ? nlines : at - 1, 0);
+    }
+    afterdo();
+    redraw(0, false);
+}
+
+// --- Reading a file.
+
+namespace {
+
+// The progress of a read: where its text goes and what it has met.
+struct ReadState {
+    LINEPOS at;             // where the next piece goes in
+    int line_length;        // bytes of the unfinished line
+    std::int32_t newlines;  // newlines added so far
+    bool had_nul;           // a NUL byte was seen
+    bool broke_lines;       // a newline was added to break a long line
+    bool any;               // at least one byte was read
+    bool ended_line;        // the last byte read was a newline
+};
+
+// Adds the length bytes of piece (room for a NUL after them) at state.at and moves past them.
+void read_flush(ReadState &state, char *piece, int length) {
+    if (length == 0) {
+        return;
+    }
+    piece[length] = '\0';
+    add(state.at, piece);
+    std::int32_t newlines = 0;
+    int tail = 0;
+    for (int i = 0; i < length; i++) {
+        if (piece[i] == '\n') {
+            newlines++;
+            tail = 0;
+        } else {
+            tail++;
+        }
+    }
+    state.newlines += newlines;
+    state.at = newlines > 0 ? make_pos(pos_line(state.at) + newlines, tail) : state.at + tail;
+}
+
+constexpr int READ_PIECE = BLKSIZE - 1;  // bytes of text added at a time, a NUL after them
+
+// Adds the bytes of in to the text through the piece buffer tmpblk.
+void read_bytes(ReadState &state, const char *in, int count, int &filled) {
+    for (int i = 0; i < count; i++) {
+        char c = in[i];
+        if (c == '\0') {
+            c = static_cast<char>(0x80);
+            state.had_nul = true;
+        }
+        if (c != '\n' && state.line_length == TEXT_LINE_MAX) {
+            if (filled == READ_PIECE) {
+                read_flush(state, tmpblk.c, filled);
+                filled = 0;
+            }
+            tmpblk.c[filled++] = '\n';
+            state.line_length = 0;
+            state.broke_lines = true;
+        }
+        if (filled == READ_PIECE) {
+            read_flush(state, tmpblk.c, filled);
+            filled = 0;
+        }
+        tmpblk.c[filled++] = c;
+        state.line_length = c == '\n' ? 0 : state.line_length + 1;
+        state.any = true;
+        state.ended_line = c == '\n';
+    }
+}
+
+// Opens name for reading as a regular file; -1 after the message.
+int open_regular(const char *name) {
+    // Not blocking: a named pipe must be refused, not waited on.
+    int fd = open(name, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        msg("Can't open \"%s\"", name);
+        return -1;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        msg("Can't stat \"%s\"", name);
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        msg("\"%s\" is not a regular file", name);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
+    if (extra[0] == '!') {
+        filter(from, 0, extra + 1, true);
+        return;
+    }
+    int fd = open_regular(extra);
+    if (fd < 0) {
+        return;
+    }
+    char name[BLKSIZE];  // the argument lives in tmpblk, where the pieces are built
+    std::snprintf(name, sizeof name, "%s", extra);
+    beforedo(false);
+    std::int32_t first = pos_line(from) + 1;
+    LINEPOS empty_line = make_pos(first, 0);
+    add(empty_line, "\n");
+    ReadState state{empty_line, 0, 0, false, false, false, false};
+    char in[READ_PIECE];
+    int filled = 0;
+    for (;;) {
+        ssize_t got = read(fd, in, sizeof in);
+        if (got < 0) {
+            msg("Error reading \"%s\"", name);
+        }
+        if (got <= 0) {
+            break;
+        }
+        read_bytes(state, in, static_cast<int>(got), filled);
+    }
+    read_flush(state, tmpblk.c, filled);
+    close(fd);
+    std::int32_t lines = state.newlines;
+    if (state.any && !state.ended_line) {
+        msg("Last line had no newline");
+        lines++;
+    } else {
+        // The empty line added first is not needed: the text read ended its last line.
+        std::int32_t spare = pos_line(state.at);
+        del(make_pos(spare, 0), make_pos(spare + 1, 0));
+    }
+    if (lines > 0) {
+        cursor = make_pos(mode == MODE_EX ? first + lines - 1 : first, 0);
+    }
+    afterdo();
+    rptlines = lines;
+    rptlabel = "read";
+    if (state.broke_lines) {
+        msg("Newlines were added to break up long lines");
+    }
+    if (state.had_nul) {
+        msg("NULs were converted to 0x80");
+    }
+}
+
+void cmd_undo(LINEPOS, LINEPOS, int, int, char *) {
+    undo();
+}
+
+// --- Substitute.
+
+namespace {
+
+// The work of one substitute command across its lines.
+struct Substitution {
+    LREGEXP *re;              // the compiled pattern
+    const char *replacement;  // the replacement text as typed
+    long substitutions;       // replacements made
+    long changed_lines;       // lines in which the pattern matched
+    bool too_long;            // some line was left alone because its result would not fit
+    bool failed;              // the replacement could not be expanded: stop
+    bool begun;               // the change is open (from the first matching line on)
+};
+
+// Parses "/pattern/replacement/flags" of a substitute; false (after any message) when the
+// command must end. On success *pattern and *replacement point into extra.
+bool parse_substitute(char *extra, char **pattern, char **replacement) {
+    char delimiter = extra[0];
+    char *rest = parseptrn(extra);
+    *pattern = extra + 1;
+    *replacement = rest;
+    char *scan = rest;
+    while (*scan != '\0' && *scan != delimiter) {
+        if (*scan == '\\' && scan[1] != '\0') {
+            scan++;
+        }
+        scan++;
+    }
+    if (*scan != '\0') {
+        *scan++ = '\0';
+    }
+    if (!o_edcompatible[0]) {
+        sub_confirm = sub_global = sub_print = false;
+    }
+    for (; *scan != '\0'; scan++) {
+        switch (*scan) {
+        case 'c':
+            sub_confirm = !sub_confirm;
+            break;
+        case 'g':
+            sub_global = !sub_global;
+            break;
+        case 'p':
+            sub_print = !sub_print;
+            break;
+        case ' ':
+        case '\t':
+            break;
+        default:
+            msg("Subst options are p, c, and g -- not %c", *scan);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Shows source with the part from start to end in standout, and asks; true for y.
+bool confirm_match(const char *source, const char *start, const char *end) {
+    for (const char *c = source; *c != '\0'; c++) {
+        if (c == start) {
+            standout();
+        }
+        if (c == end) {
+            standend();
+        }
+        faddch(static_cast<unsigned char>(*c));
+    }
+    standend();
+    faddch('\n');
+    exrefresh();
+    return getkey(0) == 'y';
+}
+
+// Appends count bytes to the line being built; false when they would not fit in a line.
+bool append_text(char *out, int &length, const char *text, std::size_t count) {
+    if (static_cast<std::size_t>(length) + count > static_cast<std::size_t>(TEXT_LINE_MAX)) {
+        return false;
+    }
+    std::memcpy(out + length, text, count);
+    length += static_cast<int>(count);
+    out[length] = '\0';
+    return true;
+}
+
+// Builds the substituted text of source (which regexec has just matched) into out; returns its
+// length, or -1 when it would not fit or the replacement failed (s.failed).
+int substitute_line(Substitution &s, const char *source, char *out) {
+    int length = 0;
+    out[0] = '\0';
+    const char *at = source;             // the source copied up to here
+    const char *previous_end = nullptr;  // end of the last match taken
+    for (;;) {
+        const char *start = s.re->exec_startp(0);
+        const char *end = s.re->exec_endp(0);
+        bool empty = start == end;
+        // An empty match right where the previous one ended is not a match of its own.
+        if (!(empty && start == previous_end)) {
+            if (sub_confirm && !confirm_match(source, start, end)) {
+                if (!append_text(out, length, at, static_cast<std::size_t>(end - at))) {
+                    return -1;
+                }
+            } else {
+                char expansion[BLKSIZE];
+                if (!regsub(s.re, s.replacement, expansion, BLKSIZE)) {
+                    s.failed = true;
+                    return -1;
+                }
+                s.substitutions++;
+                if (!append_text(out, length, at, static_cast<std::size_t>(start - at)) ||
+                    !append_text(out, length, expansion, std::strlen(expansion))) {
+                    return -1;
+                }
+            }
+            at = end;
+            previous_end = end;
+        }
+        if (empty) {
+            // Step over one character so that the next search moves on.
+            if (*at == '\0') {
+                break;
+            }
+            if (!append_text(out, length, at, 1)) {
+                return -1;
+            }
+            at++;
+        }
+        if (!sub_global || !regexec(s.re, at, 0)) {
+            break;
+        }
+    }
+    if (!append_text(out, length, at, std::strlen(at))) {
+        return -1;
+    }
+    return length;
+}
+
+// Shows the lines made by a p substitute (character by character, so that a newline the
+// replacement put in starts its line at the left edge).
+void print_substituted(const char *text) {
+    for (const char *c = text; *c != '\0'; c++) {
+        faddch(static_cast<unsigned char>(*c));
+    }
+    faddch('\n');
+    exrefresh();
+}
+
+// Runs the substitution over the lines first..last; returns the last line written (0 if none).
+std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t last) {
+    std::int32_t written = 0;
+    char source[BLKSIZE];
+    for (std::int32_t line = first; line <= last && !s.failed; line++) {
+        std::strcpy(source, fetchline(line));
+        if (!regexec(s.re, source, 1)) {
+            continue;
+        }
+        if (!s.begun) {
+            // A substitute that matches nowhere keeps the undo of the change before it.
+            beforedo(false);
+            s.begun = true;
+        }
+        s.changed_lines++;
+        long substitutions_before = s.substitutions;
+        int length = substitute_line(s, source, tmpblk.c);
+        if (length < 0) {
+            s.substitutions = substitutions_before;  // the line stays as it was
+            s.too_long = s.too_long || !s.failed;
+            continue;
+        }
+        std::int32_t added = 0;
+        for (int i = 0; i < length; i++) {
+            added += tmpblk.c[i] == '\n';
+        }
+        if (std::strcmp(source, tmpblk.c) != 0) {
+            replace_lines(line, line, tmpblk.c);
+        }
+        if (sub_print) {
+            print_substituted(tmpblk.c);
+        }
+        line += added;
+        last += added;
+        written = line;
+        cursor = make_pos(line, 0);
+    }
+    return written;
+}
+
+}  // namespace
+
+void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
+    rptlines = -1;
+    if (*extra == '\0') {
+        id = CMD_SUBAGAIN;
+    }
+    char empty[1] = {'\0'};
+    char *pattern = empty;
+    const char *replacement = o_magic[0] ? "~" : "\\~";
+    if (id == CMD_SUBAGAIN) {
+        if (bang) {
+            sub_confirm = sub_print = false;
+        }
+    } else {
+        char *typed = nullptr;
+        if (!parse_substitute(extra, &pattern, &typed)) {
+            return;
+        }
+        replacement = typed;
+    }
+    Substitution s{regcomp(pattern), replacement, 0, 0, false, false, false};
+    if (s.re == nullptr) {
+        return;
+    }
+    if ((sub_confirm || sub_print) && mode != MODE_EX) {
+        faddch('\n');
+        exrefresh();
+    }
+    substitute_lines(s, pos_line(from), pos_line(to));
+    if (s.begun) {
+        afterdo();
+    }
+    free_win_regcomp(s.re);
+    if (s.too_long) {
+        msg("Line too long after substitution; left unchanged");
+    }
+    if (doingglobal) {
+        rptlines = s.changed_lines;
+        rptlabel = "changed";
+        return;
+    }
+    if (s.substitutions > 0) {
+        if (s.changed_lines >= o_report[0]) {
+            msg("%ld substitutions on %ld lines", s.substitutions, s.changed_lines);
+        }
+    } else if (!s.failed) {
+        msg("Substitution failed");
+    }
+    rptlines = 0;
+}
+
+// --- Running commands from files and buffers.
+
+void cmd_source(LINEPOS, LINEPOS, int, int, char *extra) {
+    if (*extra == '\0') {
+        msg("\"source\" requires a filename");
+        return;
+    }
+    char name[BLKSIZE];  // the argument lives in tmpblk, which the commands run may reuse
+    std::snprintf(name, sizeof name, "%s", extra);
+    if (!doexrc(name)) {
+        msg("Can't open \"%s\"", name);
+    }
+}
+
+namespace {
+
+// Runs every non-empty line of text as an ex command line.
+void run_lines(char *text) {
+    while (*text != '\0') {
+        char *newline = std::strchr(text, '\n');
+        if (newline != nullptr) {
+            *newline = '\0';
+        }
+        if (*text != '\0') {
+            doexcmd(text, '\\');
+        }
+        if (newline == nullptr) {
+            break;
+        }
+        text = newline + 1;
+    }
+}
+
+}  // namespace
+
+void cmd_at(LINEPOS, LINEPOS, int, int, char *extra) {
+    if (at_running) {
+        msg("@ macros can't be nested");
+        return;
+    }
+    if (*extra == '"') {
+        extra++;
+    }
+    int name = static_cast<unsigned char>(*extra);
+    if (name < 'a' || name > 'z') {
+        msg("@ requires a cut buffer name (a-z)");
+        return;
+    }
+    char text[AT_BUFFER_SIZE];
+    int length = cb2str(name, text, AT_BUFFER_SIZE);
+    if (length <= 0) {
+        msg("buffer \"%c is empty", name);
+        return;
+    }
+    if (length >= AT_BUFFER_SIZE) {
+        msg("buffer \"%c is too large to execute", name);
+        return;
+    }
+    at_running = true;
+    run_lines(text);
+    at_running = false;
+}
+
+void cmd2_reset() {
+    std::memset(colors, 0, sizeof colors);
+    sub_confirm = sub_global = sub_print = false;
+    at_running = false;
+    doingglobal = 0;
+    win_ex_insert = 0;
 }
 
 // The global command, maps and abbreviations, digraphs and colours.
-
-std::uint16_t doingglobal = 0;
 
 namespace {
 
@@ -470,9 +1265,5 @@ void savecolor(int fd) {
     }
 }
 
-void cmd2_reset() {
-    doingglobal = 0;
-    std::memset(colors, 0, sizeof colors);
-}
 
 }  // namespace quill

@@ -11,7 +11,6 @@
 #include "ex/opts.h"
 #include "ex/optvar.h"
 #include "ex/sysdos.h"
-#include "platform/clipboard.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/tinytcap.h"
@@ -314,7 +313,6 @@ void mode_loop() {
 
 void shut_down() {
     cutend();
-    clipboard_reset();  // the text it still holds goes with the editor
     if (o_pcbios[0]) {
         v_cs();
     } else if (CQ != nullptr) {

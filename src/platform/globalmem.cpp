@@ -22,6 +22,17 @@ std::uintptr_t last_handle = 0;                               // numbers are nev
 std::size_t live_bytes = 0;                                   // bytes of all live blocks
 std::size_t limit = std::numeric_limits<std::size_t>::max();  // live_bytes may not pass it
 
+// Releases the storage of the blocks still alive (the clipboard's) when the program ends, before
+// the table that names them goes.
+struct ReleaseAtExit {
+    ~ReleaseAtExit() {
+        for (auto &entry : blocks) {
+            std::free(entry.second.bytes);
+        }
+        blocks.clear();
+    }
+} release_at_exit;
+
 HGLOBAL handle_of(std::uintptr_t number) {
     return reinterpret_cast<HGLOBAL>(number);
 }

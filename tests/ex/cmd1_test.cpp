@@ -197,11 +197,14 @@ TEST_F(FileCommands, TheExLoopRunsLinesUntilInputIsCancelled) {
 
 TEST_F(FileCommands, TheExLoopPrintsTheLineAfterAMoveWithAutoprint) {
     start();
+    o_pcbios[0] = 0;  // the termcap form, whose output the test captures
+    screen.clear();
     ttyread_push("2\n=\n\x04");
     mode = MODE_EX;
     ex();
-    std::vector<std::string> expected = {"The print command is not available yet", "2"};
+    std::vector<std::string> expected = {"2"};
     EXPECT_EQ(msg_history(), expected);
+    EXPECT_NE(screen.find("two"), std::string::npos) << screen;
 }
 
 TEST_F(FileCommands, TheExLoopEndsWhenTheModeChanges) {
@@ -225,7 +228,7 @@ TEST_F(FileCommands, FromVisualModeOutputCommandsStartOnANewLine) {
     screen.clear();
     exwrote = 1;
     run("p");
-    EXPECT_EQ(screen.find('\n'), std::string::npos) << "the ex output has begun already";
+    EXPECT_EQ(screen.find('\n'), screen.find("one") + 3) << "the ex output has begun already";
     mode = MODE_EX;
 }
 

@@ -104,7 +104,7 @@ TEST_F(ExLine, AnAddressAloneMovesTheCursor) {
     struct Case {
         const char *line;
         std::int32_t line_after;
-    } cases[] = {{"5", 5}, {"0", 1}, {"$", 10}, {"'b", 7}, {".+1", 4}, {"%", 3}, {"12", 3}};
+    } cases[] = {{"5", 5}, {"0", 1}, {"$", 10}, {"'b", 7}, {".+1", 4}, {"%", 10}, {"12", 3}};
     for (const Case &c : cases) {
         load(10, 3);
         mark['b' - 'a'] = make_pos(7, 0);
@@ -115,7 +115,8 @@ TEST_F(ExLine, AnAddressAloneMovesTheCursor) {
 
 TEST_F(ExLine, ABareRangePrints) {
     load(10, 3);
-    EXPECT_EQ(first_message("2,4"), "The print command is not available yet");
+    EXPECT_EQ(first_message("2,4"), "");
+    EXPECT_EQ(pos_line(cursor), 4) << "print leaves the cursor on the last line printed";
 }
 
 TEST_F(ExLine, MarksTakeTheLastAddress) {
