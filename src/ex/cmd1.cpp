@@ -445,7 +445,7 @@ std::int32_t errbase = 0;  // nlines when the list was (re)started for the file;
 std::string errdir;        // the folder the error list's names are relative to
 std::int32_t errline = 0;  // line number of the current error message
 
-// The directory of the current folder, or "." when it cannot be had.
+// The current folder, or "." when it cannot be had.
 std::string current_directory() {
     char here[4096];
     return getcwd(here, sizeof here) != nullptr ? here : ".";
