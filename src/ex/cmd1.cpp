@@ -60,10 +60,6 @@ void copy_name(char *destination, std::size_t size, const char *name) {
 
 }  // namespace
 
-void cmd_not_available(int id) {
-    msg("The %s command is not available yet", excmd_name(id));
-}
-
 bool write_range(LINEPOS from, LINEPOS to, int bang, const char *extra, bool for_filter) {
     bool append = extra[0] == '>' && extra[1] == '>';
     if (append) {
@@ -318,6 +314,11 @@ void show_arguments() {
     exrefresh();
 }
 
+// The argument list holds names (not just the empty entry of a start without file names).
+bool have_arguments() {
+    return !(nargs == 1 && args[0] == '\0');
+}
+
 }  // namespace
 
 void cmd_args(LINEPOS, LINEPOS, int, int, char *extra) {
@@ -328,7 +329,7 @@ void cmd_args(LINEPOS, LINEPOS, int, int, char *extra) {
         }
         return;
     }
-    if (!(nargs == 1 && args[0] == '\0')) {
+    if (have_arguments()) {
         show_arguments();
     }
 }
@@ -349,7 +350,8 @@ void cmd_xit(LINEPOS, LINEPOS, int id, int bang, char *extra) {
             return;
         }
     }
-    if (argno + 1 < nargs && (!warned || changes != warned_changes) && !(bang && id == CMD_QUIT)) {
+    if (have_arguments() && argno + 1 < nargs && (!warned || changes != warned_changes) &&
+        !(bang && id == CMD_QUIT)) {
         msg("More files to edit -- Use \":n\" to go to next file");
         warned = true;
         warned_changes = changes;

@@ -50,9 +50,6 @@ bool write_range(LINEPOS from, LINEPOS to, int bang, const char *extra, bool for
 bool parse_error_line(const char *line, char *file, std::size_t room, std::int32_t *number,
                       const char **message);
 
-// Says that a command of the table is not part of this build yet.
-void cmd_not_available(int id);
-
 // Back to the state of a freshly started editor (for tests).
 void cmd1_reset();
 void tags_reset();  // no previous tag, an empty tag stack, no open error list
