@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "buffer/blk.h"
 #include "buffer/modify.h"
 #include "buffer/tmp.h"
@@ -47,29 +48,12 @@ struct Fixture {
     }
 };
 
+using quill::bench::Quiet;
+
 Fixture &fixture() {
     static Fixture f;
     return f;
 }
-
-// Messages go to standard output: keep them out of the report while a benchmark runs.
-class Quiet {
-public:
-    Quiet() : saved_(dup(1)) {
-        std::fflush(stdout);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~Quiet() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
 
 void fresh_load() {
     cutend();
