@@ -29,12 +29,10 @@ protected:
         curses_capture(&screen);
         test::write_file(dir.file("notes"), "one\ntwo\nthree\n");
         test::write_file(dir.file("other"), "other\n");
-        ASSERT_NE(getcwd(home, sizeof home), nullptr);
         ASSERT_EQ(chdir(dir.path().c_str()), 0);
     }
     void TearDown() override {
         curses_capture(nullptr);
-        ASSERT_EQ(chdir(home), 0);
         test::EditorTest::TearDown();
     }
 
@@ -64,7 +62,6 @@ protected:
     std::string current_file() const { return origname.file != nullptr ? origname.file : ""; }
 
     std::string screen;
-    char home[4096];  // the working folder before the test
 };
 
 TEST_F(FileCommands, ChangedTextIsNotAbandonedWithoutBang) {

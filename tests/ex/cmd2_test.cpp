@@ -25,15 +25,6 @@ namespace {
 
 class TextCommands : public test::EditorTest {
 protected:
-    void SetUp() override {
-        test::EditorTest::SetUp();
-        ASSERT_NE(getcwd(home, sizeof home), nullptr);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(home), 0);
-        test::EditorTest::TearDown();
-    }
-
     // Loads the text as the file name and puts the cursor on line 1.
     void load(const std::string &text, const std::string &name = "text") {
         std::string path = dir.file(name);
@@ -61,8 +52,6 @@ protected:
         }
         return all;
     }
-
-    char home[4096];
 };
 
 TEST_F(TextCommands, PutOfANamedBufferAfterTheLastLine) {

@@ -27,17 +27,6 @@ std::int32_t line_of_mark(char name) {
 
 class ExLine : public test::EditorTest {
 protected:
-    void SetUp() override {
-        test::EditorTest::SetUp();
-        ASSERT_NE(getcwd(home, sizeof home), nullptr);
-    }
-    // Loading a file moves to its folder; the next test starts where this one did.
-    void TearDown() override {
-        ASSERT_EQ(chdir(home), 0);
-        test::EditorTest::TearDown();
-    }
-    char home[4096];
-
     // A buffer of count lines "line 1" ... with the cursor on line at.
     void load(int count, int at = 1) {
         std::string text;

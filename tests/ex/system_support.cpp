@@ -15,14 +15,12 @@ namespace quill::test {
 
 void ToolsTest::SetUp() {
     EditorTest::SetUp();
-    ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     curses_capture(&screen);
 }
 
 void ToolsTest::TearDown() {
     curses_capture(nullptr);
-    ASSERT_EQ(chdir(home_), 0);
     EditorTest::TearDown();
 }
 

@@ -27,9 +27,6 @@ protected:
     std::vector<std::string> files_starting(const std::string &prefix) const;
 
     std::string screen;  // what was written to the screen since the start of the test
-
-private:
-    char home_[4096] = {};
 };
 
 }  // namespace quill::test

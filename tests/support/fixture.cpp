@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "buffer/blk.h"
 #include "buffer/tmp.h"
@@ -83,6 +84,9 @@ void write_file(const std::string &path, const std::string &bytes) {
 }
 
 void EditorTest::SetUp() {
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    home_ = here;
     restart();
 }
 
@@ -93,6 +97,7 @@ void EditorTest::restart() {
 
 void EditorTest::TearDown() {
     reset_editor();
+    ASSERT_EQ(chdir(home_.c_str()), 0);
 }
 
 }  // namespace quill::test

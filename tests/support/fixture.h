@@ -38,6 +38,10 @@ protected:
     // Back to a fresh editor inside one test (for a table of cases); the folder stays.
     void restart();
     TempDir dir;
+
+private:
+    std::string home_;  // the working folder before the test, given back after it (loading a
+                        // file moves to the file's folder)
 };
 
 }  // namespace quill::test
