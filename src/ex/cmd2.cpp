@@ -1265,5 +1265,4 @@ void savecolor(int fd) {
     }
 }
 
-
 }  // namespace quill

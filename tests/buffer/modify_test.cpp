@@ -175,7 +175,7 @@ TEST_F(Edit, AnInsertionMergesTheBlockWithASmallSuccessor) {
     command([] { add(make_pos(1, 2), "+"); });
     EXPECT_EQ(blocks_in_use(), 2);
     EXPECT_EQ(lnum[1], 2);
-    before.insert(2, "+");
+    before.insert(before.begin() + 2, '+');
     EXPECT_EQ(buffer_text(), before);
     EXPECT_TRUE(store_consistent());
 }

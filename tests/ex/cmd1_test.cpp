@@ -55,8 +55,13 @@ protected:
 
     std::string only_message(const std::string &line) {
         std::vector<std::string> messages = run(line);
-        return messages.size() == 1 ? messages[0]
-                                    : "(" + std::to_string(messages.size()) + " messages)";
+        if (messages.size() == 1) {
+            return messages[0];
+        }
+        std::string count = "(";
+        count += std::to_string(messages.size());
+        count += " messages)";
+        return count;
     }
 
     std::string current_file() const { return origname.file != nullptr ? origname.file : ""; }

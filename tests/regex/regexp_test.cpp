@@ -19,8 +19,11 @@ std::string spans(const REGEXP &re, const char *subject) {
         if (!text.empty()) {
             text += ' ';
         }
-        text += std::to_string(n) + ':' + std::to_string(re.exec_startp(n) - subject) + '-' +
-                std::to_string(re.exec_endp(n) - subject);
+        text += std::to_string(n);
+        text += ':';
+        text += std::to_string(re.exec_startp(n) - subject);
+        text += '-';
+        text += std::to_string(re.exec_endp(n) - subject);
     }
     return text;
 }
