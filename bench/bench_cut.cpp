@@ -25,27 +25,27 @@ namespace {
 constexpr int FILE_LINES = 40000;  // short lines of the benchmark file (about 0.6 MB); twice
                                    // that still fits the edit buffer
 
-// A folder with the benchmark file, made once for the whole run.
-struct Fixture {
-    std::string dir;
-    std::string file;
-    long bytes = 0;
-    Fixture() {
-        char pattern[] = "/tmp/quill-bench-XXXXXX";
-        dir = mkdtemp(pattern);
-        file = dir + "/text.txt";
-        std::ofstream out(file, std::ios::binary);
-        for (int line = 0; line < FILE_LINES; line++) {
-            out << "short line " << line % 1000 << '\n';
-        }
-        bytes = static_cast<long>(out.tellp());
+// The benchmark text: FILE_LINES short lines.
+std::string short_lines() {
+    std::string text;
+    for (int line = 0; line < FILE_LINES; line++) {
+        text += "short line ";
+        text += std::to_string(line % 1000);
+        text += '\n';
     }
+    return text;
+}
+
+// A folder with the benchmark file, made once for the whole run.
+struct Fixture : quill::bench::BenchFile {
+    Fixture() : Fixture(short_lines()) {}
+    explicit Fixture(const std::string &text)
+        : BenchFile(text), bytes(static_cast<long>(text.size())) {}
     ~Fixture() {
         cutend();
         tmp_reset();
-        std::remove(file.c_str());
-        rmdir(dir.c_str());
     }
+    long bytes;  // size of the benchmark file
 };
 
 using quill::bench::Quiet;

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace quill::bench {
@@ -26,6 +29,29 @@ public:
 
 private:
     int saved_;  // the real standard output while it points at /dev/null
+};
+
+// A private folder holding one benchmark file with the given text; both go with the object.
+class BenchFile {
+public:
+    explicit BenchFile(const std::string &text) {
+        char pattern[] = "/tmp/quill-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            std::abort();
+        }
+        dir = pattern;
+        file = dir + "/text.txt";
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    ~BenchFile() {
+        std::remove(file.c_str());
+        rmdir(dir.c_str());
+    }
+    BenchFile(const BenchFile &) = delete;
+    BenchFile &operator=(const BenchFile &) = delete;
+
+    std::string dir;   // the folder, also the editor's temp-file directory
+    std::string file;  // the benchmark file inside it
 };
 
 }  // namespace quill::bench
