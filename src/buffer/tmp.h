@@ -19,9 +19,6 @@ bool tmpend(bool bang);
 void storename(const char *name);
 [[noreturn]] void deathtrap(int status);
 
-// Opens the existing temp file again for reading and writing; -1 on failure.
-int tmp_reopen();
-
 // Hang-up, terminate and the fault signals end the editor through deathtrap.
 void catch_fatal_signals();
 
