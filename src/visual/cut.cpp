@@ -68,7 +68,7 @@ void drop_file_unless_needed(int number) {
     if ((number == tmpnum && tmpfd >= 0) || names_file(number)) {
         return;
     }
-    char name[80];
+    char name[TMPNAME_SIZE];
     if (tmp_file_name(number, name, sizeof name)) {
         std::remove(name);
     }
@@ -90,7 +90,7 @@ bool read_block(const cut_buffer &record, int index, char *into) {
     if (record.tmpnum == tmpnum && tmpfd >= 0) {
         fd = tmpfd;
     } else {
-        char name[80];
+        char name[TMPNAME_SIZE];
         if (tmp_file_name(record.tmpnum, name, sizeof name)) {
             fd = open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             own = true;

@@ -7,8 +7,11 @@
 namespace quill {
 
 // The process environment only, until the settings file's ENV section exists.
+bool win_getenv_cut = false;
+
 char *win_getenv(const char *name) {
-    static char value[255];
+    static char value[WIN_GETENV_SIZE];
+    win_getenv_cut = false;
     if (std::strcmp(name, "LINES") == 0 || std::strcmp(name, "COLUMNS") == 0) {
         return nullptr;
     }
@@ -16,7 +19,8 @@ char *win_getenv(const char *name) {
     if (found == nullptr) {
         return nullptr;
     }
-    std::snprintf(value, sizeof value, "%s", found);
+    int length = std::snprintf(value, sizeof value, "%s", found);
+    win_getenv_cut = length >= static_cast<int>(sizeof value);
     return value;
 }
 
