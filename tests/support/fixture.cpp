@@ -27,6 +27,7 @@
 #include "visual/cut.h"
 #include "visual/digraph.h"
 #include "visual/move5.h"
+#include "visual/vcmd.h"
 #include "win/wsearch.h"
 
 namespace quill::test {
@@ -53,6 +54,7 @@ void reset_editor() {
     clipboard_reset();
     globalmem_reset();
     cut_reset();
+    vcmd_reset();
 }
 
 TempDir::TempDir() {
