@@ -20,6 +20,7 @@
 #include "ex/system.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
+#include "platform/profile.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -53,6 +54,7 @@ void reset_editor() {
     clipboard_reset();
     globalmem_reset();
     cut_reset();
+    profile_reset();
 }
 
 TempDir::TempDir() {
@@ -93,6 +95,7 @@ void EditorTest::SetUp() {
 void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
+    profile_set_folder(dir.file("config"));  // never the user's own settings
 }
 
 void EditorTest::TearDown() {
