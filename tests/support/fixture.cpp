@@ -26,6 +26,7 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
+#include "visual/move3.h"
 #include "visual/move5.h"
 #include "win/wsearch.h"
 
@@ -42,6 +43,7 @@ void reset_editor() {
     main_reset();
     sysdos_reset();
     system_reset();
+    move3_reset();
     move5_reset();
     pcwin_reset();
     curses_reset();
