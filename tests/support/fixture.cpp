@@ -28,6 +28,7 @@
 #include "visual/digraph.h"
 #include "visual/move3.h"
 #include "visual/move5.h"
+#include "visual/vcmd.h"
 #include "win/wsearch.h"
 
 namespace quill::test {
@@ -55,6 +56,7 @@ void reset_editor() {
     clipboard_reset();
     globalmem_reset();
     cut_reset();
+    vcmd_reset();
 }
 
 TempDir::TempDir() {
