@@ -27,7 +27,9 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
+#include "visual/move3.h"
 #include "visual/move5.h"
+#include "visual/vcmd.h"
 #include "win/wsearch.h"
 
 namespace quill::test {
@@ -43,6 +45,7 @@ void reset_editor() {
     main_reset();
     sysdos_reset();
     system_reset();
+    move3_reset();
     move5_reset();
     pcwin_reset();
     curses_reset();
@@ -54,6 +57,7 @@ void reset_editor() {
     clipboard_reset();
     globalmem_reset();
     cut_reset();
+    vcmd_reset();
     profile_reset();
 }
 
