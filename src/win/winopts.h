@@ -1,4 +1,4 @@
-// The editor's view of its environment (later also the settings file's ENV section).
+// The editor's view of its environment: the settings file's ENV section over the process's.
 #pragma once
 
 namespace quill {
