@@ -17,13 +17,18 @@ namespace quill {
 
 namespace {
 
-std::string folder_override;  // the test hook's folder, "" for the settings folder
+// The test hook's folder, "" for the settings folder. A function's own static, because the
+// program's settings are read while static objects are still being built.
+std::string &folder_override() {
+    static std::string folder;
+    return folder;
+}
 
 using Lines = std::vector<std::string>;
 
 std::string settings_folder() {
-    if (!folder_override.empty()) {
-        return folder_override;
+    if (!folder_override().empty()) {
+        return folder_override();
     }
     const char *config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') {
@@ -318,11 +323,11 @@ bool WritePrivateProfileString(const char *section, const char *key, const char 
 }
 
 void profile_set_folder(const std::string &folder) {
-    folder_override = folder;
+    folder_override() = folder;
 }
 
 void profile_reset() {
-    folder_override.clear();
+    folder_override().clear();
 }
 
 }  // namespace quill

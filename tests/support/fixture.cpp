@@ -30,6 +30,7 @@
 #include "visual/move3.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
+#include "win/wqlset.h"
 #include "win/wsearch.h"
 
 namespace quill::test {
@@ -59,6 +60,7 @@ void reset_editor() {
     cut_reset();
     vcmd_reset();
     profile_reset();
+    wqlset_reset();
 }
 
 TempDir::TempDir() {
@@ -100,6 +102,7 @@ void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
     profile_set_folder(dir.file("config"));  // never the user's own settings
+    wqlset_reset();
 }
 
 void EditorTest::TearDown() {
