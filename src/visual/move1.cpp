@@ -51,4 +51,24 @@ LINEPOS m_tomark(LINEPOS, long, int key) {
     return 0;
 }
 
+LINEPOS m_right(LINEPOS, long, int, int) {
+    return 0;
+}
+
+LINEPOS m_left(LINEPOS, long) {
+    return 0;
+}
+
+LINEPOS m_tocol(LINEPOS, long, int) {
+    return 0;
+}
+
+LINEPOS m_front(LINEPOS, long) {
+    return 0;
+}
+
+LINEPOS m_rear(LINEPOS, long) {
+    return 0;
+}
+
 }  // namespace quill
