@@ -20,6 +20,7 @@
 #include "ex/system.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
+#include "platform/profile.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -29,6 +30,7 @@
 #include "visual/move3.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
+#include "win/wqlset.h"
 #include "win/wsearch.h"
 
 namespace quill::test {
@@ -57,6 +59,8 @@ void reset_editor() {
     globalmem_reset();
     cut_reset();
     vcmd_reset();
+    profile_reset();
+    wqlset_reset();
 }
 
 TempDir::TempDir() {
@@ -97,6 +101,8 @@ void EditorTest::SetUp() {
 void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
+    profile_set_folder(dir.file("config"));  // never the user's own settings
+    wqlset_reset();
 }
 
 void EditorTest::TearDown() {
