@@ -1,5 +1,6 @@
 #include "win/winopts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,9 @@ char *win_getenv(const char *name) {
     int length = GetPrivateProfileString("ENV", key, fallback != nullptr ? fallback : NOT_SET,
                                          whole, sizeof whole, "quill.ini");
     win_getenv_cut = length >= static_cast<int>(sizeof value);
-    std::snprintf(value, sizeof value, "%s", whole);
+    std::size_t kept = std::min(std::strlen(whole), sizeof value - 1);
+    std::memcpy(value, whole, kept);
+    value[kept] = '\0';
     return std::strcmp(value, NOT_SET) == 0 ? nullptr : value;
 }
 
