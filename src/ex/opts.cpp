@@ -17,6 +17,7 @@
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "win/winopts.h"
+#include "win/wqlset.h"
 
 namespace quill {
 
@@ -343,8 +344,7 @@ void initopts() {
             break;
         }
     }
-    // No program settings hold a ControlZ value, so none is written at the end of files.
-    o_controlz[0] = 0;
+    win_quill_settings.load_settings();  // its ControlZ value replaces the option's default
     o_lines[0] = static_cast<unsigned char>(std::clamp<int>(LINES, o_lines[1], o_lines[2]));
     o_columns[0] = static_cast<unsigned char>(std::clamp<int>(COLS, o_columns[1], o_columns[2]));
     o_scroll[0] = static_cast<unsigned char>(std::max(LINES / 2 - 1, 1));

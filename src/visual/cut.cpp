@@ -478,7 +478,8 @@ void cut(LINEPOS from, LINEPOS to) {
         finish_append(from, copy_end);
         significant = was_significant;
     }
-    if (record->count > 0) {
+    // The text of an input goes to . only: the clipboard keeps the last cut a user made.
+    if (record->count > 0 && name != '.') {
         copy_to_clipboard(*record);
     }
 }

@@ -1,5 +1,7 @@
-// The editor's view of its environment (later also the settings file's ENV section).
+// The editor's view of its environment: the settings file's ENV section over the process's.
 #pragma once
+
+#include "platform/clipboard.h"
 
 namespace quill {
 
@@ -7,7 +9,19 @@ namespace quill {
 // or null. LINES and COLUMNS always give null: the screen size never comes from the environment.
 char *win_getenv(const char *name);
 
-// Applies the option values stored in the settings file (once, at start-up).
+// Applies the option values stored in the settings file's setopts section (once, at start-up,
+// after EXINIT and the start-up file, so they win over both). A number outside its option's
+// range is reported and ignored.
 void win_load_setopts();
+
+// True when value lies within the range of the numeric option (value, minimum, maximum bytes);
+// otherwise reports message with the range under it and returns false.
+bool opt_validate(HWND owner, int value, const unsigned char *option, const char *message);
+
+// The options the Search and Replace dialogs set.
+int win_get_ignorecase();
+void win_set_ignorecase(int flag);
+int win_get_magic();
+void win_set_magic(int flag);
 
 }  // namespace quill
