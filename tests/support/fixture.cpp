@@ -20,6 +20,7 @@
 #include "ex/system.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
+#include "platform/windows.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -50,6 +51,7 @@ void reset_editor() {
     wsearch_reset();
     digraph_reset();
     load_builtin_digraphs();
+    windows_reset();
     clipboard_reset();
     globalmem_reset();
     cut_reset();
