@@ -5,6 +5,9 @@
 
 namespace quill {
 
+extern std::int32_t topline;  // the text line shown on screen row 0 (at least 1)
+extern std::int16_t leftcol;  // the first text column shown (horizontal scroll)
+
 // Lines from..old_end of the old text became from..new_end; the screen follows at the next redraw.
 void redrawrange(std::int32_t from, std::int32_t old_end, std::int32_t new_end);
 

@@ -1,13 +1,31 @@
-// The editor's view of its environment (later also the settings file's ENV section).
+// The editor's view of its environment: the settings file's ENV section over the process's.
 #pragma once
+
+#include "platform/clipboard.h"
 
 namespace quill {
 
-// The value of an environment variable in a static 255-byte buffer (valid until the next call),
-// or null. LINES and COLUMNS always give null: the screen size never comes from the environment.
+// The value of an environment variable in a static buffer of WIN_GETENV_SIZE bytes (valid until
+// the next call), or null. LINES and COLUMNS always give null: the screen size never comes from
+// the environment. A longer value is cut short and win_getenv_cut tells so.
+constexpr int WIN_GETENV_SIZE = 256;  // a value of 255 bytes (a folder path) and its NUL
 char *win_getenv(const char *name);
 
-// Applies the option values stored in the settings file (once, at start-up).
+extern bool win_getenv_cut;  // the last value win_getenv gave did not fit and was cut short
+
+// Applies the option values stored in the settings file's setopts section (once, at start-up,
+// after EXINIT and the start-up file, so they win over both). A number outside its option's
+// range is reported and ignored.
 void win_load_setopts();
+
+// True when value lies within the range of the numeric option (value, minimum, maximum bytes);
+// otherwise reports message with the range under it and returns false.
+bool opt_validate(HWND owner, int value, const unsigned char *option, const char *message);
+
+// The options the Search and Replace dialogs set.
+int win_get_ignorecase();
+void win_set_ignorecase(int flag);
+int win_get_magic();
+void win_set_magic(int flag);
 
 }  // namespace quill

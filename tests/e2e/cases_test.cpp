@@ -41,7 +41,8 @@ struct Case {
 std::vector<Case> all_cases() {
     std::vector<Case> cases;
     for (const fs::directory_entry &group : fs::directory_iterator(cases_root())) {
-        if (!group.is_directory()) {
+        // The visual group's cases run on a pseudo-terminal (visual_cases_test.cpp).
+        if (!group.is_directory() || group.path().filename() == "visual") {
             continue;
         }
         for (const fs::directory_entry &folder : fs::directory_iterator(group.path())) {

@@ -148,16 +148,25 @@ PtySession::~PtySession() {
     }
 }
 
-bool PtySession::start(const std::string &folder, const std::vector<std::string> &args) {
+bool PtySession::start(const std::string &folder, const std::vector<std::string> &args,
+                       const std::vector<std::string> &env, int rows, int columns) {
     struct winsize size = {};
-    size.ws_row = 24;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
         return false;
     }
     std::vector<std::string> argv_strings = {quill_binary()};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<std::string> env_strings = session_environment(folder, {"TERM=xterm"});
+    std::vector<std::string> settings = {"TERM=xterm"};
+    for (const std::string &setting : env) {
+        if (setting.rfind("TERM=", 0) == 0) {
+            settings[0] = setting;
+        } else {
+            settings.push_back(setting);
+        }
+    }
+    std::vector<std::string> env_strings = session_environment(folder, settings);
     std::vector<char *> argv = pointers(argv_strings), envp = pointers(env_strings);
     child_ = fork();
     if (child_ == 0) {
@@ -198,6 +207,60 @@ void PtySession::type(const std::string &keys) {
     }
 }
 
+void PtySession::send(const std::string &bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = write(master_, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    drain(10);
+}
+
+void PtySession::resize(int rows, int columns) {
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+    if (child_ > 0) {
+        kill(child_, SIGWINCH);
+    }
+    drain(10);
+}
+
+bool PtySession::running() {
+    if (child_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+        child_ = -1;
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+bool PtySession::wait_quiet(int quiet_ms, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        std::size_t before = output_.size();
+        drain(quiet_ms);
+        if (output_.size() == before) {
+            return true;
+        }
+        if (!running()) {
+            drain(0);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+    }
+}
+
 void PtySession::signal(int number) {
     if (child_ > 0) {
         kill(child_, number);
@@ -218,6 +281,10 @@ bool PtySession::wait_for(const std::string &text, int seconds) {
 int PtySession::wait_exit(int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
+    if (child_ <= 0) {
+        drain(0);
+        return exit_status_;
+    }
     for (;;) {
         drain(5);
         pid_t done = waitpid(child_, &status, WNOHANG);

@@ -24,7 +24,7 @@ BatchResult run_batch(const std::string &folder, const std::vector<std::string> 
                       const std::string &input, const std::vector<std::string> &env = {},
                       const std::string &program = "");
 
-// quill on a pseudo-terminal of 24 rows and 80 columns, with TERM=xterm.
+// quill on a pseudo-terminal (24 rows and 80 columns unless given), with TERM=xterm.
 class PtySession {
 public:
     PtySession() = default;
@@ -33,9 +33,16 @@ public:
     PtySession &operator=(const PtySession &) = delete;
 
     // Starts quill in folder as run_batch does; false when no pseudo-terminal can be had.
-    bool start(const std::string &folder, const std::vector<std::string> &args);
-    void type(const std::string &keys);  // sends keys as typed
-    void signal(int number);             // sends the program a signal
+    // env adds NAME=value settings (TERM among them replaces xterm).
+    bool start(const std::string &folder, const std::vector<std::string> &args,
+               const std::vector<std::string> &env = {}, int rows = 24, int columns = 80);
+    void type(const std::string &keys);   // sends keys as typed
+    void send(const std::string &bytes);  // sends bytes at once (a key's whole sequence)
+    void resize(int rows, int columns);   // the window changes size (SIGWINCH)
+    // Waits until no output came for quiet_ms or the program ended; false after the limit.
+    bool wait_quiet(int quiet_ms, int seconds = 20);
+    bool running();           // the program has not ended yet (its status is kept for wait_exit)
+    void signal(int number);  // sends the program a signal
     // Waits until the output since the start holds text; false after the time limit.
     bool wait_for(const std::string &text, int seconds = 20);
     // Waits for the program to end; its exit status (or 128 + signal), -1 after the time limit.
@@ -47,6 +54,7 @@ private:
     void drain(int milliseconds);
     int master_ = -1, slave_ = -1;
     int child_ = -1;
+    int exit_status_ = -1;  // once the program has ended
     std::string output_;
 };
 

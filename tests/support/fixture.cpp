@@ -20,6 +20,7 @@
 #include "ex/system.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
+#include "platform/profile.h"
 #include "platform/windows.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
@@ -27,7 +28,10 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
+#include "visual/move3.h"
 #include "visual/move5.h"
+#include "visual/vcmd.h"
+#include "win/wqlset.h"
 #include "win/wsearch.h"
 
 namespace quill::test {
@@ -43,6 +47,7 @@ void reset_editor() {
     main_reset();
     sysdos_reset();
     system_reset();
+    move3_reset();
     move5_reset();
     pcwin_reset();
     curses_reset();
@@ -55,6 +60,9 @@ void reset_editor() {
     clipboard_reset();
     globalmem_reset();
     cut_reset();
+    vcmd_reset();
+    profile_reset();
+    wqlset_reset();
 }
 
 TempDir::TempDir() {
@@ -95,6 +103,8 @@ void EditorTest::SetUp() {
 void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
+    profile_set_folder(dir.file("config"));  // never the user's own settings
+    wqlset_reset();
 }
 
 void EditorTest::TearDown() {

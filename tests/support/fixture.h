@@ -30,7 +30,7 @@ std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
 
 // A gtest fixture that resets the editor and gives each test its own temp folder, which also
-// becomes the option directory (where temp files go).
+// becomes the option directory (where temp files go); settings files go to its "config" folder.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -1,0 +1,298 @@
+// Runs every visual-mode case folder tests/e2e/visual/<case>/ on a pseudo-terminal: the built
+// quill with a fixed screen size and TERM, the keys typed, its output rendered by the test
+// terminal, and the screen and the files compared with what the case expects.
+//
+// A case folder holds:
+//   keys      the keys typed; line breaks in the file are not typed. Special keys are written
+//             <Esc> <CR> <NL> <Tab> <BS> <Del> <Space> <lt> (a "<"), <C-x> (a control key),
+//             <Up> <Down> <Left> <Right> <Home> <End> <PageUp> <PageDown> <Insert> <Delete>;
+//             <Pause> waits until the screen is still, <Pause 500> waits 500 ms, and
+//             <Resize 30x100> gives the terminal 30 rows and 100 columns.
+//   args      the command-line arguments, one per line (default: "file")
+//   env       environment settings NAME=value, one per line (optional; TERM defaults to xterm)
+//   size      "rows columns" of the terminal (default "24 80")
+//   in/       files copied into the working folder first (optional)
+//   out/      files the working folder must then hold, byte for byte (optional)
+//   screen    the expected screen once the keys are typed: its rows with trailing blanks
+//             removed; blank rows at the end may be left out (optional)
+//   attrs     the expected attributes of those rows, one letter per cell (' ' normal,
+//             'r' reverse, 'b' bold, 'u' underline, 'x' other), same trimming (optional)
+//   cursor    the expected cursor position "row column", counted from 0 (optional)
+//   status    the expected exit status (optional)
+//   skip      a reason: the case is reported as skipped with it (for cases that wait for a
+//             feature)
+// When the keys do not end the session, it is ended with <Esc><Esc>:q!<CR> after the screen
+// is taken. Every run also checks that no temp file is left behind.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/session.h"
+#include "e2e/test_terminal.h"
+#include "support/fixture.h"
+
+namespace quill::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path visual_root() {
+    return fs::path(__FILE__).parent_path() / "visual";
+}
+
+struct VisualCase {
+    std::string name;
+    fs::path folder;
+};
+
+void PrintTo(const VisualCase &c, std::ostream *out) {
+    *out << c.folder.string();
+}
+
+std::vector<VisualCase> visual_cases() {
+    std::vector<VisualCase> cases;
+    if (!fs::exists(visual_root())) {
+        return cases;
+    }
+    for (const fs::directory_entry &folder : fs::directory_iterator(visual_root())) {
+        if (folder.is_directory() && fs::exists(folder.path() / "keys")) {
+            std::string name = folder.path().filename().string();
+            std::replace_if(
+                name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+            cases.push_back({name, folder.path()});
+        }
+    }
+    std::sort(cases.begin(), cases.end(),
+              [](const VisualCase &a, const VisualCase &b) { return a.name < b.name; });
+    return cases;
+}
+
+std::vector<std::string> lines_of(const fs::path &file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// One step of a key script: bytes to send, a pause, or a resize.
+struct KeyStep {
+    enum class Kind { keys, pause, settle, resize } kind = Kind::keys;
+    std::string bytes;  // keys: sent together (a special key's whole sequence)
+    int value = 0;      // pause: milliseconds; resize: rows
+    int columns = 0;    // resize: columns
+};
+
+// The byte sequence of a named key as an xterm sends it in keypad mode, or "" when unknown.
+std::string named_key(const std::string &name) {
+    static const std::pair<const char *, const char *> keys[] = {
+        {"Esc", "\033"},         {"CR", "\r"},          {"NL", "\n"},
+        {"Tab", "\t"},           {"BS", "\b"},          {"Del", "\177"},
+        {"Space", " "},          {"lt", "<"},           {"Up", "\033OA"},
+        {"Down", "\033OB"},      {"Right", "\033OC"},   {"Left", "\033OD"},
+        {"Home", "\033OH"},      {"End", "\033OF"},     {"PageUp", "\033[5~"},
+        {"PageDown", "\033[6~"}, {"Insert", "\033[2~"}, {"Delete", "\033[3~"},
+    };
+    for (const auto &[key, bytes] : keys) {
+        if (name == key) {
+            return bytes;
+        }
+    }
+    if (name.size() == 3 && name[0] == 'C' && name[1] == '-') {
+        char c = name[2];
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        if (c >= '@' && c <= '_') {
+            return std::string(1, static_cast<char>(c - '@'));
+        }
+        if (c == '?') {
+            return "\177";
+        }
+    }
+    return "";
+}
+
+// Parses a key script; a malformed step is reported in error.
+std::vector<KeyStep> parse_keys(const std::string &script, std::string *error) {
+    std::vector<KeyStep> steps;
+    for (std::size_t i = 0; i < script.size(); i++) {
+        char c = script[i];
+        if (c == '\n') {
+            continue;
+        }
+        std::size_t close = c == '<' ? script.find('>', i + 1) : std::string::npos;
+        if (close == std::string::npos) {
+            steps.push_back({KeyStep::Kind::keys, std::string(1, c)});
+            continue;
+        }
+        std::string name = script.substr(i + 1, close - i - 1);
+        i = close;
+        KeyStep step;
+        if (name == "Pause") {
+            step.kind = KeyStep::Kind::settle;
+        } else if (name.rfind("Pause ", 0) == 0) {
+            step.kind = KeyStep::Kind::pause;
+            step.value = std::atoi(name.c_str() + 6);
+        } else if (name.rfind("Resize ", 0) == 0) {
+            step.kind = KeyStep::Kind::resize;
+            if (std::sscanf(name.c_str() + 7, "%dx%d", &step.value, &step.columns) != 2) {
+                *error = "bad resize step <" + name + ">";
+            }
+        } else {
+            step.bytes = named_key(name);
+            if (step.bytes.empty()) {
+                *error = "unknown key <" + name + ">";
+            }
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+// Text with its trailing blank lines removed.
+std::string without_trailing_blank_lines(std::string text) {
+    while (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n") {
+        text.pop_back();
+    }
+    if (text == "\n") {
+        text.clear();
+    }
+    return text;
+}
+
+// Renders the session's output into the terminal as it arrives.
+class Screen {
+public:
+    Screen(PtySession &session, int rows, int columns)
+        : session_(session), terminal_(rows, columns) {}
+    void catch_up() {
+        const std::string &output = session_.output();
+        terminal_.feed(output.substr(fed_));
+        fed_ = output.size();
+    }
+    TestTerminal &terminal() { return terminal_; }
+
+private:
+    PtySession &session_;
+    TestTerminal terminal_;
+    std::size_t fed_ = 0;
+};
+
+constexpr int SETTLE_MS = 150;  // no output for this long: the screen is still
+
+class VisualCases : public ::testing::TestWithParam<VisualCase> {};
+
+TEST_P(VisualCases, Run) {
+    if (quill_binary().empty()) {
+        GTEST_SKIP() << "QUILL_BINARY is not set: run the suite through ctest";
+    }
+    const VisualCase &c = GetParam();
+    if (fs::exists(c.folder / "skip")) {
+        GTEST_SKIP() << c.folder.filename() << ": " << read_file(c.folder / "skip");
+    }
+    std::string error;
+    std::vector<KeyStep> steps = parse_keys(read_file(c.folder / "keys"), &error);
+    ASSERT_TRUE(error.empty()) << c.folder << ": " << error;
+
+    int rows = 24, columns = 80;
+    if (fs::exists(c.folder / "size")) {
+        std::istringstream(read_file(c.folder / "size")) >> rows >> columns;
+    }
+    std::vector<std::string> args = {"file"};
+    if (fs::exists(c.folder / "args")) {
+        args = lines_of(c.folder / "args");
+    }
+    TempDir work;
+    fs::create_directory(work.file("home"));
+    fs::create_directory(work.file("tmp"));
+    if (fs::exists(c.folder / "in")) {
+        fs::copy(c.folder / "in", work.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    PtySession session;
+    ASSERT_TRUE(session.start(work.path(), args, lines_of(c.folder / "env"), rows, columns))
+        << "no pseudo-terminal here";
+    Screen screen(session, rows, columns);
+    ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.folder << ": the screen never settled";
+    for (const KeyStep &step : steps) {
+        switch (step.kind) {
+        case KeyStep::Kind::keys:
+            session.send(step.bytes);
+            break;
+        case KeyStep::Kind::settle:
+            session.wait_quiet(SETTLE_MS);
+            break;
+        case KeyStep::Kind::pause:
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.value));
+            break;
+        case KeyStep::Kind::resize:
+            session.wait_quiet(SETTLE_MS);
+            screen.catch_up();
+            screen.terminal().resize(step.value, step.columns);
+            session.resize(step.value, step.columns);
+            break;
+        }
+    }
+    ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.folder << ": the screen never settled";
+    screen.catch_up();
+    TestTerminal &terminal = screen.terminal();
+    if (fs::exists(c.folder / "screen")) {
+        std::string diff = line_diff(without_trailing_blank_lines(read_file(c.folder / "screen")),
+                                     without_trailing_blank_lines(terminal.screen()));
+        EXPECT_TRUE(diff.empty()) << c.folder << ": the screen differs:\n" << diff;
+    }
+    if (fs::exists(c.folder / "attrs")) {
+        std::string diff = line_diff(without_trailing_blank_lines(read_file(c.folder / "attrs")),
+                                     without_trailing_blank_lines(terminal.attribute_screen()));
+        EXPECT_TRUE(diff.empty()) << c.folder << ": the attributes differ:\n"
+                                  << diff << "on the screen\n"
+                                  << terminal.screen();
+    }
+    if (fs::exists(c.folder / "cursor")) {
+        std::ostringstream where;
+        where << terminal.cursor_row() << " " << terminal.cursor_column() << "\n";
+        EXPECT_EQ(read_file(c.folder / "cursor"), where.str())
+            << c.folder << ": the cursor is elsewhere on the screen\n"
+            << terminal.screen();
+    }
+    if (session.running()) {
+        session.send("\033\033:q!\r");
+    }
+    int status = session.wait_exit();
+    ASSERT_NE(status, -1) << c.folder << ": the session did not end\n" << terminal.screen();
+    if (fs::exists(c.folder / "status")) {
+        EXPECT_EQ(std::to_string(status) + "\n", read_file(c.folder / "status")) << "exit status";
+    }
+    if (fs::exists(c.folder / "out")) {
+        for (const fs::directory_entry &expected :
+             fs::recursive_directory_iterator(c.folder / "out")) {
+            if (!expected.is_regular_file()) {
+                continue;
+            }
+            fs::path relative = fs::relative(expected.path(), c.folder / "out");
+            fs::path actual = fs::path(work.path()) / relative;
+            ASSERT_TRUE(fs::exists(actual)) << c.folder << ": " << relative << " was not written";
+            std::string diff = line_diff(read_file(expected.path()), read_file(actual));
+            EXPECT_TRUE(diff.empty()) << c.folder << ": file " << relative << " differs:\n" << diff;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(work.file("tmp"))) << c.folder << ": a temp file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Visual, VisualCases, ::testing::ValuesIn(visual_cases()),
+                         [](const ::testing::TestParamInfo<VisualCase> &info) {
+                             return info.param.name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VisualCases);
+
+}  // namespace
+}  // namespace quill::test
