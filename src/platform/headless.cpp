@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/charset.h"
+#include "platform/cp1252.h"
 
 namespace quill {
 
@@ -106,17 +106,11 @@ constexpr NamedKey NAMED_KEYS[] = {
 
 // A code point as a byte of the display's character set; false when it has none.
 bool to_byte(char32_t code_point, unsigned char *byte) {
-    if (code_point < 0x80 || (code_point >= 0xA0 && code_point < 0x100)) {
-        *byte = static_cast<unsigned char>(code_point);
-        return true;
-    }
-    for (int b = 0x80; b < 0xA0; ++b)
-        if (cp1252_to_unicode(static_cast<unsigned char>(b)) == code_point &&
-            static_cast<char32_t>(b) != code_point) {
-            *byte = static_cast<unsigned char>(b);
-            return true;
-        }
-    return false;
+    int mapped = unicode_to_cp1252(code_point);
+    if (mapped < 0)
+        return false;
+    *byte = static_cast<unsigned char>(mapped);
+    return true;
 }
 
 // Decodes one UTF-8 character at text[*at]; a byte that does not start a valid sequence is
@@ -526,7 +520,7 @@ std::string HeadlessBackend::row_text(int row) const {
     for (int column = 0; column < columns_; ++column) {
         unsigned char c = cell(column, row).character;
         char32_t code_point = cp1252_to_unicode(c);
-        if (c < 0x20 || c == 0x7F || (code_point >= 0x80 && code_point < 0xA0))
+        if (c < 0x20 || c == 0x7F || code_point == 0)
             code_point = '?';
         append_utf8(text, code_point);
         if (c != ' ')
