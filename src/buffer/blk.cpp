@@ -297,11 +297,12 @@ bool undo() {
         msg("Trouble rereading the old header from tmp file");
     }
     cursor = undo_cursor;
+    // The restored text differs from what was last written, even right after a write.
+    significant = 1;
     beforedo(true);
     afterdo();
     blkinit();
     hdr = oldhdr;
-    significant = 1;
     changes++;
     return true;
 }

@@ -27,7 +27,7 @@
 namespace quill {
 
 int tmpnum = 0;
-char tmpname[80];
+char tmpname[TMPNAME_SIZE];
 
 namespace {
 
@@ -263,6 +263,12 @@ std::string absolute(const char *name) {
     return path + name;
 }
 
+// Whether the file's permission bits let anybody write it. They decide for every user: a file
+// nobody may write is read-only for the superuser too, whom access() would let write it.
+bool has_write_bit(const struct stat &st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 // Opens the named file for loading; -1 when there is none to load (a message says why, except
 // for a file that does not exist, which *missing reports).
 int open_for_load(bool *missing) {
@@ -287,7 +293,7 @@ int open_for_load(bool *missing) {
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (o_readonly[0] || access(origname.fullpath, W_OK) != 0) {
+    if (o_readonly[0] || !has_write_bit(st) || access(origname.fullpath, W_OK) != 0) {
         viflags |= FILE_READONLY;
     }
     return fd;
@@ -306,6 +312,8 @@ void start_new_buffer() {
         msg("\"[NO FILE]\"  1 line, 1 char");
     }
 }
+
+SaveWriter save_writer = write_all;  // what saves write through
 
 // Writes the text (and the Ctrl-Z of the option controlz); false on a short write.
 bool write_text(int fd, long *bytes) {
@@ -326,13 +334,13 @@ bool write_text(int fd, long *bytes) {
             }
             out[n++] = block->c[j];
         }
-        if (!write_all(fd, out, static_cast<std::size_t>(n))) {
+        if (!save_writer(fd, out, static_cast<std::size_t>(n))) {
             return false;
         }
     }
     if (o_controlz[0]) {
         char z = CTRL_Z;
-        return write_all(fd, &z, 1);
+        return save_writer(fd, &z, 1);
     }
     return true;
 }
@@ -342,7 +350,27 @@ struct SaveTarget {
     std::string path;     // the file written (a symbolic link's target)
     std::string scratch;  // the new file renamed over path; empty when writing in place
     int fd = -1;
+    bool in_place = false;  // an existing regular file overwritten where it is
+    off_t old_size = 0;     // its size before the save (in place only)
 };
+
+// A save under way, for the fatal path: what it must clean up and what it must name.
+volatile std::sig_atomic_t saving = 0;  // a save is writing
+char saving_scratch[PATH_MAX];          // its new file beside the old one; "" when in place
+char saving_kept[1024];                 // the copy of the old contents of a file written in place
+char saving_path[PATH_MAX];             // the file being written
+
+void save_begins(const SaveTarget &t) {
+    std::snprintf(saving_path, sizeof saving_path, "%s", t.path.c_str());
+    std::snprintf(saving_scratch, sizeof saving_scratch, "%s", t.scratch.c_str());
+    saving_kept[0] = '\0';
+    saving = 1;
+}
+
+void save_ends() {
+    saving = 0;
+    saving_scratch[0] = saving_kept[0] = saving_path[0] = '\0';
+}
 
 // The directory part of a path ("." when it has none).
 std::string dir_of(const std::string &path) {
@@ -391,15 +419,66 @@ bool open_target(SaveTarget &t, const char *name) {
     if (exists && S_ISREG(st.st_mode) && open_beside(t, st)) {
         return true;
     }
+    if (exists && S_ISREG(st.st_mode)) {
+        // Not truncated: the old text stays until the new text is known to fit.
+        t.in_place = true;
+        t.old_size = st.st_size;
+        t.fd = open(t.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+        return t.fd >= 0;
+    }
     t.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     return t.fd >= 0;
+}
+
+// The bytes write_text will write.
+off_t text_size_on_disk() {
+    bool dos = viflags & FILE_DOSTEXT;
+    off_t size = 0;
+    for (int i = 1; i < MAXBLKS; i++) {
+        const BLK *block = blkget(i);
+        if (block->c[0] == '\0') {
+            break;
+        }
+        int length = static_cast<int>(strnlen(block->c, BLKSIZE));
+        size += length + (dos ? newlines_in(block->c, length) : 0);
+    }
+    return size + (o_controlz[0] ? 1 : 0);
+}
+
+// Before a file is overwritten in place: room for the new text is reserved and the old text
+// copied to the state folder. False, with the file untouched, when either cannot be done.
+bool prepare_in_place(SaveTarget &t) {
+    off_t size = text_size_on_disk();
+    int reserved = size > t.old_size ? posix_fallocate(t.fd, 0, size) : 0;
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+        return false;  // a full disk or a size limit: nothing was written
+    }
+    if (!keep_old_copy(t.fd, saving_kept, sizeof saving_kept)) {
+        saving_kept[0] = '\0';
+        return false;
+    }
+    return lseek(t.fd, 0, SEEK_SET) == 0;
+}
+
+// After a failed in-place write: the old text goes back; false when it could not.
+bool restore_in_place(SaveTarget &t) {
+    int kept = open(saving_kept, O_RDONLY | O_CLOEXEC);
+    bool ok = kept >= 0 && lseek(t.fd, 0, SEEK_SET) == 0 && copy_all(kept, t.fd) &&
+              ftruncate(t.fd, t.old_size) == 0 && fsync(t.fd) == 0;
+    if (kept >= 0) {
+        close(kept);
+    }
+    return ok;
 }
 
 // Makes the new text the file's: flushed, then renamed over the old name.
 bool commit_target(SaveTarget &t) {
     bool ok = true;
-    if (!t.scratch.empty()) {
-        ok = fsync(t.fd) == 0;
+    if (t.in_place) {
+        ok = ftruncate(t.fd, lseek(t.fd, 0, SEEK_CUR)) == 0;
+    }
+    if (!t.scratch.empty() || t.in_place) {
+        ok = fsync(t.fd) == 0 && ok;
     }
     ok = close(t.fd) == 0 && ok;
     t.fd = -1;
@@ -413,6 +492,13 @@ bool commit_target(SaveTarget &t) {
 }
 
 void drop_target(SaveTarget &t, bool created) {
+    if (t.in_place && saving_kept[0] != '\0') {
+        if (restore_in_place(t)) {
+            unlink(saving_kept);
+        } else {
+            msg("The old contents of \"%s\" are kept in \"%s\"", t.path.c_str(), saving_kept);
+        }
+    }
     if (t.fd >= 0) {
         close(t.fd);
     }
@@ -441,6 +527,22 @@ void on_fatal_signal(int signal_number) {
 }
 
 }  // namespace
+
+bool is_own_file(const char *name) {
+    const char *own = origname.fullpath;
+    if (own == nullptr || own[0] == '\0' || name[0] == '\0') {
+        return false;
+    }
+    struct stat a, b;
+    if (stat(name, &a) == 0 && stat(own, &b) == 0) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+    return absolute(name) == own;
+}
+
+void tmp_set_save_writer(SaveWriter writer) {
+    save_writer = writer != nullptr ? writer : write_all;
+}
 
 int tmp_reopen() {
     return open(tmpname, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -508,7 +610,7 @@ bool tmpsave(const char *name, bool bang) {
         return false;
     }
     std::string given = name;
-    bool own = origname.fullpath != nullptr && given == origname.fullpath;
+    bool own = is_own_file(name);
     if (own && (viflags & FILE_READONLY) && !bang) {
         msg("\"%s\" [READONLY] -- NOT WRITTEN", given.c_str());
         return false;
@@ -535,14 +637,21 @@ bool tmpsave(const char *name, bool bang) {
         return false;
     }
     long bytes = 0;
-    if (!write_text(target.fd, &bytes) || !commit_target(target)) {
+    save_begins(target);
+    if ((target.in_place && !prepare_in_place(target)) || !write_text(target.fd, &bytes) ||
+        !commit_target(target)) {
         drop_target(target, created);
+        save_ends();
         msg("Trouble writing to \"%s\"", given.c_str());
         if (own) {
             viflags |= FILE_MODIFIED;
         }
         return false;
     }
+    if (saving_kept[0] != '\0') {
+        unlink(saving_kept);
+    }
+    save_ends();
     viflags &= ~FILE_MODIFIED;
     significant = 0;
     if (own) {
@@ -615,7 +724,11 @@ void deathtrap(int status) {
     endwin();
     const char *reason = death_reason(status);
     bool keep_tmp = false;
-    if (tmpfd >= 0 && (viflags & FILE_MODIFIED)) {
+    if (saving && saving_scratch[0] != '\0') {
+        unlink(saving_scratch);
+    }
+    // During a save the file on disk may be half written, so the text is kept in any case.
+    if (tmpfd >= 0 && ((viflags & FILE_MODIFIED) || saving)) {
         char saved[1024];
         if (preserve_text(saved, sizeof saved)) {
             std::fprintf(stderr, "%s\nThe text was preserved in \"%s\"\n", reason, saved);
@@ -626,6 +739,10 @@ void deathtrap(int status) {
         }
     } else {
         std::fprintf(stderr, "%s\n", reason);
+    }
+    if (saving && saving_kept[0] != '\0') {
+        std::fprintf(stderr, "The old contents of \"%s\" are kept in \"%s\"\n", saving_path,
+                     saving_kept);
     }
     if (tmpfd >= 0) {
         close(tmpfd);
@@ -666,6 +783,8 @@ void tmp_reset() {
         tmpname[0] = '\0';
     }
     tmpnum = 0;
+    save_ends();
+    save_writer = write_all;
     blk_reset();
 }
 

@@ -758,6 +758,13 @@ void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
     if (s.re == nullptr) {
         return;
     }
+    // A ~ stands for the previous command's replacement at every match, not the previous match's.
+    char *expanded = regsub_expand_previous(replacement);
+    if (expanded == nullptr) {
+        free_win_regcomp(s.re);
+        return;
+    }
+    s.replacement = expanded;
     if ((sub_confirm || sub_print) && mode != MODE_EX) {
         faddch('\n');
         exrefresh();
@@ -767,6 +774,7 @@ void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
         afterdo();
     }
     free_win_regcomp(s.re);
+    std::free(expanded);
     if (s.too_long) {
         msg("Line too long after substitution; left unchanged");
     }

@@ -68,7 +68,7 @@ void drop_file_unless_needed(int number) {
     if ((number == tmpnum && tmpfd >= 0) || names_file(number)) {
         return;
     }
-    char name[80];
+    char name[TMPNAME_SIZE];
     if (tmp_file_name(number, name, sizeof name)) {
         std::remove(name);
     }
@@ -90,7 +90,7 @@ bool read_block(const cut_buffer &record, int index, char *into) {
     if (record.tmpnum == tmpnum && tmpfd >= 0) {
         fd = tmpfd;
     } else {
-        char name[80];
+        char name[TMPNAME_SIZE];
         if (tmp_file_name(record.tmpnum, name, sizeof name)) {
             fd = open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             own = true;
@@ -478,7 +478,8 @@ void cut(LINEPOS from, LINEPOS to) {
         finish_append(from, copy_end);
         significant = was_significant;
     }
-    if (record->count > 0) {
+    // The text of an input goes to . only: the clipboard keeps the last cut a user made.
+    if (record->count > 0 && name != '.') {
         copy_to_clipboard(*record);
     }
 }
