@@ -57,15 +57,19 @@ bool block_text(int logical, BLK *out) {
     return pread(tmpfd, out->c, BLKSIZE, static_cast<off_t>(hdr.n[logical]) * BLKSIZE) == BLKSIZE;
 }
 
-// Creates a new private file in the state folder named after the edited file, the date, the
-// process id and suffix; -1 when it cannot be made.
-int open_state_file(const char *suffix, char *path, std::size_t size) {
+// Creates a new private file in the state folder named after base (the edited file when null),
+// the date, the process id and suffix; -1 when it cannot be made.
+int open_state_file(const char *base, const char *suffix, char *path, std::size_t size) {
     char dir[512];
     if (!state_dir(dir, sizeof dir)) {
         return -1;
     }
-    const char *base =
-        origname.file != nullptr && origname.file[0] != '\0' ? origname.file : "unnamed";
+    if (base == nullptr) {
+        base = origname.file;
+    }
+    if (base == nullptr || base[0] == '\0') {
+        base = "unnamed";
+    }
     char date[32];
     std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
@@ -79,8 +83,8 @@ int open_state_file(const char *suffix, char *path, std::size_t size) {
 
 }  // namespace
 
-bool keep_old_copy(int from, char *path, std::size_t size) {
-    int fd = open_state_file(".old", path, size);
+bool keep_old_copy(int from, const char *base, char *path, std::size_t size) {
+    int fd = open_state_file(base, ".old", path, size);
     if (fd < 0) {
         return false;
     }
@@ -94,7 +98,7 @@ bool keep_old_copy(int from, char *path, std::size_t size) {
 }
 
 bool preserve_text(char *path, std::size_t size) {
-    int fd = open_state_file("", path, size);
+    int fd = open_state_file(nullptr, "", path, size);
     if (fd < 0) {
         return false;
     }

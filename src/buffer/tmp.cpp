@@ -453,7 +453,9 @@ bool prepare_in_place(SaveTarget &t) {
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
         return false;  // a full disk or a size limit: nothing was written
     }
-    if (!keep_old_copy(t.fd, saving_kept, sizeof saving_kept)) {
+    std::size_t slash = t.path.rfind('/');
+    std::string base = slash == std::string::npos ? t.path : t.path.substr(slash + 1);
+    if (!keep_old_copy(t.fd, base.c_str(), saving_kept, sizeof saving_kept)) {
         saving_kept[0] = '\0';
         return false;
     }
