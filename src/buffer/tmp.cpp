@@ -39,11 +39,12 @@ constexpr int FATAL_STATUS = 9;          // exit status of a fatal start-up fail
 constexpr long SLACK_FROM = 512 * 1024;  // files larger than this are loaded with room in blocks
 constexpr long SCAN_LIMIT = 4L << 20;    // bytes looked at to tell a DOS text file
 constexpr int SLACK_FILL = 1536;         // least bytes a block is filled to then
-constexpr long SLACK_BLOCKS = 990;       // blocks such a file is spread over at most
+constexpr long SLACK_BLOCKS = 960;       // blocks such a file is spread over at most
+constexpr std::size_t IO_CHUNK = 64 * 1024;  // bytes read or written at a time
 
-// How full the loader packs blocks. A file that would fill most of the block table is spread
-// over it, leaving room in every block, so that text growing in many places does not split
-// block after block until the table is full; small files are packed full.
+// How full the loader packs blocks. A large file is spread over the block table, leaving room
+// in every block, so that text growing in many places seldom splits a block, but never past
+// the mark where the table is nearly full; small files are packed full.
 int fill_target(off_t size) {
     if (size <= SLACK_FROM) {
         return MAXTEXT;
@@ -52,6 +53,7 @@ int fill_target(off_t size) {
 }
 
 bool signals_caught = false;  // catch_fatal_signals has run
+bool started = false;         // a file was loaded: a file too big is refused, not fatal
 
 // Ends the program on a failure of the temp file at start-up.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void fatal(const char *format, ...) {
@@ -75,7 +77,7 @@ bool signals_caught = false;  // catch_fatal_signals has run
 struct Reader {
     explicit Reader(int file) : fd(file) {}
     int fd;
-    unsigned char buf[8192];
+    unsigned char buf[IO_CHUNK];
     int pos = 0, length = 0;
     bool error = false;
 
@@ -150,7 +152,58 @@ int newlines_in(const char *text, int length) {
     return count;
 }
 
-// Fills the temp file from an open file; returns the bytes loaded.
+// Puts whole lines into the blocks of the temp file, filling each up to a target.
+struct Packer {
+    int target;      // bytes a block is filled to at most
+    int i = 1;       // logical block being filled
+    BLK *block;      // its buffer
+    int used = 0;    // bytes in it
+    int lines = 0;   // lines in it
+    long bytes = 0;  // bytes of every line put
+
+    explicit Packer(int fill) : target(fill), block(blkget(1)) {}
+
+    // Puts one line with its newline; false when the block table has no room for it.
+    bool line(const char *text, int length) {
+        if (used > 0 && used + length > target) {
+            if (i + 1 >= LOAD_LIMIT) {
+                return false;
+            }
+            finish();
+            block = blkget(++i);
+            used = lines = 0;
+        }
+        std::memcpy(block->c + used, text, length);
+        used += length;
+        lines++;
+        bytes += length;
+        return true;
+    }
+    void finish() {
+        std::memset(block->c + used, 0, BLKSIZE - used);
+        lnum[i] = lnum[i - 1] + lines;
+        nlines = lnum[i];
+        blkdirty(block, lines);
+    }
+};
+
+// Puts every line of window[0..length) that ends in a newline; returns the bytes put, -1 when
+// the table is full.
+int put_lines(Packer &packer, const char *window, int length) {
+    int done = 0;
+    for (const char *newline; (newline = static_cast<const char *>(
+                                   std::memchr(window + done, '\n', length - done))) != nullptr;) {
+        int line = static_cast<int>(newline - window) + 1 - done;
+        if (!packer.line(window + done, line)) {
+            return -1;
+        }
+        done += line;
+    }
+    return done;
+}
+
+// Fills the temp file from an open file; returns the bytes loaded, or -1 when the file does not
+// fit the block table.
 long load_file(int fd, const char *name) {
     struct stat st;
     int target = fstat(fd, &st) == 0 ? fill_target(st.st_size) : MAXTEXT;
@@ -158,13 +211,12 @@ long load_file(int fd, const char *name) {
     bool dos = is_dos_text(fd, &error);
     Reader in(fd);
     in.error = error;
-    long bytes = 0;
-    int i = 1;
-    BLK *block = blkget(i);
+    Packer packer(target);
+    char window[BLKSIZE];  // the file's next bytes, from the start of a line
     int length = 0;
     for (;;) {
         for (int c; !in.error && length < MAXTEXT && (c = load_byte(in, dos)) != EOF;) {
-            block->c[length++] = static_cast<char>(c);
+            window[length++] = static_cast<char>(c);
         }
         if (in.error) {
             close(fd);
@@ -176,36 +228,31 @@ long load_file(int fd, const char *name) {
         if (length == 0) {
             break;
         }
-        std::memset(block->c + length, 0, BLKSIZE - length);
-        const char *newline =
-            static_cast<const char *>(memrchr(block->c, '\n', std::min(length, target)));
-        if (newline == nullptr) {
-            newline = static_cast<const char *>(memrchr(block->c, '\n', length));
-        }
-        int split = newline ? static_cast<int>(newline - block->c) + 1
-                            : (length == MAXTEXT ? LONGLINE_CUT : length);
-        if (i >= LOAD_LIMIT) {
-            close(fd);
-            fatal("File too big.  Limit is approx %ld kbytes.", 2048L);
-        }
-        BLK *next = blkget(i + 1);
-        int moved = length - split;
-        std::memcpy(next->c, block->c + split, moved);
-        std::memset(block->c + split, 0, BLKSIZE - split);
-        if (block->c[split - 1] != '\n') {
-            block->c[split++] = '\n';
+        int split = put_lines(packer, window, length);
+        if (split == 0) {
+            // A line without a newline: at the end of the file it gets one; longer than a block
+            // it is cut after LONGLINE_CUT bytes, and the rest goes on as a line of its own.
+            split = length == MAXTEXT ? LONGLINE_CUT : length;
+            char piece[BLKSIZE];
+            std::memcpy(piece, window, split);
+            piece[split] = '\n';
             viflags |= FILE_ADDEDNL;
+            if (!packer.line(piece, split + 1)) {
+                split = -1;
+            }
         }
-        bytes += split;
-        lnum[i] = lnum[i - 1] + newlines_in(block->c, split);
-        nlines = lnum[i];
-        blkdirty(block);
-        block = next;
-        length = moved;
-        i++;
+        if (split < 0) {
+            return -1;
+        }
+        std::memmove(window, window + split, length - split);
+        length -= split;
+    }
+    long bytes = packer.bytes;
+    if (packer.used > 0) {
+        packer.finish();
     }
     if (nlines == 0) {
-        block = blkget(1);
+        BLK *block = blkget(1);
         block->c[0] = '\n';
         lnum[1] = nlines = 1;
         blkdirty(block);
@@ -319,6 +366,8 @@ SaveWriter save_writer = write_all;  // what saves write through
 bool write_text(int fd, long *bytes) {
     bool dos = viflags & FILE_DOSTEXT;
     *bytes = 0;
+    std::string out;  // the text gathered for one large write
+    out.reserve(IO_CHUNK + 2 * BLKSIZE);
     for (int i = 1; i < MAXBLKS; i++) {
         const BLK *block = blkget(i);
         if (block->c[0] == '\0') {
@@ -326,17 +375,24 @@ bool write_text(int fd, long *bytes) {
         }
         int length = static_cast<int>(strnlen(block->c, BLKSIZE));
         *bytes += length;
-        char out[2 * BLKSIZE];
-        int n = 0;
-        for (int j = 0; j < length; j++) {
-            if (dos && block->c[j] == '\n') {
-                out[n++] = '\r';
+        if (!dos) {
+            out.append(block->c, static_cast<std::size_t>(length));
+        }
+        for (int j = 0; dos && j < length; j++) {
+            if (block->c[j] == '\n') {
+                out += '\r';
             }
-            out[n++] = block->c[j];
+            out += block->c[j];
         }
-        if (!save_writer(fd, out, static_cast<std::size_t>(n))) {
-            return false;
+        if (out.size() >= IO_CHUNK) {
+            if (!save_writer(fd, out.data(), out.size())) {
+                return false;
+            }
+            out.clear();
         }
+    }
+    if (!out.empty() && !save_writer(fd, out.data(), out.size())) {
+        return false;
     }
     if (o_controlz[0]) {
         char z = CTRL_Z;
@@ -546,10 +602,6 @@ void tmp_set_save_writer(SaveWriter writer) {
     save_writer = writer != nullptr ? writer : write_all;
 }
 
-int tmp_reopen() {
-    return open(tmpname, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-}
-
 bool tmp_file_name(int number, char *name, std::size_t room) {
     std::size_t length = std::strlen(o_directory);
     const char *slash = length == 0 || o_directory[length - 1] == '/' ? "" : "/";
@@ -590,9 +642,25 @@ int tmpstart(const char *name) {
         o_newfile[0] = 0;
         long bytes = load_file(fd, origname.file);
         close(fd);
-        msg("\"%s\" %s %ld line%s, %ld char%s", origname.file,
-            (viflags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(nlines),
-            nlines == 1 ? "" : "s", bytes, bytes == 1 ? "" : "s");
+        if (bytes < 0 && !started) {
+            fatal("File too big.  Limit is approx %ld kbytes.", 2048L);
+        }
+        if (bytes < 0) {
+            // Refused in the middle of a session: an empty, unnamed buffer, so that nothing can
+            // be written over the file.
+            blk_too_big();
+            blkinit();
+            std::fill(lnum + 1, lnum + MAXBLKS, LNUM_END);
+            nlines = 0;
+            origname.reset();
+            viflags = 0;
+            garbage();
+            start_new_buffer();
+        } else {
+            msg("\"%s\" %s %ld line%s, %ld char%s", origname.file,
+                (viflags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(nlines),
+                nlines == 1 ? "" : "s", bytes, bytes == 1 ? "" : "s");
+        }
     }
     cursor = make_pos(1, 0);
     report_load_flags();
@@ -600,6 +668,7 @@ int tmpstart(const char *name) {
     blksync();
     set_win_title();
     catch_fatal_signals();
+    started = true;
     return 0;
 }
 
@@ -785,6 +854,7 @@ void tmp_reset() {
         tmpname[0] = '\0';
     }
     tmpnum = 0;
+    started = false;
     save_ends();
     save_writer = write_all;
     blk_reset();

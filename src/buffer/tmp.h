@@ -26,9 +26,6 @@ void storename(const char *name);
 // when both exist, else the same full path.
 bool is_own_file(const char *name);
 
-// Opens the existing temp file again for reading and writing; -1 on failure.
-int tmp_reopen();
-
 // The routine a save writes the text through; null gives back the whole-write routine (tests
 // put in one that fails or is interrupted part of the way).
 using SaveWriter = bool (*)(int fd, const char *bytes, std::size_t length);

@@ -48,11 +48,7 @@ std::int32_t line_length(std::int32_t line) {
 // is longer than a block holds. Marks on the old lines move to the start of the first new line.
 // Pre: inside a change; each line of text is at most TEXT_LINE_MAX bytes.
 void replace_lines(std::int32_t first, std::int32_t last, const char *text) {
-    char with_newline[BLKSIZE + 1];
-    with_newline[0] = '\n';
-    std::snprintf(with_newline + 1, sizeof with_newline - 1, "%s", text);
-    add(make_pos(last, line_length(last)), with_newline);
-    del(make_pos(first, 0), make_pos(last + 1, 0));
+    change_lines(first, last, text);
     rptlabel = "changed";
 }
 

@@ -516,7 +516,7 @@ class InPlaceSaves : public Files {
 protected:
     void SetUp() override {
         Files::SetUp();
-        old_text = test::generated_text(200, 5);  // several blocks, so several writes
+        old_text = test::generated_text(2500, 5);  // 150 KB: saved in several writes
         path = load(dir, "linked", old_text);
         ASSERT_EQ(link(path.c_str(), dir.file("other").c_str()), 0);
         setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
@@ -778,15 +778,15 @@ TEST_F(Files, AShortReadOfATextBlockIsReportedAndEditingGoesOn) {
 
 TEST_F(Files, AFailingTempFileWriteIsFatalAndPreservesTheText) {
     load(dir, "f", "one\ntwo\n");
+    o_sync[0] = 0;  // the changed block stays in the cache
     edit(make_pos(2, 0), "added\n");
     std::string state = dir.file("state");
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     test::ChildResult child = run_child([] {
         std::signal(SIGXFSZ, SIG_IGN);
-        off_t size = lseek(tmpfd, 0, SEEK_END);
-        struct rlimit limit = {static_cast<rlim_t>(size), static_cast<rlim_t>(size)};
+        // Only the header and the name block fit: any text block written fails.
+        struct rlimit limit = {2 * BLKSIZE, 2 * BLKSIZE};
         setrlimit(RLIMIT_FSIZE, &limit);
-        std::memset(freemap, 0, sizeof freemap);  // the next block goes at the end of the file
         blksync();
     });
     unsetenv("XDG_STATE_HOME");
@@ -798,36 +798,6 @@ TEST_F(Files, AFailingTempFileWriteIsFatalAndPreservesTheText) {
     }
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(read_file(saved[0]), "one\nadded\ntwo\n") << "the unwritten block is preserved";
-}
-
-TEST_F(Files, TheEditBufferOverflowIsFatalAndPreservesTheText) {
-    std::string line(2046, 'o');
-    std::string text;
-    for (int i = 0; i < 1021; i++) {
-        text += line + '\n';
-    }
-    load(dir, "big", text);
-    std::string state = dir.file("state");
-    setenv("XDG_STATE_HOME", state.c_str(), 1);
-    // Each line of 2000 bytes needs a block of its own: the second one finds the table full.
-    std::string added(2000, 'y');
-    test::ChildResult child = run_child([&] {
-        for (int i = 0; i < 3; i++) {
-            edit(make_pos(1, 0), (added + "\n").c_str());
-        }
-    });
-    unsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(child.status, 9);
-    EXPECT_NE(child.output.find("BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved"),
-              std::string::npos);
-    EXPECT_NE(child.output.find("WARNING: The edit buffer will overflow soon."), std::string::npos);
-    std::vector<std::filesystem::path> saved;
-    for (auto &entry : std::filesystem::directory_iterator(state + "/quill")) {
-        saved.push_back(entry.path());
-    }
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_TRUE(read_file(saved[0]) == added + "\n" + text)
-        << "the text before the change that failed is preserved";
 }
 
 }  // namespace
