@@ -478,7 +478,9 @@ void cut(LINEPOS from, LINEPOS to) {
         finish_append(from, copy_end);
         significant = was_significant;
     }
-    if (record->count > 0) {
+    // The text of an input is kept for . and ^A only: a yank before it stays on the clipboard,
+    // where p and P find it.
+    if (record->count > 0 && name != '.') {
         copy_to_clipboard(*record);
     }
 }

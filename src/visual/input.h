@@ -11,4 +11,8 @@ namespace quill {
 // opened an undoable change. Returns the final cursor position.
 LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source);
 
+extern int win_in_ctrl_o;  // 1 while the key after ^O is read in input mode
+
+void input_reset();  // back to the state of a freshly started editor (for tests)
+
 }  // namespace quill
