@@ -48,7 +48,7 @@ char area[AREA_SIZE];    // the capability strings
 char *area_next = area;  // where the next capability string goes
 char empty_string[] = "";
 
-enum class AttributeEnd { none, bold, underline, alternate };  // what aend names
+enum class AttributeEnd { none, bold, underline, alternate, popup };  // what aend names
 AttributeEnd aend = AttributeEnd::none;
 
 bool terminal_mode = false;      // between resume_curses and suspend_curses
@@ -419,6 +419,10 @@ void attrset(int code) {
         start = AScolor;
         aend = AttributeEnd::alternate;
         break;
+    case 6:
+        start = POPUPcolor;
+        aend = AttributeEnd::popup;
+        break;
     default:
         aend = AttributeEnd::none;
         return;
@@ -440,6 +444,9 @@ void endcolor() {
         break;
     case AttributeEnd::alternate:
         send(AEcolor);
+        break;
+    case AttributeEnd::popup:
+        send(SEcolor);
         break;
     case AttributeEnd::none:
         break;

@@ -478,8 +478,7 @@ void cut(LINEPOS from, LINEPOS to) {
         finish_append(from, copy_end);
         significant = was_significant;
     }
-    // The text of an input is kept for . and ^A only: a yank before it stays on the clipboard,
-    // where p and P find it.
+    // The text of an input goes to . only: the clipboard keeps the last cut a user made.
     if (record->count > 0 && name != '.') {
         copy_to_clipboard(*record);
     }

@@ -25,6 +25,7 @@
 namespace quill {
 
 int win_in_ctrl_o = 0;
+LINEPOS input_end = 0;
 
 namespace {
 
@@ -463,6 +464,7 @@ LINEPOS finish(Input &in, bool replay) {
         cutname('.');
         cut(in.from, cursor);
     }
+    input_end = cursor;
     if (pos_col(cursor) > 0) {
         cursor--;
     }

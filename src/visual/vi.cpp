@@ -8,6 +8,7 @@ namespace quill {
 
 int doingdot = 0;
 LINEPOS V_from = 0;
+bool V_linemd = false;
 std::uint16_t force_flags = 0;
 
 namespace {
