@@ -596,6 +596,62 @@ void standend() {
     }
 }
 
+void insertln() {
+    if (pcbios()) {
+        v_al();
+    } else {
+        send(AL);
+    }
+}
+
+void deleteln() {
+    if (pcbios()) {
+        v_dl();
+    } else {
+        send(DL);
+    }
+}
+
+void scrollback() {
+    if (pcbios()) {
+        v_sr();
+    } else {
+        send(SR);
+    }
+}
+
+void cursorup() {
+    if (pcbios()) {
+        v_up();
+    } else {
+        send(UP);
+    }
+}
+
+bool curses_can_edit_rows() {
+    return pcbios() || (AL != nullptr && *AL != '\0' && DL != nullptr && *DL != '\0');
+}
+
+bool curses_can_scroll_back() {
+    return pcbios() || (SR != nullptr && *SR != '\0' && UP != nullptr && *UP != '\0');
+}
+
+void visible_on() {
+    if (pcbios()) {
+        vmode = 7;
+    } else {
+        send(VISIBLEcolor);
+    }
+}
+
+void visible_off() {
+    if (pcbios()) {
+        vmode = 0;
+    } else {
+        send(SEcolor);
+    }
+}
+
 void curses_capture(std::string *sink) {
     capture = sink;
 }

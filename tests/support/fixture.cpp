@@ -24,12 +24,14 @@
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
+#include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
 #include "visual/move3.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
+#include "visual/vi.h"
 #include "win/wqlset.h"
 #include "win/wsearch.h"
 
@@ -59,6 +61,8 @@ void reset_editor() {
     globalmem_reset();
     cut_reset();
     vcmd_reset();
+    vi_reset();
+    redraw_reset();
     profile_reset();
     wqlset_reset();
 }
