@@ -8,6 +8,7 @@
 
 #include "buffer/blk.h"
 #include "ex/optvar.h"
+#include "term/curses.h"
 #include "term/pcwin.h"
 #include "visual/cut_support.h"
 #include "visual/digraph.h"
@@ -23,12 +24,19 @@ protected:
         ttyread_fake(true);
     }
 
+    // Each key arrives on its own, as typed (a beep drops keys that arrived together).
+    static void press(const std::string &keys) {
+        for (char key : keys) {
+            ttyread_push(std::string(1, key));
+        }
+    }
+
     // Loads text, then types keys into an input that replaces from..to, as the visual commands
     // call it (inside their own undoable change). Returns where the cursor ends.
     LINEPOS type(const std::string &start, LINEPOS from, LINEPOS to, const std::string &keys,
                  int context = KC_INPUT, int indent_source = 0) {
         load("text", start);
-        ttyread_push(keys);
+        press(keys);
         beforedo(false);
         cursor = from;
         LINEPOS end = input(from, to, context, indent_source);
@@ -110,17 +118,16 @@ TEST_F(InputTest, TheTypedTextGoesIntoTheDotBufferButNotTheClipboard) {
     cut(at(1, 0), at(2, 0));  // a yank of the whole line: the clipboard holds "line"
     type("line\n", at(1, 4), at(1, 4), " added\x1b");
     EXPECT_EQ(text(), "line added\n");
-    char typed[64];
-    cb2str('.', typed, sizeof typed);
-    EXPECT_STREQ(typed, " added");
-    LINEPOS end = paste(at(1, 0), false, false);  // no name: the clipboard
-    ASSERT_NE(end, 0);
+    ASSERT_NE(paste(at(1, 0), false, false), 0);  // no name: the clipboard still has the yank
     EXPECT_EQ(text(), "line\nline added\n");
+    cutname('.');
+    ASSERT_NE(paste(at(1, 0), false, false), 0);
+    EXPECT_EQ(text(), " addedline\nline added\n");
 }
 
 TEST_F(InputTest, ControlAInsertsTheTextTypedLast) {
     type("ab\n", at(1, 0), at(1, 0), "12\x1b");
-    ttyread_push("\x01-\x1b");
+    press("\x01-\x1b");
     beforedo(false);
     cursor = at(1, 4);
     input(at(1, 4), at(1, 4), KC_INPUT, 0);
@@ -180,7 +187,7 @@ TEST_F(InputTest, ALineNeverOutgrowsItsBlock) {
 TEST_F(InputTest, TextCannotChangeDuringASelection) {
     load("text", "abc\n");
     V_from = at(1, 0);
-    ttyread_push("x\x1b");
+    press("x\x1b");
     beforedo(false);
     cursor = at(1, 1);
     input(at(1, 1), at(1, 1), KC_INPUT, 0);
