@@ -94,6 +94,19 @@ void pfetch(std::int32_t line) {
     pfetch_valid = true;
 }
 
+void fetchline_hint(int block, std::int32_t line, const char *text) {
+    const BLK *cached = blk_cached(block);
+    if (cached == nullptr || line > lnum[block]) {
+        next_line = 0;
+        return;
+    }
+    next_line = line;
+    next_changes = changes;
+    next_text = text;
+    next_end = cached->c + BLKSIZE;
+    block_last = lnum[block];
+}
+
 void fetchline_reset() {
     next_line = 0;
     last_line = 0;

@@ -14,5 +14,8 @@ void pfetch(std::int32_t line);
 
 // Forgets the remembered position of fetchline and the line of pfetch (the cache was emptied).
 void fetchline_reset();
+// Pre: text points into the cached buffer of logical block `block`, at the start of line `line`
+// (a line of that block), as it is now. Lets the next fetchline of that line start there.
+void fetchline_hint(int block, std::int32_t line, const char *text);
 
 }  // namespace quill

@@ -172,6 +172,9 @@ void delete_text(LINEPOS from, LINEPOS to) {
     if (last <= lnum[i]) {
         char *q = at_column(skip_lines(start, end, last - first), end, pos_col(to));
         cut_out(i, block, p, std::max(p, q), end);
+        if (pos_col(from) == 0 && block->c[0] != '\0' && first <= lnum[i]) {
+            fetchline_hint(i, first, p);  // a command going through the lines reads on here
+        }
         return;
     }
     // The range leaves this block: cut its lines from the first on, keeping the head of the
@@ -429,6 +432,9 @@ void change_lines(std::int32_t first, std::int32_t last, const char *text) {
             end_deletion();
             if (new_length < BLKSIZE / 2) {
                 merge_blocks(first, first);
+            } else {
+                // A command going through the lines reads the next one from here.
+                fetchline_hint(i, first + count_of(with_newline, length, '\n'), at + length);
             }
             return;
         }
