@@ -159,11 +159,22 @@ int take_plain(Reader &in, char *to, int room) {
     int limit = std::min(room, in.length - in.pos);
     bool beautify = o_beautify[0];
     int n = 0;
-    for (; n < limit; n++) {
-        unsigned char c = from[n];
-        if (c < ' ' && (c == '\0' || c == '\r' || c == CTRL_Z ||
-                        (beautify && c != '\t' && c != '\n' && c != '\f'))) {
-            break;
+    while (n < limit) {
+        // Eight bytes at a time while none of them is a control character.
+        for (std::uint64_t word; n + 8 <= limit; n += 8) {
+            std::memcpy(&word, from + n, 8);
+            if (((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+        }
+        for (int stop = std::min(limit, n + 8); n < stop; n++) {
+            unsigned char c = from[n];
+            if (c < ' ' && (c == '\0' || c == '\r' || c == CTRL_Z ||
+                            (beautify && c != '\t' && c != '\n' && c != '\f'))) {
+                std::memcpy(to, from, n);
+                in.pos += n;
+                return n;
+            }
         }
     }
     std::memcpy(to, from, n);
