@@ -19,7 +19,7 @@
 //   paste TEXT        TEXT (\n for a line end) pasted into the pane
 //   wait TEXT         until the pane shows TEXT
 //   screen NAME       until the pane is the expected screen NAME (lines compared without their
-//                     trailing blanks)
+//                     trailing blanks); with QUILL_TMUX_RECORD set, the screen is written there
 //   resize COLSxROWS  the tmux window changes size
 //   signal NAME       the signal (TERM, HUP) sent to quill
 //   ended             until quill has ended; then the terminal must be as before it started: the
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -297,6 +298,10 @@ TEST_P(TmuxCases, Run) {
             })) << "the pane never showed \""
                 << rest << "\"; it shows:\n"
                 << session.capture();
+        } else if (verb == "screen" && std::getenv("QUILL_TMUX_RECORD") != nullptr) {
+            // Writing a new case: the screen is recorded once the pane has settled, for review.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            write_file((c.folder / rest).string(), trimmed(session.capture()));
         } else if (verb == "screen") {
             std::string expected = trimmed(read_file((c.folder / rest).string()));
             bool same = within_seconds([&] { return trimmed(session.capture()) == expected; });
