@@ -367,6 +367,9 @@ void getsize(bool resized) {
         LINES = rows;
         COLS = columns;
     }
+    if ((LINES < 2 || COLS < 30) && resized) {
+        return;  // mid-session the text is loaded: keep the size that worked rather than end
+    }
     if (LINES < 2 || COLS < 30) {
         std::fputs("Screen too small\n", stderr);
         endwin();

@@ -21,6 +21,7 @@
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
 #include "platform/profile.h"
+#include "platform/windows.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -57,6 +58,7 @@ void reset_editor() {
     wsearch_reset();
     digraph_reset();
     load_builtin_digraphs();
+    windows_reset();
     clipboard_reset();
     globalmem_reset();
     cut_reset();
