@@ -415,8 +415,9 @@ void add(LINEPOS at, const char *text) {
 void change_lines(std::int32_t first, std::int32_t last, const char *text) {
     char with_newline[BLKSIZE + 1];
     with_newline[0] = '\n';
-    std::snprintf(with_newline + 1, sizeof with_newline - 1, "%s", text);
-    std::size_t length = std::strlen(with_newline);
+    std::size_t length = 1 + strnlen(text, sizeof with_newline - 2);
+    std::memcpy(with_newline + 1, text, length - 1);
+    with_newline[length] = '\0';
     int i = block_holding(first);
     if (i != 0 && first <= last && last <= lnum[i] && blk_make_room(0)) {
         unchanged_since = changes;
