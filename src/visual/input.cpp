@@ -19,6 +19,17 @@ namespace {
 
 constexpr int ESC = 27;
 
+// The change an input makes: the caller's, or one opened at the first key that changes text,
+// so that an input that changes nothing keeps the undo of the change before it.
+bool opened_change = false;
+
+void open_change() {
+    if (do_depth == 0) {
+        beforedo(false);
+        opened_change = true;
+    }
+}
+
 // Puts the text of the last input in again before from; returns the position after it.
 LINEPOS repeat_last_input(LINEPOS from) {
     if (named_buffers[CUT_DOT].count == 0) {
@@ -38,6 +49,7 @@ bool type_character(char c, int context) {
         return false;
     }
     char text[2] = {c, '\0'};
+    open_change();
     if (overtype) {
         change(cursor, cursor + 1, text);
     } else {
@@ -54,6 +66,7 @@ void type_keys(int context) {
             return;
         }
         if (key == '\r' || key == '\n') {
+            open_change();
             add(cursor, "\n");
             cursor = make_pos(pos_line(cursor) + 1, 0);
         } else if ((key >= ' ' && key != 127) || key < 0) {
@@ -72,6 +85,10 @@ LINEPOS input(LINEPOS from, LINEPOS to, int context, int) {
     if (to < from) {
         std::swap(from, to);
     }
+    opened_change = false;
+    if (from != to || doingdot) {
+        open_change();
+    }
     if (from != to) {
         cut(from, to);
         del(from, to);
@@ -83,6 +100,9 @@ LINEPOS input(LINEPOS from, LINEPOS to, int context, int) {
         type_keys(context);
         cutname('.');
         cut(from, cursor);
+    }
+    if (opened_change) {
+        afterdo();
     }
     input_end = cursor;
     if (pos_col(cursor) > 0) {

@@ -19,6 +19,7 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/input.h"
+#include "visual/move1.h"
 #include "visual/vi.h"
 
 namespace quill {
@@ -64,16 +65,6 @@ void replace_in_line(LINEPOS from, LINEPOS to, const char *text) {
         change(from, to, text);
     }
     afterdo();
-}
-
-// The first character of pos's line that is not a space or a tab.
-LINEPOS first_nonblank(LINEPOS pos) {
-    pfetch(pos_line(pos));
-    int column = 0;
-    while (column < plen && (ptext[column] == ' ' || ptext[column] == '\t')) {
-        column++;
-    }
-    return make_pos(pos_line(pos), column);
 }
 
 // The bottom row, cleared, with the terminal cursor at its start.
@@ -280,7 +271,9 @@ LINEPOS v_replace(LINEPOS position, long count, int key) {
         c == '\n' ? std::string("\n") : std::string(static_cast<std::size_t>(count), c);
     long left = line_length(position) - column;
     long replaced = count < left ? count : left;
-    replace_in_line(position, position + static_cast<LINEPOS>(replaced), text.c_str());
+    if (text != std::string(ptext + column, static_cast<std::size_t>(replaced))) {
+        replace_in_line(position, position + static_cast<LINEPOS>(replaced), text.c_str());
+    }
     if (c == '\n') {
         return make_pos(pos_line(position) + 1, 0);
     }
@@ -380,13 +373,17 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
     int length = line_length(position);
     LINEPOS pos = position;
     int indent_source = 0;
-    beforedo(false);
+    // Input opens its own change at its first key; a new line or repeats need one around all.
+    bool bracket = key == 'o' || key == 'O' || count > 1;
+    if (bracket) {
+        beforedo(false);
+    }
     switch (key) {
     case 'A':
         pos = make_pos(line, length);
         break;
     case 'I':
-        pos = first_nonblank(position);
+        pos = m_front(position, 1);
         break;
     case 'a':
         pos = length > 0 ? position + 1 : position;
@@ -412,7 +409,9 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
         doingdot = 1;
     }
     doingdot = was_doingdot;
-    afterdo();
+    if (bracket) {
+        afterdo();
+    }
     if (key == 'i' && o_inputmode[0] && mode == MODE_VI) {
         msg("Now in command mode!  To return to input mode, hit <i>");
     }
@@ -428,10 +427,7 @@ LINEPOS v_change(LINEPOS from, LINEPOS to) {
         std::int32_t last = pos_line(to) - 1;
         to = make_pos(last, line_length(make_pos(last, 0)));
     }
-    beforedo(false);
-    LINEPOS result = input(from, to, KC_INPUT, 0);
-    afterdo();
-    return result;
+    return input(from, to, KC_INPUT, 0);
 }
 
 namespace {
@@ -442,10 +438,7 @@ LINEPOS substitute_characters(LINEPOS position, long count) {
     if (count > left) {
         count = left;
     }
-    beforedo(false);
-    LINEPOS result = input(position, position + static_cast<LINEPOS>(count), KC_INPUT, 0);
-    afterdo();
-    return result;
+    return input(position, position + static_cast<LINEPOS>(count), KC_INPUT, 0);
 }
 
 }  // namespace
@@ -465,9 +458,7 @@ LINEPOS v_overtype(LINEPOS position, long, int) {
         }
         return substitute_characters(position, overtype_length);
     }
-    beforedo(false);
     LINEPOS result = input(position, position, KC_REPLACE, 0);
-    afterdo();
     bool one_line = pos_line(input_end) == pos_line(position) && input_end >= position;
     overtype_length = one_line ? input_end - position : -1;
     return result;
@@ -498,9 +489,7 @@ LINEPOS v_delete(LINEPOS from, LINEPOS to) {
 
 LINEPOS v_paste(LINEPOS position, long, int key) {
     bool after = key == 'p';
-    beforedo(false);
-    LINEPOS result = paste(position, after, true);
-    afterdo();
+    LINEPOS result = paste(position, after, true);  // one change of its own
     if (result == 0) {
         return 0;
     }
