@@ -6,5 +6,5 @@
 int main(int argc, char **argv) {
     quill::clipboard_connect();
     quill::win_api_main(argc, argv);
-    return quill::exitcode;
+    return 0;  // a normal quit; the end of input exits with exitcode
 }

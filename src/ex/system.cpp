@@ -13,6 +13,7 @@
 #include "buffer/blk.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
+#include "buffer/tmp.h"
 #include "ex/ex.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
@@ -115,7 +116,7 @@ int open_temp_file(const char *prefix) {
     const char *directory = o_directory[0] != '\0' ? o_directory : ".";
     std::size_t length = std::strlen(directory);
     const char *separator = directory[length - 1] == '/' ? "" : "/";
-    char name[88];
+    char name[TMPNAME_SIZE];
     int made = std::snprintf(name, sizeof name, "%s%s%sXXXXXX", directory, separator, prefix);
     if (made < 0 || made >= static_cast<int>(sizeof name)) {
         return -1;
@@ -440,7 +441,8 @@ int filter(LINEPOS from, LINEPOS to, char *command, bool read_back) {
     if (status != 0) {
         msg("Command exited with status %d", status);
     }
-    report_filter(lines_out, back.lines);
+    // Output shown on the screen is not read back into the text.
+    report_filter(lines_out, read_back ? back.lines : 0);
     rptlines = 0;
     return 0;
 }

@@ -367,6 +367,9 @@ void getsize(bool resized) {
         LINES = rows;
         COLS = columns;
     }
+    if ((LINES < 2 || COLS < 30) && resized) {
+        return;  // mid-session the text is loaded: keep the size that worked rather than end
+    }
     if (LINES < 2 || COLS < 30) {
         std::fputs("Screen too small\n", stderr);
         endwin();
@@ -589,6 +592,62 @@ void standout() {
 }
 
 void standend() {
+    if (pcbios()) {
+        vmode = 0;
+    } else {
+        send(SEcolor);
+    }
+}
+
+void insertln() {
+    if (pcbios()) {
+        v_al();
+    } else {
+        send(AL);
+    }
+}
+
+void deleteln() {
+    if (pcbios()) {
+        v_dl();
+    } else {
+        send(DL);
+    }
+}
+
+void scrollback() {
+    if (pcbios()) {
+        v_sr();
+    } else {
+        send(SR);
+    }
+}
+
+void cursorup() {
+    if (pcbios()) {
+        v_up();
+    } else {
+        send(UP);
+    }
+}
+
+bool curses_can_edit_rows() {
+    return pcbios() || (AL != nullptr && *AL != '\0' && DL != nullptr && *DL != '\0');
+}
+
+bool curses_can_scroll_back() {
+    return pcbios() || (SR != nullptr && *SR != '\0' && UP != nullptr && *UP != '\0');
+}
+
+void visible_on() {
+    if (pcbios()) {
+        vmode = 7;
+    } else {
+        send(VISIBLEcolor);
+    }
+}
+
+void visible_off() {
     if (pcbios()) {
         vmode = 0;
     } else {

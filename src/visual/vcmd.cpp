@@ -373,11 +373,7 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
     int length = line_length(position);
     LINEPOS pos = position;
     int indent_source = 0;
-    // Input opens its own change at its first key; a new line or repeats need one around all.
-    bool bracket = key == 'o' || key == 'O' || count > 1;
-    if (bracket) {
-        beforedo(false);
-    }
+    beforedo(false);
     switch (key) {
     case 'A':
         pos = make_pos(line, length);
@@ -409,9 +405,7 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
         doingdot = 1;
     }
     doingdot = was_doingdot;
-    if (bracket) {
-        afterdo();
-    }
+    afterdo();
     if (key == 'i' && o_inputmode[0] && mode == MODE_VI) {
         msg("Now in command mode!  To return to input mode, hit <i>");
     }
@@ -427,7 +421,10 @@ LINEPOS v_change(LINEPOS from, LINEPOS to) {
         std::int32_t last = pos_line(to) - 1;
         to = make_pos(last, line_length(make_pos(last, 0)));
     }
-    return input(from, to, KC_INPUT, 0);
+    beforedo(false);
+    LINEPOS result = input(from, to, KC_INPUT, 0);
+    afterdo();
+    return result;
 }
 
 namespace {
@@ -438,7 +435,10 @@ LINEPOS substitute_characters(LINEPOS position, long count) {
     if (count > left) {
         count = left;
     }
-    return input(position, position + static_cast<LINEPOS>(count), KC_INPUT, 0);
+    beforedo(false);
+    LINEPOS result = input(position, position + static_cast<LINEPOS>(count), KC_INPUT, 0);
+    afterdo();
+    return result;
 }
 
 }  // namespace
@@ -458,7 +458,9 @@ LINEPOS v_overtype(LINEPOS position, long, int) {
         }
         return substitute_characters(position, overtype_length);
     }
+    beforedo(false);
     LINEPOS result = input(position, position, KC_REPLACE, 0);
+    afterdo();
     bool one_line = pos_line(input_end) == pos_line(position) && input_end >= position;
     overtype_length = one_line ? input_end - position : -1;
     return result;

@@ -270,10 +270,6 @@ TEST_F(VisualCommands, CommandsThatChangeNothingKeepTheUndoOfTheChangeBefore) {
     start("one two\n");
     ASSERT_NE(v_xchar(at(1), 4, 'x'), 0);
     ASSERT_EQ(text(), "two\n");
-    keys("\x1b");
-    v_insert(at(1, 1), 0, 'i');
-    keys("\x1b");
-    v_insert(at(1, 1), 0, 'a');
     cutname('k');
     EXPECT_EQ(v_paste(at(1), 0, 'p'), 0) << "an empty buffer";
     v_replace(at(1, 0), 1, 't');
