@@ -21,8 +21,8 @@
 //   status    the expected exit status (optional)
 //   skip      a reason: the case is reported as skipped with it (for cases that wait for a
 //             feature)
-// When the keys do not end the session, it is ended with <Esc><Esc>:q!<CR> after the screen
-// is taken. Every run also checks that no temp file is left behind.
+// When the keys do not end the session, it is ended with <Esc>, <Esc> and :q!<CR>, each on its
+// own, after the screen is taken. Every run also checks that no temp file is left behind.
 // With QUILL_VISUAL_ACCEPT=1 in the environment, the screen, attrs and cursor files that a case
 // has are rewritten with what the session showed (review them before committing).
 #include <algorithm>
@@ -286,7 +286,14 @@ TEST_P(VisualCases, Run) {
             << terminal.screen();
     }
     if (session.running()) {
-        session.send("\033\033:q!\r");
+        // An Escape is read only once keytime has passed without another key, and one with
+        // nothing to cancel beeps, which drops the keys typed ahead: each goes on its own.
+        for (int escapes = 0; escapes < 2; escapes++) {
+            session.send("\033");
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            session.wait_quiet(SETTLE_MS);
+        }
+        session.send(":q!\r");
     }
     int status = session.wait_exit(10);
     if (status == -1) {

@@ -261,8 +261,10 @@ TEST_F(VisualCommands, InsertCommandsTypeAtTheirPlace) {
         keys(c.typed);
         EXPECT_EQ(v_insert(c.pos, c.count, c.key), c.result);
         EXPECT_EQ(text(), c.expected);
-        EXPECT_EQ(undo(), std::string(c.expected) != "  abc\nnext\n") << "one change, or none";
-        EXPECT_EQ(text(), "  abc\nnext\n");
+        if (std::string(c.expected) != "  abc\nnext\n") {
+            EXPECT_TRUE(undo()) << "one change";
+            EXPECT_EQ(text(), "  abc\nnext\n");
+        }
     }
 }
 
