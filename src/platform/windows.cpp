@@ -95,7 +95,6 @@ struct State {
     ScrollTracking tracking;
     std::map<std::uintptr_t, DropRecord> drops;
     std::uintptr_t next_drop = 1;
-    bool end_quit_posted = false;
 };
 
 State &state() {
@@ -954,7 +953,7 @@ void take_event(const BackendEvent &e) {
 }
 
 // Input has ended: each top-level window is asked once to close, then the program is told to
-// quit.
+// quit, and told again whenever it waits once more, so that no loop waits for ever.
 void take_end_of_input() {
     State &s = state();
     for (std::uintptr_t id : s.top_level) {
@@ -965,10 +964,7 @@ void take_end_of_input() {
             return;
         }
     }
-    if (!s.end_quit_posted) {
-        s.end_quit_posted = true;
-        PostQuitMessage(0);
-    }
+    PostQuitMessage(0);
 }
 
 // --- the queue ------------------------------------------------------------------------------
@@ -1752,10 +1748,16 @@ BOOL GetMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max) {
 BOOL PeekMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max, UINT remove) {
     MSG taken{};
     bool removing = (remove & PM_REMOVE) != 0;
-    if (!take_ready(&taken, window, filter_min, filter_max, removing)) {
-        pump_desktop(0);
-        if (!take_ready(&taken, window, filter_min, filter_max, removing))
-            return FALSE;
+    // Input that makes no message (a press on a scroll bar's thumb) does not end the look.
+    while (!take_ready(&taken, window, filter_min, filter_max, removing)) {
+        std::size_t before = state().posted.size();
+        bool quit = state().quit_posted;
+        if (!pump_desktop(0) || installed_backend()->input_ended() ||
+            state().posted.size() != before || state().quit_posted != quit) {
+            if (!take_ready(&taken, window, filter_min, filter_max, removing))
+                return FALSE;
+            break;
+        }
     }
     if (message != nullptr)
         *message = taken;
