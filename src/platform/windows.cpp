@@ -62,6 +62,7 @@ struct Window {
     LONG dialog_user = 0;
     int size_depth = 0;  // WM_SIZE handlers of this window now running
     bool closed_at_end = false;
+    bool destroying = false;  // DestroyWindow is under way (a second call does nothing)
 };
 
 // What the mouse is doing with a scroll bar between press and release.
@@ -1305,10 +1306,14 @@ BOOL DestroyWindow(HWND window) {
     Window *w = find(window);
     if (w == nullptr)
         return FALSE;
+    if (w->destroying)
+        return TRUE;
     std::uintptr_t id = w->id;
     State &s = state();
     std::vector<std::uintptr_t> subtree;
     collect_subtree(id, subtree);
+    for (std::uintptr_t member : subtree)
+        find(member)->destroying = true;
     set_shown(id, false);
     if (std::find(subtree.begin(), subtree.end(), s.capture) != subtree.end())
         s.capture = 0;

@@ -257,6 +257,8 @@ bool ansi_terminal() {
 }  // namespace
 
 void initscr() {
+    // Whichever way the screen goes, a fatal signal takes the fatal path, which keeps the text.
+    tty_on_fatal_signal(fatal_signal);
     stdscr = kbuf;
     clear_capabilities();
     const char *type = std::getenv("TERM");

@@ -57,6 +57,25 @@ LRESULT refusing(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
+TEST_F(WindowsTest, DestroyingFromInsideTheDestructionIsHarmless) {
+    HWND w = make("", WS_VISIBLE, 0, 0, 5, 5);
+    HWND child = make("", WS_CHILD | WS_VISIBLE, 0, 0, 2, 2, w);
+    SetWindowProc(child, [](HWND self, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        received().push_back(Received{self, m, wp, lp});
+        if (m == WM_DESTROY) {
+            DestroyWindow(self);
+            DestroyWindow(GetParent(self));
+        }
+        return DefWindowProc(self, m, wp, lp);
+    });
+    received().clear();
+    PostMessage(w, WM_CLOSE, 0, 0);  // the default closing destroys the window
+    drain();
+    EXPECT_EQ(names_for(), (Names{"CLOSE", "DESTROY", "DESTROY", "NCDESTROY", "NCDESTROY"}));
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(IsWindow(child));
+}
+
 TEST_F(WindowsTest, CreationFailures) {
     EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
               nullptr);
