@@ -12,6 +12,7 @@
 #include <map>
 #include <poll.h>
 #include <string>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -286,6 +287,7 @@ private:
     void enter_modes();
     void leave();
     void close_files();
+    void give_back_terminal();
     void resize_to_terminal();
     bool read_input(int wait_ms);
     cchar_t shown_cell(const Cell &cell, bool reverse);
@@ -295,9 +297,10 @@ private:
     template <typename Visit>
     void each_cell(const BackendRect &rect, const BackendRect &clip, Visit visit);
 
-    int in_fd_;                // the terminal's input
-    int out_fd_;               // and its output
-    FILE *in_file_ = nullptr;  // the same for curses
+    int in_fd_;                            // the terminal's input
+    int out_fd_;                           // and its output
+    struct termios original_settings_ {};  // the terminal's settings from before the backend
+    FILE *in_file_ = nullptr;              // the same for curses
     FILE *out_file_ = nullptr;
     SCREEN *screen_ = nullptr;
     int width_ = 0;
@@ -329,8 +332,11 @@ bool TerminalBackend::start() {
     if (type == nullptr || *type == '\0' || std::strcmp(type, "dumb") == 0) {
         return false;
     }
-    // Raw mode first, so that the settings from before the editor are the ones kept for exit.
-    if (!tty_raw_on(in_fd_)) {
+    // Raw mode (and its signal handlers) before curses starts, so that curses leaves fatal
+    // signals to them and to the editor's fatal path instead of installing its own. Curses
+    // changes the settings as it starts and gives back its own idea of them at its end: the
+    // settings from before are kept here and put back after it.
+    if (tcgetattr(in_fd_, &original_settings_) != 0 || !tty_raw_on(in_fd_)) {
         return false;
     }
     int in_copy = dup(in_fd_);
@@ -411,13 +417,20 @@ void TerminalBackend::leave() {
         return;
     }
     if (!suspended_) {
-        endwin();
+        give_back_terminal();
     }
-    tty_restore();
     tty_set_leave_sequence(-1, nullptr, 0);
     delscreen(screen_);
     screen_ = nullptr;
     close_files();
+}
+
+// Curses' end, then the leave sequence (mouse and paste reports off, the normal screen, the
+// title) and the settings from before.
+void TerminalBackend::give_back_terminal() {
+    endwin();
+    tty_restore();
+    tcsetattr(in_fd_, TCSANOW, &original_settings_);
 }
 
 void TerminalBackend::close_files() {
@@ -610,8 +623,7 @@ void TerminalBackend::suspend() {
     if (screen_ == nullptr || suspended_) {
         return;
     }
-    endwin();
-    tty_restore();  // sends the leave sequence: mouse and paste reports off, the normal screen
+    give_back_terminal();
     suspended_ = true;
 }
 
