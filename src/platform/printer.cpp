@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,7 +29,7 @@ constexpr int LINE_HEIGHT = 50;  // units of the 12-point face (12 / 72 inch)
 constexpr int ASCENT = 40;
 constexpr int BASELINE =
     28;  // from a line's top: the Letter page's last line keeps its baseline on the paper
-constexpr int CHAR_WIDTH = 30;                   // a fixed-pitch face is 0.6 of its size wide
+constexpr int FACE_WIDTH = 30;                   // a fixed-pitch face is 0.6 of its size wide
 constexpr std::uintptr_t FIRST_DC = 0x40000000;  // printer handles lie above the windows' ones
 constexpr const char *SYSTEM_FOLDER = "/usr/lib/quill";
 
@@ -355,6 +356,9 @@ int EndDoc(HDC dc) {
         EndPage(dc);  // a page begun but left empty is not printed
     }
     close_surface(*p);
+    // The font caches go with the document: nothing of cairo or fontconfig outlives a print.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (p->device == PDF_PRINTER) {
         deliver_to_file(*p);
     } else {
@@ -396,8 +400,8 @@ BOOL printer_text_metrics(HDC dc, TEXTMETRIC *metrics) {
     metrics->tmAscent = ASCENT;
     metrics->tmDescent = LINE_HEIGHT - ASCENT;
     metrics->tmExternalLeading = 0;
-    metrics->tmAveCharWidth = CHAR_WIDTH;
-    metrics->tmMaxCharWidth = CHAR_WIDTH;
+    metrics->tmAveCharWidth = FACE_WIDTH;
+    metrics->tmMaxCharWidth = FACE_WIDTH;
     metrics->tmWeight = FW_NORMAL;
     metrics->tmLastChar = 255;
     metrics->tmDefaultChar = '?';
