@@ -2,6 +2,8 @@
 
 namespace quill {
 
+int win_in_ctrl_o = 0;
+
 LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source) {
     (void)to;
     (void)context;

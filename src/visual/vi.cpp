@@ -9,6 +9,9 @@ namespace quill {
 int doingdot = 0;
 LINEPOS V_from = 0;
 std::uint16_t force_flags = 0;
+int win_Z_key = 0;
+int win_in_ctrl_v = 0;
+int win_in_ex_or_srch = 0;
 
 namespace {
 constexpr int WORD_SIZE = 132;  // bytes of the word buffer, NUL included

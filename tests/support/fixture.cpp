@@ -30,6 +30,12 @@
 #include "visual/move3.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
+#include "win/wcolor.h"
+#include "win/winbar.h"
+#include "win/winchque.h"
+#include "win/winchr.h"
+#include "win/winqueue.h"
+#include "win/wintop.h"
 #include "win/wqlset.h"
 #include "win/wsearch.h"
 
@@ -61,6 +67,12 @@ void reset_editor() {
     vcmd_reset();
     profile_reset();
     wqlset_reset();
+    winchque_reset();
+    winqueue_reset();
+    winbar_reset();
+    winchr_reset();
+    wintop_reset();
+    wcolor_reset();
 }
 
 TempDir::TempDir() {
