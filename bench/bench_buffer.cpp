@@ -24,27 +24,9 @@ namespace {
 constexpr int FILE_LINES = 30000;  // lines of the benchmark file (about 1.9 MB)
 constexpr int CHANGES = 10000;     // single-line changes per iteration
 
-// The benchmark text: FILE_LINES lines of 20 to 120 letters and blanks, the same every run.
-std::string generated_text() {
-    std::string text;
-    unsigned state = 1;
-    for (int l = 0; l < FILE_LINES; l++) {
-        state = state * 1103515245u + 12345u;
-        unsigned r = state >> 16;
-        int length = 20 + static_cast<int>(r % 6 == 0 ? (r / 6) % 101 : (r / 6) % 80);
-        for (int c = 0; c < length; c++) {
-            state = state * 1103515245u + 12345u;
-            unsigned k = (state >> 16) % 28;
-            text += k < 26 ? static_cast<char>('a' + k) : ' ';
-        }
-        text += '\n';
-    }
-    return text;
-}
-
 // A folder with the benchmark file, made once for the whole run.
 struct Fixture : quill::bench::BenchFile {
-    Fixture() : BenchFile(generated_text()) {}
+    Fixture() : BenchFile(quill::bench::generated_text(FILE_LINES)) {}
     ~Fixture() { tmp_reset(); }
 };
 

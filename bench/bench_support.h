@@ -10,6 +10,25 @@
 
 namespace quill::bench {
 
+// The benchmark text: `lines` lines of 20 to 120 letters and blanks (about 1.9 MB for 30,000
+// lines), the same every run.
+inline std::string generated_text(int lines) {
+    std::string text;
+    unsigned state = 1;
+    for (int l = 0; l < lines; l++) {
+        state = state * 1103515245u + 12345u;
+        unsigned r = state >> 16;
+        int length = 20 + static_cast<int>(r % 6 == 0 ? (r / 6) % 101 : (r / 6) % 80);
+        for (int c = 0; c < length; c++) {
+            state = state * 1103515245u + 12345u;
+            unsigned k = (state >> 16) % 28;
+            text += k < 26 ? static_cast<char>('a' + k) : ' ';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
 // Messages go to standard output: keep them out of the report while a benchmark runs.
 class Quiet {
 public:

@@ -19,6 +19,7 @@
 #include "ex/lquill.h"
 #include "ex/main.h"
 #include "platform/backend.h"
+#include "platform/clipboard.h"
 #include "platform/headless.h"
 #include "platform/windows.h"
 #include "win/wintop.h"
@@ -127,14 +128,15 @@ int main(int argc, char **argv) {
     }
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
+    quill::clipboard_connect();
     if (!windowed) {
         quill::win_api_main(count, arguments.data());
-        return quill::exitcode;
+        return 0;  // a normal quit; the end of input exits with exitcode
     }
     if (quill::WinMain(nullptr, nullptr, count, arguments.data(), quill::SW_SHOW) == 0 &&
         quill::top_hWnd == nullptr) {
         std::fprintf(stderr, "quill: the editor's windows could not be made\n");
         return 1;
     }
-    return quill::exitcode;
+    return 0;
 }

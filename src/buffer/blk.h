@@ -2,6 +2,7 @@
 // and the change bracket with its one level of undo.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ex/lquill.h"
@@ -33,12 +34,54 @@ extern std::int32_t U_line;   // line number of U_text, 0 when none
 void blkinit();             // empties the cache without writing and clears hdr
 BLK *blkget(int logical);   // 0 gives hdr itself
 void blkdirty(BLK *block);  // after changing a cached text block
-BLK *blkadd(int logical);   // inserts an empty block with that number
-void blksync();             // writes every dirty buffer
-void sync();                // closes and reopens the temp file
+// The same for a caller that knows how many newlines the block now holds.
+void blkdirty(BLK *block, int newlines);
+BLK *blkadd(int logical);  // inserts an empty block with that number
+void blksync();            // writes every dirty buffer
+void sync();               // hands the temp file's written blocks to the disk (fdatasync)
+
+// Writes the dirty cached buffers of logical blocks first..last, so that their header entries
+// name their text.
+void blkflush(int first, int last);
+
+// The first logical block (1..MAXBLKS-1) whose lnum entry is at least line; an entry of
+// LNUM_END when no block in use reaches the line.
+int blk_holding(std::int32_t line);
+// The last logical block in use, 0 when none.
+int blk_last();
+
+// Counts the blocks a text fills when whole lines are packed into blocks, as the store packs
+// them; a line longer than a block counts as cut into block-long pieces.
+class BlockCounter {
+public:
+    void feed(const char *text, std::size_t length);
+    int blocks() const { return blocks_ + (used_ > 0) + (line_ > 0); }
+
+private:
+    int blocks_ = 0;  // blocks filled
+    int used_ = 0;    // bytes of whole lines in the block being filled
+    int line_ = 0;    // bytes of the line not yet ended
+};
+
+// Whether text that packs into `blocks` blocks can still go into the buffer (after packing the
+// buffer's own text when needed).
+bool blkroom(int blocks);
+// Makes room in the block table for an edit that may add up to `blocks` blocks: repacks the
+// text when the table would overflow. False when even that leaves no room: the edit must not
+// be made, and a change that is open is undone when it closes.
+bool blk_make_room(int blocks);
+// Whether an edit of the change now open (or of the last one) was refused for want of room.
+bool blk_refused();
+// Whether an edit of the change now open was refused: further edits are ignored until it closes.
+bool blk_refusing();
+// The file-too-big message of the loader, for text that cannot be put into the buffer.
+void blk_too_big();
 
 // The cached buffer of a logical block, or null when it is not in the cache (no fetch).
 const BLK *blk_cached(int logical);
+// A cached buffer that holds exactly what physical block `physical` of the temp file holds, or
+// null (no fetch).
+const BLK *blk_cached_physical(std::uint16_t physical);
 // Back to an empty store: no cached block, empty tables, no marks, no open change (for tests).
 void blk_reset();
 

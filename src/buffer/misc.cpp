@@ -8,14 +8,19 @@ namespace quill {
 
 namespace {
 
-char linebuf[BLKSIZE];        // the text fetchline returns
-std::int32_t next_line = 0;   // line a sequential read would copy next, 0 = none
-std::int32_t next_changes;    // changes when next_line was remembered
-const char *next_text;        // where next_line starts in its cached block
-const char *next_end;         // end of that block
-std::int32_t block_last;      // last line of the block next_text points into
-bool pfetch_valid = false;    // ptext still describes pline
-std::int32_t pfetch_changes;  // changes when pline was fetched
+char linebuf[BLKSIZE];          // the text fetchline returns
+std::int32_t next_line = 0;     // line a sequential read would copy next, 0 = none
+std::int32_t next_changes;      // changes when next_line was remembered
+const char *next_text;          // where next_line starts in its cached block
+const char *next_end;           // end of that block
+std::int32_t block_last;        // last line of the block next_text points into
+std::int32_t last_line = 0;     // line fetched last, 0 = none ...
+std::int32_t last_changes;      // ... while changes had this value ...
+const char *last_text;          // ... starting here in its cached block ...
+const char *last_block_start;   // ... which starts here
+std::int32_t last_block_first;  // first line of that block
+bool pfetch_valid = false;      // ptext still describes pline
+std::int32_t pfetch_changes;    // changes when pline was fetched
 
 // Start of the line after the one at text, bounded by the end of the block.
 const char *after_line(const char *text, const char *end) {
@@ -35,15 +40,22 @@ char *fetchline(std::int32_t line) {
     if (changes == next_changes && line == next_line && next_line != 0) {
         text = next_text;
         end = next_end;
-    } else {
-        int i = 1;
-        while (i < MAXBLKS - 1 && lnum[i] < line) {
-            i++;
+    } else if (changes == last_changes && line == last_line - 1 && line >= last_block_first &&
+               last_line != 0) {
+        // Reading backwards: the line before the last one, in the same block.
+        text = last_text - 1;
+        while (text > last_block_start && text[-1] != '\n') {
+            text--;
         }
+        end = next_end;
+    } else {
+        int i = blk_holding(line);
         block_last = lnum[i];
         const BLK *block = blkget(i);
         end = block->c + BLKSIZE;
         text = block->c;
+        last_block_start = block->c;
+        last_block_first = lnum[i - 1] + 1;
         for (std::int32_t l = lnum[i - 1] + 1; l < line; l++) {
             text = after_line(text, end);
         }
@@ -56,13 +68,16 @@ char *fetchline(std::int32_t line) {
     length = length < BLKSIZE - 1 ? length : BLKSIZE - 1;
     std::memcpy(linebuf, text, length);
     linebuf[length] = '\0';
+    last_line = line;
+    last_changes = changes;
+    last_text = text;
+    next_end = end;
     if (line == block_last || stop >= end || *stop != '\n') {
         next_line = 0;
     } else {
         next_line = line + 1;
         next_changes = changes;
         next_text = stop + 1;
-        next_end = end;
     }
     pfetch_valid = false;
     return linebuf;
@@ -81,6 +96,7 @@ void pfetch(std::int32_t line) {
 
 void fetchline_reset() {
     next_line = 0;
+    last_line = 0;
     pfetch_valid = false;
     pline = 0;
     plen = 0;

@@ -1,9 +1,11 @@
 #include "buffer/modify.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "buffer/blk.h"
+#include "buffer/misc.h"
 #include "term/redraw.h"
 
 namespace quill {
@@ -22,20 +24,12 @@ int text_length(const BLK *block) {
 
 // The block holding the line: the first whose last line is at least line, or 0 when none does.
 int block_holding(std::int32_t line) {
-    for (int i = 1; i < MAXBLKS && lnum[i] != LNUM_END; i++) {
-        if (lnum[i] >= line) {
-            return i;
-        }
-    }
-    return 0;
+    int i = blk_holding(line);
+    return lnum[i] == LNUM_END ? 0 : i;
 }
 
-int last_block() {
-    int i = 0;
-    while (i + 1 < MAXBLKS && lnum[i + 1] != LNUM_END) {
-        i++;
-    }
-    return i;
+int count_of(const char *text, std::size_t length, char c) {
+    return static_cast<int>(std::count(text, text + length, c));
 }
 
 // Start of the line after the one at text, bounded by end.
@@ -63,11 +57,12 @@ struct Writer {
     int logical;  // block being written
     BLK *block;   // its buffer
     int length;   // bytes it holds so far
+    int lines;    // newlines among them
 };
 
 void finish(Writer &w) {
     std::memset(w.block->c + w.length, 0, BLKSIZE - w.length);
-    blkdirty(w.block);
+    blkdirty(w.block, w.lines);
 }
 
 // The block is full: its partial last line moves to a new block inserted after it.
@@ -82,19 +77,26 @@ void spill(Writer &w) {
     w.length = keep;
     if (newline == nullptr) {
         base[w.length++] = '\n';
+        w.lines++;
     }
     finish(w);
     w.block = blkadd(++w.logical);
     std::memcpy(w.block->c, tail, tail_length);
     w.length = tail_length;
+    w.lines = 0;  // the partial line moved holds no newline
 }
 
 void put(Writer &w, const char *text, std::size_t length) {
-    for (std::size_t i = 0; i < length; i++) {
+    while (length > 0) {
         if (w.length >= MAXTEXT) {
             spill(w);
         }
-        w.block->c[w.length++] = text[i];
+        std::size_t piece = std::min<std::size_t>(length, MAXTEXT - w.length);
+        std::memcpy(w.block->c + w.length, text, piece);
+        w.lines += count_of(text, piece, '\n');
+        w.length += static_cast<int>(piece);
+        text += piece;
+        length -= piece;
     }
 }
 
@@ -103,36 +105,57 @@ void insert_text(LINEPOS at, const char *text) {
     std::int32_t line = pos_line(at);
     int i = block_holding(line);
     if (i == 0) {
-        i = last_block();
+        i = blk_last();
     }
     BLK *block = i == 0 ? blkadd(i = 1) : blkget(i);
-    BLK copy = *block;
-    char *end = copy.c + text_length(&copy);
-    char *point = skip_lines(copy.c, end, line - (lnum[i - 1] + 1));
-    point = at_column(point, end, pos_col(at));
-    Writer w{i, block, static_cast<int>(point - copy.c)};
-    put(w, text, std::strlen(text));
-    put(w, point, static_cast<std::size_t>(end - point));
+    std::int32_t lines_before = std::min(line, lnum[i] + 1) - (lnum[i - 1] + 1);
+    std::size_t length = std::strlen(text);
+    int old_length = text_length(block);
+    Writer w{i, block, 0, 0};
+    if (old_length + length <= static_cast<std::size_t>(MAXTEXT)) {
+        // It fits: the text goes in where it stands.
+        char *end = block->c + old_length;
+        char *point = at_column(skip_lines(block->c, end, lines_before), end, pos_col(at));
+        std::memmove(point + length, point, static_cast<std::size_t>(end - point));
+        std::memcpy(point, text, length);
+        w.length = old_length + static_cast<int>(length);
+        w.lines = lnum[i] - lnum[i - 1] + count_of(text, length, '\n');
+    } else {
+        BLK copy = *block;
+        char *end = copy.c + old_length;
+        char *point = skip_lines(copy.c, end, lines_before);
+        point = at_column(point, end, pos_col(at));
+        w.length = static_cast<int>(point - copy.c);
+        w.lines = static_cast<int>(lines_before);
+        put(w, text, length);
+        put(w, point, static_cast<std::size_t>(end - point));
+        if (blk_refusing()) {
+            return;  // the table was full: the change is undone when it closes
+        }
+    }
     if (w.logical + 1 < MAXBLKS && lnum[w.logical + 1] != LNUM_END &&
         lnum[w.logical + 1] - lnum[w.logical] < MERGE_LINES) {
+        int next_lines = lnum[w.logical + 1] - lnum[w.logical];
         BLK *next = blkget(w.logical + 1);
         int next_length = text_length(next);
         if (w.length + next_length < MAXTEXT) {
             std::memcpy(w.block->c + w.length, next->c, next_length);
             w.length += next_length;
+            w.lines += next_lines;
             finish(w);
             std::memset(next->c, 0, BLKSIZE);
-            w = Writer{w.logical + 1, next, 0};
+            w = Writer{w.logical + 1, next, 0, 0};
         }
     }
     finish(w);
 }
 
-// Removes the bytes from p to q of a block whose text ends at end.
-void cut_out(BLK *block, char *p, char *q, char *end) {
+// Removes the bytes from p to q of logical block i, whose text ends at end.
+void cut_out(int i, BLK *block, char *p, char *q, char *end) {
+    int lines = (lnum[i] - lnum[i - 1]) - count_of(p, static_cast<std::size_t>(q - p), '\n');
     std::memmove(p, q, end - q);
     std::memset(p + (end - q), 0, q - p);
-    blkdirty(block);
+    blkdirty(block, lines);
 }
 
 // The block work of del.
@@ -148,7 +171,7 @@ void delete_text(LINEPOS from, LINEPOS to) {
     char *p = at_column(start, end, pos_col(from));
     if (last <= lnum[i]) {
         char *q = at_column(skip_lines(start, end, last - first), end, pos_col(to));
-        cut_out(block, p, std::max(p, q), end);
+        cut_out(i, block, p, std::max(p, q), end);
         return;
     }
     // The range leaves this block: cut its lines from the first on, keeping the head of the
@@ -157,17 +180,17 @@ void delete_text(LINEPOS from, LINEPOS to) {
     int head_length = static_cast<int>(p - start);
     std::memcpy(head, start, head_length);
     last -= lnum[i] - first + 1;
-    cut_out(block, start, end, end);
+    cut_out(i, block, start, end, end);
     while ((i = block_holding(first)) != 0) {
         block = blkget(i);
         end = block->c + text_length(block);
         if (last > lnum[i]) {
             last -= lnum[i] - lnum[i - 1];
-            cut_out(block, block->c, end, end);
+            cut_out(i, block, block->c, end, end);
             continue;
         }
         char *q = at_column(skip_lines(block->c, end, last - first), end, pos_col(to));
-        cut_out(block, block->c, q, end);
+        cut_out(i, block, block->c, q, end);
         break;
     }
     if (head_length > 0) {
@@ -191,10 +214,11 @@ void merge_blocks(std::int32_t first, std::int32_t last) {
         BLK *next = blkget(i + 1);
         int length = text_length(block), next_length = text_length(next);
         if (length + next_length < MAXTEXT) {
+            int lines = lnum[i + 1] - lnum[i - 1];
             std::memcpy(block->c + length, next->c, next_length);
             std::memset(next->c, 0, BLKSIZE);
-            blkdirty(block);
-            blkdirty(next);
+            blkdirty(block, lines);
+            blkdirty(next, 0);
             continue;
         }
         if (lnum[i] >= last) {
@@ -214,15 +238,20 @@ void mark_lastline() {
     }
 }
 
-}  // namespace
-
-void (*del_listener)(LINEPOS from, LINEPOS to) = nullptr;
-void (*add_listener)(LINEPOS at, std::int32_t newlines) = nullptr;
-
-void del(LINEPOS from, LINEPOS to) {
-    if (from >= to) {
-        return;
+// Blocks an insertion of the text may add to the table: the text packed into blocks, and the
+// block it goes into split around it.
+int blocks_needed(const char *text, std::size_t length) {
+    if (length < static_cast<std::size_t>(MAXTEXT)) {
+        return 3;
     }
+    BlockCounter counter;
+    counter.feed(text, length);
+    return counter.blocks() + 2;
+}
+
+// What del does besides removing the text: the listener, the counters, the redraw hint, the
+// marks and the report.
+void note_deletion(LINEPOS from, LINEPOS to) {
     if (del_listener != nullptr) {
         del_listener(from, to);
     }
@@ -244,26 +273,28 @@ void del(LINEPOS from, LINEPOS to) {
         rptlines = last - first;
         rptlabel = "deleted";
     }
-    delete_text(from, to);
+}
+
+// After the text of a deletion went: a buffer is never without a line, and no mark is left
+// behind its end.
+void end_deletion() {
     if (nlines == 0) {
         BLK *block = blkadd(1);
         block->c[0] = '\n';
-        blkdirty(block);
+        blkdirty(block, 1);
         cursor = make_pos(1, 0);
     }
     mark_lastline();
 }
 
-void add(LINEPOS at, const char *text) {
-    if (*text == '\0') {
-        return;
-    }
+// What add does besides putting the text in: the counters, the listener, the report, the
+// redraw hint and the marks.
+void note_insertion(LINEPOS at, const char *text, std::size_t length) {
     changes++;
     significant = 1;
-    std::int32_t newlines =
-        static_cast<std::int32_t>(std::count(text, text + std::strlen(text), '\n'));
-    const char *tail = std::strrchr(text, '\n');
-    int partial = static_cast<int>(std::strlen(tail ? tail + 1 : text));
+    std::int32_t newlines = count_of(text, length, '\n');
+    const char *tail = static_cast<const char *>(memrchr(text, '\n', length));
+    int partial = static_cast<int>(tail ? text + length - (tail + 1) : length);
     std::int32_t line = pos_line(at);
     if (add_listener != nullptr) {
         add_listener(at, newlines);
@@ -287,7 +318,123 @@ void add(LINEPOS at, const char *text) {
             m = make_pos(line + newlines, pos_col(m) - pos_col(at) + partial);
         }
     }
+}
+
+// Offset of pos in block i, or -1 when its line is not in the block or its column lies past
+// the line's end.
+int offset_in_block(const BLK *block, int i, LINEPOS pos) {
+    std::int32_t line = pos_line(pos);
+    if (line <= lnum[i - 1] || line > lnum[i]) {
+        return -1;
+    }
+    char *base = const_cast<char *>(block->c);
+    char *end = base + text_length(block);
+    char *start = skip_lines(base, end, line - (lnum[i - 1] + 1));
+    char *newline = static_cast<char *>(std::memchr(start, '\n', end - start));
+    if (newline == nullptr || pos_col(pos) > newline - start) {
+        return -1;
+    }
+    return static_cast<int>(start - base) + pos_col(pos);
+}
+
+// change's work when the replaced text lies in one block and the result still fits it: the
+// text is replaced where it stands, with the same effects as adding the new text and deleting
+// the old. False when the general path must do it.
+bool replace_in_block(LINEPOS from, LINEPOS to, const char *text) {
+    int i = block_holding(pos_line(from));
+    if (i == 0 || from >= to || pos_line(to) > lnum[i]) {
+        return false;
+    }
+    BLK *block = blkget(i);
+    int p = offset_in_block(block, i, from);
+    int q = offset_in_block(block, i, to);
+    int old_length = text_length(block);
+    std::size_t length = std::strlen(text);
+    long new_length = old_length - (q - p) + static_cast<long>(length);
+    if (p < 0 || q < p || new_length <= 0 || new_length > MAXTEXT) {
+        return false;
+    }
+    int lines =
+        (lnum[i] - lnum[i - 1]) - (pos_line(to) - pos_line(from)) + count_of(text, length, '\n');
+    note_insertion(to, text, length);
+    note_deletion(from, to);
+    block = blkget(i);  // the listeners may have read lines meanwhile
+    std::memmove(block->c + p + length, block->c + q, old_length - q);
+    std::memcpy(block->c + p, text, length);
+    if (new_length < old_length) {
+        std::memset(block->c + new_length, 0, old_length - new_length);
+    }
+    blkdirty(block, lines);
+    end_deletion();
+    if (new_length < BLKSIZE / 2) {
+        merge_blocks(pos_line(from), pos_line(from));
+    }
+    return true;
+}
+
+}  // namespace
+
+void (*del_listener)(LINEPOS from, LINEPOS to) = nullptr;
+void (*add_listener)(LINEPOS at, std::int32_t newlines) = nullptr;
+
+void del(LINEPOS from, LINEPOS to) {
+    if (from >= to || !blk_make_room(2)) {
+        return;
+    }
+    note_deletion(from, to);
+    delete_text(from, to);
+    end_deletion();
+}
+
+void add(LINEPOS at, const char *text) {
+    std::size_t length = std::strlen(text);
+    if (length == 0 || !blk_make_room(blocks_needed(text, length))) {
+        return;
+    }
+    note_insertion(at, text, length);
     insert_text(at, text);
+}
+
+void change_lines(std::int32_t first, std::int32_t last, const char *text) {
+    char with_newline[BLKSIZE + 1];
+    with_newline[0] = '\n';
+    std::snprintf(with_newline + 1, sizeof with_newline - 1, "%s", text);
+    std::size_t length = std::strlen(with_newline);
+    int i = block_holding(first);
+    if (i != 0 && first <= last && last <= lnum[i] && blk_make_room(0)) {
+        BLK *block = blkget(i);
+        char *end = block->c + text_length(block);
+        char *p = skip_lines(block->c, end, first - (lnum[i - 1] + 1));
+        char *last_start = skip_lines(p, end, last - first);
+        char *q = skip_lines(last_start, end, 1);
+        int old_length = static_cast<int>(end - block->c);
+        long new_length = old_length - (q - p) + static_cast<long>(length);
+        if (q > p && q[-1] == '\n' && new_length <= MAXTEXT) {
+            int p_offset = static_cast<int>(p - block->c);
+            int q_offset = static_cast<int>(q - block->c);
+            int lines =
+                (lnum[i] - lnum[i - 1]) - (last - first + 1) + count_of(with_newline, length, '\n');
+            note_insertion(make_pos(last, static_cast<int>(q - 1 - last_start)), with_newline,
+                           length);
+            note_deletion(make_pos(first, 0), make_pos(last + 1, 0));
+            block = blkget(i);  // the listeners may have read lines meanwhile
+            char *at = block->c + p_offset;
+            std::memmove(at + length, block->c + q_offset, old_length - q_offset);
+            std::memcpy(at, with_newline + 1, length - 1);
+            at[length - 1] = '\n';
+            if (new_length < old_length) {
+                std::memset(block->c + new_length, 0, old_length - new_length);
+            }
+            blkdirty(block, lines);
+            end_deletion();
+            if (new_length < BLKSIZE / 2) {
+                merge_blocks(first, first);
+            }
+            return;
+        }
+    }
+    add(make_pos(last, static_cast<int>(std::strlen(fetchline(last)))), with_newline);
+    del(make_pos(first, 0), make_pos(last + 1, 0));
 }
 
 void change(LINEPOS from, LINEPOS to, const char *text) {
@@ -306,7 +453,7 @@ void change(LINEPOS from, LINEPOS to, const char *text) {
                 significant = 1;
                 beforedo(false);
                 *p = text[0];
-                blkdirty(block);
+                blkdirty(block, lnum[i] - lnum[i - 1]);
                 afterdo();
                 redrawrange(pos_line(from), pos_line(to), pos_line(from));
                 return;
@@ -314,6 +461,15 @@ void change(LINEPOS from, LINEPOS to, const char *text) {
         }
     }
     beforedo(false);
+    if (!blk_make_room(0)) {
+        afterdo();
+        return;
+    }
+    if (replace_in_block(from, to, text)) {
+        rptlabel = "changed";
+        afterdo();
+        return;
+    }
     add(to, text);
     del(from, to);
     rptlabel = "changed";

@@ -18,5 +18,9 @@ extern void (*add_listener)(LINEPOS at, std::int32_t newlines);
 void del(LINEPOS from, LINEPOS to);
 void add(LINEPOS at, const char *text);
 void change(LINEPOS from, LINEPOS to, const char *text);
+// Replaces lines first..last with one line of text (no newline of its own; it may hold
+// newlines that split it): the same as adding a newline and the text at the end of last, then
+// deleting the lines first..last, but done in place when the lines' block has room.
+void change_lines(std::int32_t first, std::int32_t last, const char *text);
 
 }  // namespace quill

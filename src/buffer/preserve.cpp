@@ -57,23 +57,48 @@ bool block_text(int logical, BLK *out) {
     return pread(tmpfd, out->c, BLKSIZE, static_cast<off_t>(hdr.n[logical]) * BLKSIZE) == BLKSIZE;
 }
 
-}  // namespace
-
-bool preserve_text(char *path, std::size_t size) {
+// Creates a new private file in the state folder named after base (the edited file when null),
+// the date, the process id and suffix; -1 when it cannot be made.
+int open_state_file(const char *base, const char *suffix, char *path, std::size_t size) {
     char dir[512];
     if (!state_dir(dir, sizeof dir)) {
-        return false;
+        return -1;
     }
-    const char *base =
-        origname.file != nullptr && origname.file[0] != '\0' ? origname.file : "unnamed";
+    if (base == nullptr) {
+        base = origname.file;
+    }
+    if (base == nullptr || base[0] == '\0') {
+        base = "unnamed";
+    }
     char date[32];
     std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y%m%d-%H%M%S", std::localtime(&now));
-    int n = std::snprintf(path, size, "%s/%s.%s.%ld", dir, base, date, static_cast<long>(getpid()));
+    int n = std::snprintf(path, size, "%s/%s.%s.%ld%s", dir, base, date,
+                          static_cast<long>(getpid()), suffix);
     if (n <= 0 || static_cast<std::size_t>(n) >= size) {
+        return -1;
+    }
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+}  // namespace
+
+bool keep_old_copy(int from, const char *base, char *path, std::size_t size) {
+    int fd = open_state_file(base, ".old", path, size);
+    if (fd < 0) {
         return false;
     }
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = lseek(from, 0, SEEK_SET) == 0 && copy_all(from, fd);
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        unlink(path);
+    }
+    return ok;
+}
+
+bool preserve_text(char *path, std::size_t size) {
+    int fd = open_state_file(nullptr, "", path, size);
     if (fd < 0) {
         return false;
     }

@@ -11,4 +11,10 @@ namespace quill {
 // file cannot be written. Returns false when nothing could be saved; path gets the file's name.
 bool preserve_text(char *path, std::size_t size);
 
+// Copies the whole of the open file `from` (readable, seekable) to a new file (mode 0600) in the
+// same folder, named like the preserved text but after base (the file's name without its
+// folder) with ".old" added, so an in-place save can put it back. False when no whole copy could
+// be made; path gets the copy's name.
+bool keep_old_copy(int from, const char *base, char *path, std::size_t size);
+
 }  // namespace quill

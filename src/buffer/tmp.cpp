@@ -27,7 +27,7 @@
 namespace quill {
 
 int tmpnum = 0;
-char tmpname[80];
+char tmpname[TMPNAME_SIZE];
 
 namespace {
 
@@ -39,11 +39,12 @@ constexpr int FATAL_STATUS = 9;          // exit status of a fatal start-up fail
 constexpr long SLACK_FROM = 512 * 1024;  // files larger than this are loaded with room in blocks
 constexpr long SCAN_LIMIT = 4L << 20;    // bytes looked at to tell a DOS text file
 constexpr int SLACK_FILL = 1536;         // least bytes a block is filled to then
-constexpr long SLACK_BLOCKS = 990;       // blocks such a file is spread over at most
+constexpr long SLACK_BLOCKS = 960;       // blocks such a file is spread over at most
+constexpr std::size_t IO_CHUNK = 64 * 1024;  // bytes read or written at a time
 
-// How full the loader packs blocks. A file that would fill most of the block table is spread
-// over it, leaving room in every block, so that text growing in many places does not split
-// block after block until the table is full; small files are packed full.
+// How full the loader packs blocks. A large file is spread over the block table, leaving room
+// in every block, so that text growing in many places seldom splits a block, but never past
+// the mark where the table is nearly full; small files are packed full.
 int fill_target(off_t size) {
     if (size <= SLACK_FROM) {
         return MAXTEXT;
@@ -52,6 +53,7 @@ int fill_target(off_t size) {
 }
 
 bool signals_caught = false;  // catch_fatal_signals has run
+bool started = false;         // a file was loaded: a file too big is refused, not fatal
 
 // Ends the program on a failure of the temp file at start-up.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void fatal(const char *format, ...) {
@@ -75,7 +77,7 @@ bool signals_caught = false;  // catch_fatal_signals has run
 struct Reader {
     explicit Reader(int file) : fd(file) {}
     int fd;
-    unsigned char buf[8192];
+    unsigned char buf[IO_CHUNK];
     int pos = 0, length = 0;
     bool error = false;
 
@@ -150,7 +152,58 @@ int newlines_in(const char *text, int length) {
     return count;
 }
 
-// Fills the temp file from an open file; returns the bytes loaded.
+// Puts whole lines into the blocks of the temp file, filling each up to a target.
+struct Packer {
+    int target;      // bytes a block is filled to at most
+    int i = 1;       // logical block being filled
+    BLK *block;      // its buffer
+    int used = 0;    // bytes in it
+    int lines = 0;   // lines in it
+    long bytes = 0;  // bytes of every line put
+
+    explicit Packer(int fill) : target(fill), block(blkget(1)) {}
+
+    // Puts one line with its newline; false when the block table has no room for it.
+    bool line(const char *text, int length) {
+        if (used > 0 && used + length > target) {
+            if (i + 1 >= LOAD_LIMIT) {
+                return false;
+            }
+            finish();
+            block = blkget(++i);
+            used = lines = 0;
+        }
+        std::memcpy(block->c + used, text, length);
+        used += length;
+        lines++;
+        bytes += length;
+        return true;
+    }
+    void finish() {
+        std::memset(block->c + used, 0, BLKSIZE - used);
+        lnum[i] = lnum[i - 1] + lines;
+        nlines = lnum[i];
+        blkdirty(block, lines);
+    }
+};
+
+// Puts every line of window[0..length) that ends in a newline; returns the bytes put, -1 when
+// the table is full.
+int put_lines(Packer &packer, const char *window, int length) {
+    int done = 0;
+    for (const char *newline; (newline = static_cast<const char *>(
+                                   std::memchr(window + done, '\n', length - done))) != nullptr;) {
+        int line = static_cast<int>(newline - window) + 1 - done;
+        if (!packer.line(window + done, line)) {
+            return -1;
+        }
+        done += line;
+    }
+    return done;
+}
+
+// Fills the temp file from an open file; returns the bytes loaded, or -1 when the file does not
+// fit the block table.
 long load_file(int fd, const char *name) {
     struct stat st;
     int target = fstat(fd, &st) == 0 ? fill_target(st.st_size) : MAXTEXT;
@@ -158,13 +211,12 @@ long load_file(int fd, const char *name) {
     bool dos = is_dos_text(fd, &error);
     Reader in(fd);
     in.error = error;
-    long bytes = 0;
-    int i = 1;
-    BLK *block = blkget(i);
+    Packer packer(target);
+    char window[BLKSIZE];  // the file's next bytes, from the start of a line
     int length = 0;
     for (;;) {
         for (int c; !in.error && length < MAXTEXT && (c = load_byte(in, dos)) != EOF;) {
-            block->c[length++] = static_cast<char>(c);
+            window[length++] = static_cast<char>(c);
         }
         if (in.error) {
             close(fd);
@@ -176,36 +228,31 @@ long load_file(int fd, const char *name) {
         if (length == 0) {
             break;
         }
-        std::memset(block->c + length, 0, BLKSIZE - length);
-        const char *newline =
-            static_cast<const char *>(memrchr(block->c, '\n', std::min(length, target)));
-        if (newline == nullptr) {
-            newline = static_cast<const char *>(memrchr(block->c, '\n', length));
-        }
-        int split = newline ? static_cast<int>(newline - block->c) + 1
-                            : (length == MAXTEXT ? LONGLINE_CUT : length);
-        if (i >= LOAD_LIMIT) {
-            close(fd);
-            fatal("File too big.  Limit is approx %ld kbytes.", 2048L);
-        }
-        BLK *next = blkget(i + 1);
-        int moved = length - split;
-        std::memcpy(next->c, block->c + split, moved);
-        std::memset(block->c + split, 0, BLKSIZE - split);
-        if (block->c[split - 1] != '\n') {
-            block->c[split++] = '\n';
+        int split = put_lines(packer, window, length);
+        if (split == 0) {
+            // A line without a newline: at the end of the file it gets one; longer than a block
+            // it is cut after LONGLINE_CUT bytes, and the rest goes on as a line of its own.
+            split = length == MAXTEXT ? LONGLINE_CUT : length;
+            char piece[BLKSIZE];
+            std::memcpy(piece, window, split);
+            piece[split] = '\n';
             viflags |= FILE_ADDEDNL;
+            if (!packer.line(piece, split + 1)) {
+                split = -1;
+            }
         }
-        bytes += split;
-        lnum[i] = lnum[i - 1] + newlines_in(block->c, split);
-        nlines = lnum[i];
-        blkdirty(block);
-        block = next;
-        length = moved;
-        i++;
+        if (split < 0) {
+            return -1;
+        }
+        std::memmove(window, window + split, length - split);
+        length -= split;
+    }
+    long bytes = packer.bytes;
+    if (packer.used > 0) {
+        packer.finish();
     }
     if (nlines == 0) {
-        block = blkget(1);
+        BLK *block = blkget(1);
         block->c[0] = '\n';
         lnum[1] = nlines = 1;
         blkdirty(block);
@@ -263,6 +310,12 @@ std::string absolute(const char *name) {
     return path + name;
 }
 
+// Whether the file's permission bits let anybody write it. They decide for every user: a file
+// nobody may write is read-only for the superuser too, whom access() would let write it.
+bool has_write_bit(const struct stat &st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 // Opens the named file for loading; -1 when there is none to load (a message says why, except
 // for a file that does not exist, which *missing reports).
 int open_for_load(bool *missing) {
@@ -287,7 +340,7 @@ int open_for_load(bool *missing) {
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (o_readonly[0] || access(origname.fullpath, W_OK) != 0) {
+    if (o_readonly[0] || !has_write_bit(st) || access(origname.fullpath, W_OK) != 0) {
         viflags |= FILE_READONLY;
     }
     return fd;
@@ -307,10 +360,14 @@ void start_new_buffer() {
     }
 }
 
+SaveWriter save_writer = write_all;  // what saves write through
+
 // Writes the text (and the Ctrl-Z of the option controlz); false on a short write.
 bool write_text(int fd, long *bytes) {
     bool dos = viflags & FILE_DOSTEXT;
     *bytes = 0;
+    std::string out;  // the text gathered for one large write
+    out.reserve(IO_CHUNK + 2 * BLKSIZE);
     for (int i = 1; i < MAXBLKS; i++) {
         const BLK *block = blkget(i);
         if (block->c[0] == '\0') {
@@ -318,21 +375,28 @@ bool write_text(int fd, long *bytes) {
         }
         int length = static_cast<int>(strnlen(block->c, BLKSIZE));
         *bytes += length;
-        char out[2 * BLKSIZE];
-        int n = 0;
-        for (int j = 0; j < length; j++) {
-            if (dos && block->c[j] == '\n') {
-                out[n++] = '\r';
+        if (!dos) {
+            out.append(block->c, static_cast<std::size_t>(length));
+        }
+        for (int j = 0; dos && j < length; j++) {
+            if (block->c[j] == '\n') {
+                out += '\r';
             }
-            out[n++] = block->c[j];
+            out += block->c[j];
         }
-        if (!write_all(fd, out, static_cast<std::size_t>(n))) {
-            return false;
+        if (out.size() >= IO_CHUNK) {
+            if (!save_writer(fd, out.data(), out.size())) {
+                return false;
+            }
+            out.clear();
         }
+    }
+    if (!out.empty() && !save_writer(fd, out.data(), out.size())) {
+        return false;
     }
     if (o_controlz[0]) {
         char z = CTRL_Z;
-        return write_all(fd, &z, 1);
+        return save_writer(fd, &z, 1);
     }
     return true;
 }
@@ -342,7 +406,27 @@ struct SaveTarget {
     std::string path;     // the file written (a symbolic link's target)
     std::string scratch;  // the new file renamed over path; empty when writing in place
     int fd = -1;
+    bool in_place = false;  // an existing regular file overwritten where it is
+    off_t old_size = 0;     // its size before the save (in place only)
 };
+
+// A save under way, for the fatal path: what it must clean up and what it must name.
+volatile std::sig_atomic_t saving = 0;  // a save is writing
+char saving_scratch[PATH_MAX];          // its new file beside the old one; "" when in place
+char saving_kept[1024];                 // the copy of the old contents of a file written in place
+char saving_path[PATH_MAX];             // the file being written
+
+void save_begins(const SaveTarget &t) {
+    std::snprintf(saving_path, sizeof saving_path, "%s", t.path.c_str());
+    std::snprintf(saving_scratch, sizeof saving_scratch, "%s", t.scratch.c_str());
+    saving_kept[0] = '\0';
+    saving = 1;
+}
+
+void save_ends() {
+    saving = 0;
+    saving_scratch[0] = saving_kept[0] = saving_path[0] = '\0';
+}
 
 // The directory part of a path ("." when it has none).
 std::string dir_of(const std::string &path) {
@@ -391,15 +475,68 @@ bool open_target(SaveTarget &t, const char *name) {
     if (exists && S_ISREG(st.st_mode) && open_beside(t, st)) {
         return true;
     }
+    if (exists && S_ISREG(st.st_mode)) {
+        // Not truncated: the old text stays until the new text is known to fit.
+        t.in_place = true;
+        t.old_size = st.st_size;
+        t.fd = open(t.path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+        return t.fd >= 0;
+    }
     t.fd = open(t.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     return t.fd >= 0;
+}
+
+// The bytes write_text will write.
+off_t text_size_on_disk() {
+    bool dos = viflags & FILE_DOSTEXT;
+    off_t size = 0;
+    for (int i = 1; i < MAXBLKS; i++) {
+        const BLK *block = blkget(i);
+        if (block->c[0] == '\0') {
+            break;
+        }
+        int length = static_cast<int>(strnlen(block->c, BLKSIZE));
+        size += length + (dos ? newlines_in(block->c, length) : 0);
+    }
+    return size + (o_controlz[0] ? 1 : 0);
+}
+
+// Before a file is overwritten in place: room for the new text is reserved and the old text
+// copied to the state folder. False, with the file untouched, when either cannot be done.
+bool prepare_in_place(SaveTarget &t) {
+    off_t size = text_size_on_disk();
+    int reserved = size > t.old_size ? posix_fallocate(t.fd, 0, size) : 0;
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+        return false;  // a full disk or a size limit: nothing was written
+    }
+    std::size_t slash = t.path.rfind('/');
+    std::string base = slash == std::string::npos ? t.path : t.path.substr(slash + 1);
+    if (!keep_old_copy(t.fd, base.c_str(), saving_kept, sizeof saving_kept)) {
+        saving_kept[0] = '\0';
+        return false;
+    }
+    return lseek(t.fd, 0, SEEK_SET) == 0;
+}
+
+// After a failed in-place write: the old text goes back; false when it could not.
+bool restore_in_place(SaveTarget &t) {
+    int kept = open(saving_kept, O_RDONLY | O_CLOEXEC);
+    bool ok = kept >= 0 && lseek(t.fd, 0, SEEK_SET) == 0 && copy_all(kept, t.fd) &&
+              ftruncate(t.fd, t.old_size) == 0 && fsync(t.fd) == 0;
+    if (kept >= 0) {
+        close(kept);
+    }
+    return ok;
 }
 
 // Makes the new text the file's: flushed, then renamed over the old name.
 bool commit_target(SaveTarget &t) {
     bool ok = true;
-    if (!t.scratch.empty()) {
-        ok = fsync(t.fd) == 0;
+    if (t.in_place) {
+        ok = ftruncate(t.fd, lseek(t.fd, 0, SEEK_CUR)) == 0;
+    }
+    if (!t.scratch.empty() || t.in_place) {
+        ok = fsync(t.fd) == 0 && ok;
     }
     ok = close(t.fd) == 0 && ok;
     t.fd = -1;
@@ -413,6 +550,13 @@ bool commit_target(SaveTarget &t) {
 }
 
 void drop_target(SaveTarget &t, bool created) {
+    if (t.in_place && saving_kept[0] != '\0') {
+        if (restore_in_place(t)) {
+            unlink(saving_kept);
+        } else {
+            msg("The old contents of \"%s\" are kept in \"%s\"", t.path.c_str(), saving_kept);
+        }
+    }
     if (t.fd >= 0) {
         close(t.fd);
     }
@@ -442,8 +586,20 @@ void on_fatal_signal(int signal_number) {
 
 }  // namespace
 
-int tmp_reopen() {
-    return open(tmpname, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+bool is_own_file(const char *name) {
+    const char *own = origname.fullpath;
+    if (own == nullptr || own[0] == '\0' || name[0] == '\0') {
+        return false;
+    }
+    struct stat a, b;
+    if (stat(name, &a) == 0 && stat(own, &b) == 0) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+    return absolute(name) == own;
+}
+
+void tmp_set_save_writer(SaveWriter writer) {
+    save_writer = writer != nullptr ? writer : write_all;
 }
 
 bool tmp_file_name(int number, char *name, std::size_t room) {
@@ -486,9 +642,25 @@ int tmpstart(const char *name) {
         o_newfile[0] = 0;
         long bytes = load_file(fd, origname.file);
         close(fd);
-        msg("\"%s\" %s %ld line%s, %ld char%s", origname.file,
-            (viflags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(nlines),
-            nlines == 1 ? "" : "s", bytes, bytes == 1 ? "" : "s");
+        if (bytes < 0 && !started) {
+            fatal("File too big.  Limit is approx %ld kbytes.", 2048L);
+        }
+        if (bytes < 0) {
+            // Refused in the middle of a session: an empty, unnamed buffer, so that nothing can
+            // be written over the file.
+            blk_too_big();
+            blkinit();
+            std::fill(lnum + 1, lnum + MAXBLKS, LNUM_END);
+            nlines = 0;
+            origname.reset();
+            viflags = 0;
+            garbage();
+            start_new_buffer();
+        } else {
+            msg("\"%s\" %s %ld line%s, %ld char%s", origname.file,
+                (viflags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(nlines),
+                nlines == 1 ? "" : "s", bytes, bytes == 1 ? "" : "s");
+        }
     }
     cursor = make_pos(1, 0);
     report_load_flags();
@@ -496,6 +668,7 @@ int tmpstart(const char *name) {
     blksync();
     set_win_title();
     catch_fatal_signals();
+    started = true;
     return 0;
 }
 
@@ -508,7 +681,7 @@ bool tmpsave(const char *name, bool bang) {
         return false;
     }
     std::string given = name;
-    bool own = origname.fullpath != nullptr && given == origname.fullpath;
+    bool own = is_own_file(name);
     if (own && (viflags & FILE_READONLY) && !bang) {
         msg("\"%s\" [READONLY] -- NOT WRITTEN", given.c_str());
         return false;
@@ -535,14 +708,21 @@ bool tmpsave(const char *name, bool bang) {
         return false;
     }
     long bytes = 0;
-    if (!write_text(target.fd, &bytes) || !commit_target(target)) {
+    save_begins(target);
+    if ((target.in_place && !prepare_in_place(target)) || !write_text(target.fd, &bytes) ||
+        !commit_target(target)) {
         drop_target(target, created);
+        save_ends();
         msg("Trouble writing to \"%s\"", given.c_str());
         if (own) {
             viflags |= FILE_MODIFIED;
         }
         return false;
     }
+    if (saving_kept[0] != '\0') {
+        unlink(saving_kept);
+    }
+    save_ends();
     viflags &= ~FILE_MODIFIED;
     significant = 0;
     if (own) {
@@ -615,7 +795,11 @@ void deathtrap(int status) {
     endwin();
     const char *reason = death_reason(status);
     bool keep_tmp = false;
-    if (tmpfd >= 0 && (viflags & FILE_MODIFIED)) {
+    if (saving && saving_scratch[0] != '\0') {
+        unlink(saving_scratch);
+    }
+    // During a save the file on disk may be half written, so the text is kept in any case.
+    if (tmpfd >= 0 && ((viflags & FILE_MODIFIED) || saving)) {
         char saved[1024];
         if (preserve_text(saved, sizeof saved)) {
             std::fprintf(stderr, "%s\nThe text was preserved in \"%s\"\n", reason, saved);
@@ -626,6 +810,10 @@ void deathtrap(int status) {
         }
     } else {
         std::fprintf(stderr, "%s\n", reason);
+    }
+    if (saving && saving_kept[0] != '\0') {
+        std::fprintf(stderr, "The old contents of \"%s\" are kept in \"%s\"\n", saving_path,
+                     saving_kept);
     }
     if (tmpfd >= 0) {
         close(tmpfd);
@@ -666,6 +854,9 @@ void tmp_reset() {
         tmpname[0] = '\0';
     }
     tmpnum = 0;
+    started = false;
+    save_ends();
+    save_writer = write_all;
     blk_reset();
 }
 

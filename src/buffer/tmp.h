@@ -5,8 +5,11 @@
 
 namespace quill {
 
-extern int tmpnum;        // counter used to build temp file names
-extern char tmpname[80];  // full name of the temp file, "" when none was created
+extern int tmpnum;  // counter used to build temp file names
+// Room for a temp or filter file name: the directory option's 255 bytes and the file's own name.
+constexpr int TMPNAME_SIZE = 320;
+
+extern char tmpname[TMPNAME_SIZE];  // full name of the temp file, "" when none was created
 
 // The name of temp file number `number` of this process, in the directory option's folder;
 // false when it does not fit the room.
@@ -19,8 +22,14 @@ bool tmpend(bool bang);
 void storename(const char *name);
 [[noreturn]] void deathtrap(int status);
 
-// Opens the existing temp file again for reading and writing; -1 on failure.
-int tmp_reopen();
+// Whether name (relative to the current folder) is the current file: the same file on disk
+// when both exist, else the same full path.
+bool is_own_file(const char *name);
+
+// The routine a save writes the text through; null gives back the whole-write routine (tests
+// put in one that fails or is interrupted part of the way).
+using SaveWriter = bool (*)(int fd, const char *bytes, std::size_t length);
+void tmp_set_save_writer(SaveWriter writer);
 
 // Hang-up, terminate and the fault signals end the editor through deathtrap.
 void catch_fatal_signals();

@@ -32,6 +32,7 @@ namespace {
 
 std::int32_t warned_changes = 0;  // changes at the last "More files to edit" warning
 bool warned = false;              // that warning has been given
+std::string args_folder;          // the folder the argument list's names are relative to
 
 const char *text_or_empty(const char *text) {
     return text != nullptr ? text : "";
@@ -51,6 +52,23 @@ char *skip_blanks(char *text) {
 bool file_exists(const char *path) {
     struct stat status;
     return stat(path, &status) == 0;
+}
+
+// The current folder, or "." when it cannot be had.
+std::string current_directory() {
+    char here[4096];
+    return getcwd(here, sizeof here) != nullptr ? here : ".";
+}
+
+// name resolved against directory (unless it is absolute).
+std::string resolve_name(const std::string &directory, const char *name) {
+    if (name[0] == '/') {
+        return name;
+    }
+    while (name[0] == '.' && name[1] == '/') {
+        name += 2;
+    }
+    return directory + (directory.empty() || directory.back() == '/' ? "" : "/") + name;
 }
 
 // Copies a name that a file switch is about to free (origname, tmpblk).
@@ -237,13 +255,16 @@ void cmd_next(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
         msg("No %sfiles to edit", id == CMD_REWIND ? "" : "more ");
         return;
     }
-    char name[ARGS_SIZE];
-    copy_name(name, sizeof name, argument_name(index));
+    // Loading a file moves the current folder: the names keep the folder they were given in.
+    std::string name = argument_name(index);
+    if (name[0] != '\0') {
+        name = resolve_name(args_folder, name.c_str());
+    }
     if (!tmpabort(bang != 0)) {
         msg("Use :%s! to abort changes, or w to save changes", next_verb(id));
         return;
     }
-    tmpstart(name);
+    tmpstart(name.c_str());
     argno = index;
 }
 
@@ -253,6 +274,7 @@ namespace {
 void install_arguments(const char *list) {
     std::size_t used = 0;
     nargs = 0;
+    args_folder = current_directory();
     const char *scan = list;
     for (;;) {
         while (is_blank(*scan)) {
@@ -447,23 +469,6 @@ std::int32_t errbase = 0;  // nlines when the list was (re)started for the file;
 std::string errdir;        // the folder the error list's names are relative to
 std::int32_t errline = 0;  // line number of the current error message
 
-// The current folder, or "." when it cannot be had.
-std::string current_directory() {
-    char here[4096];
-    return getcwd(here, sizeof here) != nullptr ? here : ".";
-}
-
-// name resolved against directory (unless it is absolute).
-std::string resolve_name(const std::string &directory, const char *name) {
-    if (name[0] == '/') {
-        return name;
-    }
-    while (name[0] == '.' && name[1] == '/') {
-        name += 2;
-    }
-    return directory + (directory.empty() || directory.back() == '/' ? "" : "/") + name;
-}
-
 std::string directory_of(const std::string &path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
@@ -474,12 +479,7 @@ std::string directory_of(const std::string &path) {
 
 // Whether path names the current file (the same file on disk, or the same name).
 bool is_current_file(const char *path) {
-    const char *current = text_or_empty(origname.fullpath);
-    struct stat a, b;
-    if (*current != '\0' && stat(path, &a) == 0 && stat(current, &b) == 0) {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    }
-    return std::strcmp(path, current) == 0;
+    return is_own_file(path) || (*text_or_empty(origname.fullpath) == '\0' && *path == '\0');
 }
 
 // Makes path the current file unless it already is; false after the refusal message.
@@ -885,6 +885,7 @@ void tags_reset() {
 
 void cmd1_reset() {
     warned = false;
+    args_folder.clear();
     warned_changes = 0;
     tags_reset();
 }

@@ -10,7 +10,7 @@
 namespace quill {
 
 // The version text and the compiler that built the program.
-constexpr char VERSION_TEXT[] = "Based on Finch Version 1.8pl13 by the Quill authors";
+constexpr char VERSION_TEXT[] = "Based on Finch by the Quill authors";
 #if defined(__clang__)
 constexpr char COMPILER_NAME[] = "clang " __clang_version__;
 #elif defined(__GNUC__)

@@ -48,11 +48,7 @@ std::int32_t line_length(std::int32_t line) {
 // is longer than a block holds. Marks on the old lines move to the start of the first new line.
 // Pre: inside a change; each line of text is at most TEXT_LINE_MAX bytes.
 void replace_lines(std::int32_t first, std::int32_t last, const char *text) {
-    char with_newline[BLKSIZE + 1];
-    with_newline[0] = '\n';
-    std::snprintf(with_newline + 1, sizeof with_newline - 1, "%s", text);
-    add(make_pos(last, line_length(last)), with_newline);
-    del(make_pos(first, 0), make_pos(last + 1, 0));
+    change_lines(first, last, text);
     rptlabel = "changed";
 }
 
@@ -487,6 +483,17 @@ int open_regular(const char *name) {
     return fd;
 }
 
+// Whether the whole file fits in the buffer beside its text; the file is read through once and
+// rewound.
+bool room_for_file(int fd) {
+    BlockCounter needed;
+    char in[READ_PIECE];
+    for (ssize_t got; (got = read(fd, in, sizeof in)) > 0;) {
+        needed.feed(in, static_cast<std::size_t>(got));
+    }
+    return lseek(fd, 0, SEEK_SET) == 0 && blkroom(needed.blocks());
+}
+
 }  // namespace
 
 void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
@@ -496,6 +503,11 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
     }
     int fd = open_regular(extra);
     if (fd < 0) {
+        return;
+    }
+    if (!room_for_file(fd)) {
+        close(fd);
+        blk_too_big();
         return;
     }
     char name[BLKSIZE];  // the argument lives in tmpblk, where the pieces are built
@@ -758,6 +770,13 @@ void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
     if (s.re == nullptr) {
         return;
     }
+    // A ~ stands for the previous command's replacement at every match, not the previous match's.
+    char *expanded = regsub_expand_previous(replacement);
+    if (expanded == nullptr) {
+        free_win_regcomp(s.re);
+        return;
+    }
+    s.replacement = expanded;
     if ((sub_confirm || sub_print) && mode != MODE_EX) {
         faddch('\n');
         exrefresh();
@@ -767,6 +786,7 @@ void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
         afterdo();
     }
     free_win_regcomp(s.re);
+    std::free(expanded);
     if (s.too_long) {
         msg("Line too long after substitution; left unchanged");
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "buffer/blk.h"
@@ -310,6 +311,10 @@ bool expand_files(ParsedCommand &command) {
         }
         if (command.extra[0] != '>') {
             command.extra = wildcard(command.extra);
+            int id = command.entry->id;
+            if (id != CMD_ARGS && id != CMD_NEXT) {
+                wildcard_one_name(command.extra);
+            }
         }
     }
     return true;
@@ -583,6 +588,9 @@ std::size_t drop_carriage_returns(char *text, std::size_t length) {
     return kept;
 }
 
+constexpr int RC_NESTING_LIMIT = 20;  // command files a command file may start, one in another
+int rc_depth = 0;                     // command files being run, one inside the other
+
 // Runs every complete line at the start of buffer; returns the bytes consumed.
 std::size_t run_rc_lines(char *buffer, std::size_t length) {
     std::size_t consumed = 0;
@@ -606,10 +614,23 @@ std::size_t run_rc_lines(char *buffer, std::size_t length) {
 
 bool doexrc(const char *name) {
     U_line = 0;
-    int fd = open(name, O_RDONLY);
+    if (rc_depth >= RC_NESTING_LIMIT) {
+        msg("Command files nested too deeply: \"%s\" is not run", name);
+        return true;
+    }
+    // Non-blocking, so that naming a FIFO does not hang the editor.
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        msg("\"%s\" is not a regular file", name);
+        close(fd);
+        return true;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    rc_depth++;
     // A buffer of its own: a command of the file may start another file (source) or write the
     // name block, which uses U_text.
     char buffer[BLKSIZE];
@@ -632,11 +653,13 @@ bool doexrc(const char *name) {
         held -= consumed;
     }
     close(fd);
+    rc_depth--;
     return true;
 }
 
 void ex_reset() {
     V_from = 0;
+    rc_depth = 0;
 }
 
 }  // namespace quill

@@ -234,6 +234,11 @@ void run_exinit() {
     if (value == nullptr) {
         return;
     }
+    if (win_getenv_cut) {
+        // Cut short, the commands would be other commands: none is run.
+        msg("EXINIT is too long: at most %d characters; it is not run", WIN_GETENV_SIZE - 1);
+        return;
+    }
     char line[BLKSIZE];
     std::snprintf(line, sizeof line, "%s", value[0] == '"' ? value + 1 : value);
     std::size_t length = std::strlen(line);
@@ -300,7 +305,8 @@ void mode_loop() {
         full_screen_for_mode();
         if (mode == MODE_EX) {
             ex();
-        } else if (mode == MODE_VI) {
+        } else if (mode == MODE_VI || mode == MODE_COLON) {
+            // A colon command left pending by a refused visual mode would otherwise spin.
             if (canvi) {
                 vi();
             } else {

@@ -341,9 +341,15 @@ void initopts() {
     o_pcbios[0] = std::strcmp(termtype, "pcbios") == 0 && pcwin_exists() ? 1 : 0;
     for (const char *variable : {"TMPDIR", "TMP", "TEMP"}) {
         const char *folder = win_getenv(variable);
-        if (folder != nullptr && *folder != '\0' && store_string(findopt("directory"), folder)) {
+        if (folder == nullptr || *folder == '\0') {
+            continue;
+        }
+        if (!win_getenv_cut && store_string(findopt("directory"), folder)) {
             break;
         }
+        // Said aloud, so the text does not go to a shared folder the user did not choose unseen.
+        msg("%s is too long for the directory option: at most %d characters", variable,
+            O_DIRECTORY_SIZE - 1);
     }
     win_quill_settings.load_settings();  // its ControlZ value replaces the option's default
     o_lines[0] = static_cast<unsigned char>(std::clamp<int>(LINES, o_lines[1], o_lines[2]));
@@ -423,27 +429,67 @@ void dumpopts(bool all) {
     }
 }
 
+namespace {
+
+bool saved(int index) {
+    std::uint8_t flags = optflags[index];
+    return (flags & OPT_SET) && (flags & OPT_CANSET) && !(flags & OPT_NOSAVE);
+}
+
+// A boolean that shares its byte with a saved number (timeout with keytime) is left to the
+// number, which holds both; written after it, it would undo the number's value.
+bool held_by_saved_number(int index) {
+    for (int i = 0; opts[i].name != nullptr; i++) {
+        if (i != index && opts[i].type == OPT_NUMBER && opts[i].value == opts[index].value &&
+            saved(i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A string value as the start-up file reader gives it back: "|" behind a ^V so it does not
+// end the command, a quote or backslash behind a backslash so the value reader keeps it.
+std::string quoted_value(const char *value) {
+    std::string out = "\"";
+    for (const char *p = value; *p != '\0'; p++) {
+        if (*p == '|') {
+            out += '\026';
+        } else if (*p == '"' || *p == '\\') {
+            out += '\\';
+        }
+        out += *p;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
 void saveopts(int fd) {
     for (int i = 0; opts[i].name != nullptr; i++) {
-        std::uint8_t flags = optflags[i];
-        if (!(flags & OPT_SET) || !(flags & OPT_CANSET) || (flags & OPT_NOSAVE)) {
+        if (!saved(i)) {
             continue;
         }
         const OPTIONS &option = opts[i];
         char line[400];
         switch (option.type) {
         case OPT_BOOLEAN:
+            if (held_by_saved_number(i)) {
+                continue;
+            }
             std::snprintf(line, sizeof line, "set %s%s\n", option.value[0] ? "" : "no",
                           option.name);
+            write_all(fd, line);
             break;
         case OPT_NUMBER:
             std::snprintf(line, sizeof line, "set %s=%-3d\n", option.name, number_of(i)[0]);
+            write_all(fd, line);
             break;
         default:
-            std::snprintf(line, sizeof line, "set %s=\"%s\"\n", option.name, option.value);
+            write_all(fd,
+                      std::string("set ") + option.name + "=" + quoted_value(option.value) + "\n");
             break;
         }
-        write_all(fd, line);
     }
 }
 

@@ -17,7 +17,7 @@ extern char o_charattr[1];
 extern unsigned char o_columns[3];
 extern char o_controlz[1];
 extern char o_digraph[1];
-constexpr int O_DIRECTORY_SIZE = 30;
+constexpr int O_DIRECTORY_SIZE = 256;  // a folder path of up to 255 bytes
 extern char o_directory[O_DIRECTORY_SIZE];
 extern char o_edcompatible[1];
 constexpr int O_EQUALPRG_SIZE = 80;

@@ -73,6 +73,14 @@ char *wildcard(char *names) {
     return expanded;
 }
 
+void wildcard_one_name(char *names) {
+    for (char *p = names; *p != '\0'; p++) {
+        if (*p == SPACE_IN_NAME) {
+            *p = ' ';
+        }
+    }
+}
+
 const char *gethome(const char *fallback) {
     if (home != nullptr) {
         return home;

@@ -7,6 +7,10 @@ namespace quill {
 // until the next call) or the list as given.
 char *wildcard(char *names);
 
+// Gives the names of an expansion for a command that takes one file their spaces back, so the
+// name is used exactly as the file system has it.
+void wildcard_one_name(char *names);
+
 // The home directory, settled by the first call (fallback: used when no HOME is known; null
 // for the default); the string lives for the rest of the run.
 const char *gethome(const char *fallback);

@@ -13,6 +13,7 @@
 #include "buffer/blk.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
+#include "buffer/tmp.h"
 #include "ex/ex.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
@@ -42,7 +43,8 @@ const char *text_or_empty(const char *text) {
     return text != nullptr ? text : "";
 }
 
-[[noreturn]] void exec_shell(const char *command) {
+// With an argument, the command sees it as $1 and no shell parses it.
+[[noreturn]] void exec_shell(const char *command, const char *argument) {
     for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGHUP, SIGTERM}) {
         std::signal(number, SIG_DFL);
     }
@@ -51,7 +53,11 @@ const char *text_or_empty(const char *text) {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     close_range(3, ~0U, 0);
     const char *shell = o_shell[0] != '\0' ? o_shell : "/bin/sh";
-    execl(shell, shell, "-c", command, static_cast<char *>(nullptr));
+    if (argument != nullptr) {
+        execl(shell, shell, "-c", command, shell, argument, static_cast<char *>(nullptr));
+    } else {
+        execl(shell, shell, "-c", command, static_cast<char *>(nullptr));
+    }
     static const char failed[] = "The shell could not be started\n";
     ssize_t ignored = write(2, failed, sizeof failed - 1);
     (void)ignored;
@@ -110,7 +116,7 @@ int open_temp_file(const char *prefix) {
     const char *directory = o_directory[0] != '\0' ? o_directory : ".";
     std::size_t length = std::strlen(directory);
     const char *separator = directory[length - 1] == '/' ? "" : "/";
-    char name[88];
+    char name[TMPNAME_SIZE];
     int made = std::snprintf(name, sizeof name, "%s%s%sXXXXXX", directory, separator, prefix);
     if (made < 0 || made >= static_cast<int>(sizeof name)) {
         return -1;
@@ -122,8 +128,6 @@ int open_temp_file(const char *prefix) {
     return fd;
 }
 
-namespace {
-
 // Every program start passes here: rpipe and run_program.
 bool refused_by_safer() {
     if (o_safer[0]) {
@@ -132,8 +136,6 @@ bool refused_by_safer() {
     }
     return false;
 }
-
-}  // namespace
 
 int rpipe(const char *command, int input) {
     if (refused_by_safer()) {
@@ -161,7 +163,7 @@ int rpipe(const char *command, int input) {
         if (errors >= 0) {
             dup2(errors, 2);
         }
-        exec_shell(command);
+        exec_shell(command, nullptr);
     }
     close(output[1]);
     if (pid < 0) {
@@ -191,7 +193,7 @@ int rpclose(int handle) {
     return status;
 }
 
-int run_program(const char *command) {
+int run_program(const char *command, const char *argument) {
     if (refused_by_safer()) {
         return -1;
     }
@@ -208,7 +210,7 @@ int run_program(const char *command) {
             int none = open("/dev/null", O_RDONLY);
             dup2(none, 0);
         }
-        exec_shell(command);
+        exec_shell(command, argument);
     }
     int status = pid < 0 ? -1 : wait_for(pid);
     sigaction(SIGINT, &old_interrupt, nullptr);
@@ -246,19 +248,19 @@ void wait_for_return() {
     }
 }
 
+}  // namespace
+
 // On a terminal the program's output stays in view until the user has read it when the visual
 // screen would cover it (ex mode writes on the terminal's own screen).
-void run_in_foreground(const char *command) {
+void run_in_foreground(const char *command, const char *argument) {
     suspend_curses();
-    run_program(command);
+    run_program(command, argument);
     bool in_ex = mode == MODE_EX || batchmode;
     if (!in_ex) {
         wait_for_return();
     }
     resume_curses(in_ex);
 }
-
-}  // namespace
 
 void cmd_shell(LINEPOS from, LINEPOS to, int id, int, char *extra) {
     char command[BLKSIZE];
@@ -439,7 +441,8 @@ int filter(LINEPOS from, LINEPOS to, char *command, bool read_back) {
     if (status != 0) {
         msg("Command exited with status %d", status);
     }
-    report_filter(lines_out, back.lines);
+    // Output shown on the screen is not read back into the text.
+    report_filter(lines_out, read_back ? back.lines : 0);
     rptlines = 0;
     return 0;
 }

@@ -27,9 +27,17 @@ int rpipe(const char *command, int input);
 int rpclose(int handle);
 
 // Runs command through the shell in the foreground and waits for it; its output goes to the
-// editor's standard output (in batch its standard input is empty). Returns its exit status, or
-// -1 when it could not start. The caller suspends the screen layer.
-int run_program(const char *command);
+// editor's standard output (in batch its standard input is empty). A non-null argument is given
+// to the command as $1, so that no shell parses it. Returns its exit status, or -1 when it could
+// not start. The caller suspends the screen layer.
+int run_program(const char *command, const char *argument = nullptr);
+
+// run_program with the screen layer suspended around it; in visual mode on a terminal the output
+// stays in view until Return.
+void run_in_foreground(const char *command, const char *argument = nullptr);
+
+// True (after the message) when the option safer forbids starting a program.
+bool refused_by_safer();
 
 // Creates a temp file "<directory>/<prefix>XXXXXX" exclusively with permissions 0600 and removes
 // its name at once, so no file remains on any path. The open descriptor, or -1.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/desktop_clipboard.h"
+
 namespace quill {
 
 namespace {
@@ -11,11 +13,6 @@ public:
     void publish_text(const std::string &) override {}
     bool take_outside_text(std::string &) override { return false; }
 };
-
-// The backend for this system. There is no desktop connection yet, so text stays in the process.
-std::unique_ptr<ClipboardBackend> make_clipboard_backend() {
-    return std::make_unique<NullClipboardBackend>();
-}
 
 std::unique_ptr<ClipboardBackend> backend = std::make_unique<NullClipboardBackend>();
 bool clipboard_open = false;  // between OpenClipboard and CloseClipboard
@@ -125,7 +122,7 @@ bool CloseClipboard() {
 }
 
 void clipboard_connect() {
-    set_clipboard_backend(make_clipboard_backend());
+    set_clipboard_backend(make_desktop_clipboard());
 }
 
 void set_clipboard_backend(std::unique_ptr<ClipboardBackend> chosen) {

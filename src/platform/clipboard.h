@@ -8,11 +8,9 @@
 #include <string>
 
 #include "platform/globalmem.h"
+#include "platform/wintypes.h"
 
 namespace quill {
-
-struct PlatformWindow;          // never defined here: windows are opaque to this layer
-using HWND = PlatformWindow *;  // a window handle; null for none
 
 constexpr UINT CF_TEXT = 1;  // NUL-terminated text, lines ending in carriage return and newline
 

@@ -20,4 +20,20 @@ bool write_all(int fd, const char *bytes, std::size_t length) {
     return true;
 }
 
+bool copy_all(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0;
+        }
+        if (!write_all(to, buffer, static_cast<std::size_t>(got))) {
+            return false;
+        }
+    }
+}
+
 }  // namespace quill

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-namespace quill {
+#include "platform/wintypes.h"
 
-using UINT = unsigned int;
+namespace quill {
 
 struct GlobalMemoryBlock;             // never defined: handles are opaque
 using HGLOBAL = GlobalMemoryBlock *;  // a block's handle; null for none

@@ -18,6 +18,9 @@ volatile std::sig_atomic_t raw_fd = -1;  // the terminal in raw mode, -1 when no
 volatile std::sig_atomic_t resized = 0;  // SIGWINCH arrived since the last tty_take_resize
 int erase_char = 0;                      // VERASE of saved_settings
 bool hooks_installed = false;            // atexit and the signal handlers are in place
+char leave_bytes[TTY_LEAVE_MAX];         // written when raw mode comes off
+std::size_t leave_length = 0;            // bytes of leave_bytes in use
+int leave_fd = -1;                       // where they go
 
 constexpr int fatal_signals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT,
                                  SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGALRM};
@@ -93,8 +96,29 @@ void tty_restore() {
     int fd = raw_fd;
     if (fd >= 0) {
         raw_fd = -1;
+        if (leave_length > 0 && leave_fd >= 0) {
+            // Only write(2): this runs in signal handlers too.
+            std::size_t sent = 0;
+            while (sent < leave_length) {
+                ssize_t wrote = write(leave_fd, leave_bytes + sent, leave_length - sent);
+                if (wrote <= 0 && errno != EINTR) {
+                    break;
+                }
+                sent += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
+            }
+        }
         tcsetattr(fd, TCSANOW, &saved_settings);
     }
+}
+
+void tty_set_leave_sequence(int fd, const char *bytes, std::size_t length) {
+    leave_length = 0;
+    std::size_t kept = length < TTY_LEAVE_MAX ? length : TTY_LEAVE_MAX;
+    for (std::size_t i = 0; i < kept; i++) {
+        leave_bytes[i] = bytes[i];
+    }
+    leave_fd = fd;
+    leave_length = kept;
 }
 
 void tty_on_fatal_signal(void (*hook)(int signal_number)) {

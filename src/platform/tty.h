@@ -20,6 +20,14 @@ void tty_restore();
 
 bool tty_is_raw();  // raw mode is on
 
+constexpr std::size_t TTY_LEAVE_MAX = 512;  // longest leave sequence kept
+
+// Bytes written to fd whenever raw mode comes off (tty_restore, exit, a fatal signal) before the
+// settings come back: what undoes the modes a screen layer turned on (the alternate screen,
+// mouse and paste reports, a hidden cursor, the title). Bytes beyond TTY_LEAVE_MAX are dropped;
+// a length of 0 sends nothing (the default).
+void tty_set_leave_sequence(int fd, const char *bytes, std::size_t length);
+
 // Sets what runs after the terminal is restored on a fatal signal (hang-up, terminate, a fault...)
 // whose action before raw mode was the default one: the editor's fatal path, which is expected
 // not to return. Without a hook, or when it returns, the signal's earlier action follows.

@@ -104,6 +104,22 @@ private:
 
 }  // namespace
 
+char *regsub_expand_previous(const char *replacement) {
+    char *expanded = expand_tilde(replacement, o_magic[0]);
+    if (expanded == nullptr) {
+        return nullptr;
+    }
+    if (previous_replacement == nullptr) {
+        previous_replacement = new OPREVPTR;
+    }
+    previous_replacement->set_value(expanded);  // the holder owns it from now on
+    char *copy = strdup(expanded);
+    if (copy == nullptr) {
+        regerror("Not enough memory for ~ expansion");
+    }
+    return copy;
+}
+
 int regsub(REGEXP *re, const char *replacement, char *destination, int room) {
     if (room <= 0) {
         return 0;

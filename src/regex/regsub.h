@@ -12,6 +12,12 @@ namespace quill {
 // Pre: re's last regexec matched and its subject is still alive.
 int regsub(REGEXP *re, const char *replacement, char *destination, int room);
 
+// Expands the ~ of a command's replacement once, for the whole command, and makes the result
+// the previous replacement. The result (from malloc, for the caller to free) holds no ~ of its
+// own, so every regsub of the command given it expands the same text. Null after an error has
+// been reported.
+char *regsub_expand_previous(const char *replacement);
+
 // Back to a freshly started editor: no previous replacement.
 void regsub_reset();
 

@@ -48,7 +48,7 @@ char area[AREA_SIZE];    // the capability strings
 char *area_next = area;  // where the next capability string goes
 char empty_string[] = "";
 
-enum class AttributeEnd { none, bold, underline, alternate };  // what aend names
+enum class AttributeEnd { none, bold, underline, alternate, popup };  // what aend names
 AttributeEnd aend = AttributeEnd::none;
 
 bool terminal_mode = false;      // between resume_curses and suspend_curses
@@ -374,6 +374,9 @@ void getsize(bool resized) {
         LINES = rows;
         COLS = columns;
     }
+    if ((LINES < 2 || COLS < 30) && resized) {
+        return;  // mid-session the text is loaded: keep the size that worked rather than end
+    }
     if (LINES < 2 || COLS < 30) {
         std::fputs("Screen too small\n", stderr);
         endwin();
@@ -426,6 +429,10 @@ void attrset(int code) {
         start = AScolor;
         aend = AttributeEnd::alternate;
         break;
+    case 6:
+        start = POPUPcolor;
+        aend = AttributeEnd::popup;
+        break;
     default:
         aend = AttributeEnd::none;
         return;
@@ -447,6 +454,9 @@ void endcolor() {
         break;
     case AttributeEnd::alternate:
         send(AEcolor);
+        break;
+    case AttributeEnd::popup:
+        send(SEcolor);
         break;
     case AttributeEnd::none:
         break;
@@ -589,6 +599,62 @@ void standout() {
 }
 
 void standend() {
+    if (pcbios()) {
+        vmode = 0;
+    } else {
+        send(SEcolor);
+    }
+}
+
+void insertln() {
+    if (pcbios()) {
+        v_al();
+    } else {
+        send(AL);
+    }
+}
+
+void deleteln() {
+    if (pcbios()) {
+        v_dl();
+    } else {
+        send(DL);
+    }
+}
+
+void scrollback() {
+    if (pcbios()) {
+        v_sr();
+    } else {
+        send(SR);
+    }
+}
+
+void cursorup() {
+    if (pcbios()) {
+        v_up();
+    } else {
+        send(UP);
+    }
+}
+
+bool curses_can_edit_rows() {
+    return pcbios() || (AL != nullptr && *AL != '\0' && DL != nullptr && *DL != '\0');
+}
+
+bool curses_can_scroll_back() {
+    return pcbios() || (SR != nullptr && *SR != '\0' && UP != nullptr && *UP != '\0');
+}
+
+void visible_on() {
+    if (pcbios()) {
+        vmode = 7;
+    } else {
+        send(VISIBLEcolor);
+    }
+}
+
+void visible_off() {
     if (pcbios()) {
         vmode = 0;
     } else {

@@ -65,6 +65,17 @@ void clrtoeol();
 void standout();
 void standend();
 
+// Row operations of the redraw, in both forms (the driver's rows, or the AL, DL, SR and UP
+// strings). Pre: the terminal has them (curses_can_edit_rows, curses_can_scroll_back).
+void insertln();    // a blank row at the cursor row; the rows below move down
+void deleteln();    // the cursor row goes; the rows below move up
+void scrollback();  // at row 0: a blank row at the top, the rest moves down
+void cursorup();    // the cursor one row up
+bool curses_can_edit_rows();
+bool curses_can_scroll_back();
+void visible_on();  // the visible selection's attribute (7), ended by visible_off
+void visible_off();
+
 // Tests: while sink is not null, refreshed output is appended to it instead of written.
 void curses_capture(std::string *sink);
 

@@ -1,17 +1,706 @@
 #include "term/redraw.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "buffer/blk.h"
+#include "buffer/misc.h"
+#include "ex/optvar.h"
+#include "term/curses.h"
+#include "visual/vi.h"
+
 namespace quill {
 
 std::int32_t topline = 1;
 std::int16_t leftcol = 0;
+std::int16_t physrow = 0;
+std::int16_t physcol = 0;
 
-// Least form until the visual screen exists: nothing is drawn.
-void redrawrange(std::int32_t, std::int32_t, std::int32_t) {}
+namespace {
 
-void redraw(LINEPOS, bool) {}
+constexpr int IMAGE_SIZE = 256;  // columns of a line image
+constexpr int NUMBER_WIDTH = 8;  // "%6ld  " before each row under number
+constexpr int END_OF_LINE = 2047;
 
-int idx2col(LINEPOS pos, const char *, int) {
-    return pos_col(pos);
+// The pending change record, filled by redrawrange and consumed by redraw.
+std::int32_t dirty_from = NO_LINE;  // first line to repaint
+std::int32_t dirty_old_end = 0;     // where the changed stretch ended before the change
+std::int32_t dirty_new_end = 0;     // ... and after it (NO_LINE: everything after dirty_from)
+bool lines_dirty = false;           // some lines must be repainted
+
+// The window state.
+std::int32_t shown_top = 0;           // the lines whose rows show their text (others show "@")
+std::int32_t shown_bottom = NO_LINE;  // ...
+std::int32_t drawn_changes = 0;       // changes at the last redraw
+std::int32_t smart_line = 0;          // the line whose drawn image is kept, 0 = none
+char smart_image[IMAGE_SIZE];         // that image, one character per column from leftcol
+int smart_length = 0;                 // its columns up to the last non-blank
+
+// The visible selection as last shown.
+std::int32_t sel_top = 0, sel_bottom = 0;  // its first and last line, 0 = none
+int sel_start_col = 0;                     // character index where it starts in sel_top
+int sel_end_col = 0;                       // character index after its end in sel_bottom
+bool sel_shown = false;                    // it was shown in the last redraw
+
+// idx2col's cache: the column where character index cache_index of cache_line starts.
+std::int32_t cache_line = 0;
+int cache_index = 0;
+int cache_column = 0;
+std::int32_t cache_changes = -1;
+
+// One cell of a laid-out row.
+struct Cell {
+    char c;
+    unsigned char attribute;  // 0 normal, 2 bold, 4 underline, 5 alternate, 7 selection
+};
+
+bool visual_screen() {
+    return mode == MODE_VI || mode == MODE_COLON;
+}
+
+int tabstop() {
+    return o_tabstop[0] > 0 ? o_tabstop[0] : 8;
+}
+
+bool font_change(const char *text, int index) {
+    return o_charattr[0] && text[index] == '\\' && text[index + 1] == 'f' &&
+           text[index + 2] != '\0';
+}
+
+bool has_font_changes(const char *text) {
+    if (!o_charattr[0]) {
+        return false;
+    }
+    for (int i = 0; text[i] != '\0'; i++) {
+        if (font_change(text, i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t bottom_line() {
+    return topline + LINES - 2;
+}
+
+int window_size() {
+    int rows = LINES - 1;
+    return o_window[0] == 0 || o_window[0] > rows ? rows : o_window[0];
+}
+
+void record_everything() {
+    lines_dirty = true;
+    dirty_from = 0;
+    dirty_old_end = dirty_new_end = NO_LINE;
+}
+
+void reset_record() {
+    dirty_from = NO_LINE;
+    dirty_old_end = dirty_new_end = 0;
+}
+
+// Lays out the part of text that shows from leftcol: at most width cells; returns their count.
+int layout(const char *text, std::int32_t line, Cell *cells, int width) {
+    bool selected = sel_shown && V_from != 0 && line >= sel_top && line <= sel_bottom;
+    int select_from = line == sel_top ? sel_start_col : 0;
+    int select_to = line == sel_bottom ? sel_end_col : END_OF_LINE + 1;
+    unsigned char font = 0;
+    int count = 0;
+    int column = 0;
+    int i = 0;
+    while (text[i] != '\0' && count < width) {
+        int length = 1;
+        int w = char_columns(text, i, column, &length);
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (length == 3) {
+            char letter = text[i + 2];
+            font = letter == 'B'                    ? 2
+                   : letter == 'I'                  ? 5
+                   : letter == 'U'                  ? 4
+                   : letter == 'P' || letter == 'R' ? 0
+                                                    : font;
+        }
+        unsigned char attribute = selected && i >= select_from && i < select_to ? 7 : font;
+        for (int k = 0; k < w && count < width; k++, column++) {
+            if (column < leftcol) {
+                continue;
+            }
+            char shown = ' ';
+            if (c == '\t' && !o_list[0]) {
+                shown = ' ';
+            } else if (c < 32 || c == 127) {
+                shown = k == 0 ? '^' : static_cast<char>(c ^ 0x40);
+            } else {
+                shown = static_cast<char>(c);
+            }
+            cells[count++] = Cell{shown, attribute};
+        }
+        i += length;
+    }
+    if (o_list[0] && count < width && column >= leftcol) {
+        bool in_selection = selected && i >= select_from && i < select_to;
+        cells[count++] = Cell{'$', static_cast<unsigned char>(in_selection ? 7 : 0)};
+    }
+    return count;
+}
+
+void set_attribute(unsigned char from, unsigned char to) {
+    if (from == to) {
+        return;
+    }
+    if (from == 7) {
+        visible_off();
+    } else if (from != 0) {
+        attrset(0);
+    }
+    if (to == 7) {
+        visible_on();
+    } else if (to != 0) {
+        attrset(to);
+    }
+}
+
+void draw_number(std::int32_t line) {
+    if (o_number[0]) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%6ld  ", static_cast<long>(line));
+        qaddstr(number);
+    }
+}
+
+// Draws line on the current row, from its column 0 (drawtext).
+void drawtext(const char *text, std::int32_t line, bool clear_first) {
+    draw_number(line);
+    if (o_hideformat[0] && text[0] == '.') {
+        clrtoeol();
+        faddch('\n');
+        return;
+    }
+    if (clear_first) {
+        clrtoeol();
+    }
+    int width = text_columns();
+    Cell cells[IMAGE_SIZE];
+    int count = layout(text, line, cells, width);
+    int last = count;
+    while (last > 0 && cells[last - 1].c == ' ' && cells[last - 1].attribute == 0) {
+        last--;
+    }
+    unsigned char attribute = 0;
+    for (int k = 0; k < last; k++) {
+        set_attribute(attribute, cells[k].attribute);
+        attribute = cells[k].attribute;
+        addch(static_cast<unsigned char>(cells[k].c));
+    }
+    set_attribute(attribute, 0);
+    if (last < width || !AM) {
+        faddch('\n');
+    }
+}
+
+// The row of a line that is not shown: "~" past the end of the text, "@" outside the window.
+void draw_filler(std::int32_t line) {
+    addch(line > nlines ? '~' : '@');
+    clrtoeol();
+    faddch('\n');
+}
+
+void draw_line_here(std::int32_t line, bool clear_first) {
+    if (line > nlines || line < 1) {
+        draw_filler(line);
+    } else if (line < shown_top || line > shown_bottom) {
+        draw_filler(line);
+    } else {
+        drawtext(fetchline(line), line, clear_first);
+    }
+}
+
+int build_image(const char *text, char *image) {
+    int width = text_columns();
+    Cell cells[IMAGE_SIZE];
+    int count = layout(text, 0, cells, width);
+    int last = 0;
+    for (int k = 0; k < count; k++) {
+        image[k] = cells[k].c;
+        if (cells[k].c != ' ') {
+            last = k + 1;
+        }
+    }
+    std::memset(image + count, ' ', static_cast<size_t>(IMAGE_SIZE - count));
+    return last;
+}
+
+void move_to_column(int row, int column) {
+    move(row, column + (o_number[0] ? NUMBER_WIDTH : 0));
+}
+
+// Rewrites only the columns of the smart line that differ from its kept image.
+void update_smart_line(int row, const char *image, int length) {
+    int first = 0;
+    int common = std::min(length, smart_length);
+    while (first < common && image[first] == smart_image[first]) {
+        first++;
+    }
+    if (first == length && length == smart_length) {
+        return;
+    }
+    int width = text_columns();
+    move_to_column(row, first);
+    int skipped = 0;
+    for (int k = first; k < length; k++) {
+        if (image[k] == smart_image[k] && k < smart_length) {
+            skipped++;
+            continue;
+        }
+        if (skipped > 4) {
+            move_to_column(row, k);
+        } else {
+            for (int s = k - skipped; s < k; s++) {
+                addch(static_cast<unsigned char>(image[s]));
+            }
+        }
+        skipped = 0;
+        addch(static_cast<unsigned char>(image[k]));
+    }
+    if (smart_length > length && length < width) {
+        if (skipped > 0) {
+            move_to_column(row, length);
+        }
+        clrtoeol();
+    }
+    std::memcpy(smart_image, image, IMAGE_SIZE);
+    smart_length = length;
+}
+
+// Updates line's row by the smart-line method; draws only when draw is set.
+void smartdrawtext(const char *text, std::int32_t line, bool draw) {
+    int row = line - topline;
+    if (has_font_changes(text) || (o_hideformat[0] && text[0] == '.') ||
+        (sel_shown && V_from != 0)) {
+        move(row, 0);
+        drawtext(text, line, true);
+        smart_line = 0;
+        return;
+    }
+    char image[IMAGE_SIZE];
+    int length = build_image(text, image);
+    if (!draw) {
+        std::memcpy(smart_image, image, IMAGE_SIZE);
+        smart_length = length;
+        smart_line = line;
+        return;
+    }
+    if (line == smart_line) {
+        update_smart_line(row, image, length);
+        return;
+    }
+    move(row, 0);
+    draw_number(line);
+    for (int k = 0; k < length; k++) {
+        addch(static_cast<unsigned char>(image[k]));
+    }
+    if (length < text_columns()) {
+        clrtoeol();
+    }
+    std::memcpy(smart_image, image, IMAGE_SIZE);
+    smart_length = length;
+    smart_line = line;
+}
+
+void track_selection() {
+    sel_shown = true;
+    if (V_from != 0) {
+        LINEPOS first = std::min(V_from, cursor), last = std::max(V_from, cursor);
+        std::int32_t top = pos_line(first), bottom = pos_line(last);
+        if (V_linemd) {
+            sel_start_col = 0;
+            sel_end_col = END_OF_LINE;
+        } else {
+            sel_start_col = pos_col(first);
+            sel_end_col = pos_col(last) + 1;
+        }
+        int d = V_linemd ? 0 : 1;
+        if (sel_top != 0) {
+            if (top > sel_top) {
+                redrawrange(sel_top, top + d, top + d);
+            } else if (top < sel_top) {
+                redrawrange(top, sel_top + d, sel_top + d);
+            }
+            if (bottom > sel_bottom) {
+                redrawrange(sel_bottom + 1 - d, bottom, bottom);
+            } else if (bottom < sel_bottom) {
+                redrawrange(bottom + 1 - d, sel_bottom + 1, sel_bottom + 1);
+            }
+        } else {
+            redrawrange(top, bottom, bottom);
+        }
+        sel_top = top;
+        sel_bottom = bottom;
+    } else if (sel_top != 0) {
+        redrawrange(sel_top, sel_bottom + 1, sel_bottom + 1);
+        sel_top = sel_bottom = 0;
+        sel_start_col = sel_end_col = 0;
+    } else {
+        sel_shown = false;
+    }
+}
+
+void forget_smart_line_off_screen() {
+    if (smart_line != 0 && (smart_line < topline || smart_line > bottom_line())) {
+        smart_line = 0;
+    }
+}
+
+// The cursor went a few lines above the screen: the rows move down one at a time.
+void scroll_back(std::int32_t line) {
+    move(0, 0);
+    while (line < topline) {
+        topline--;
+        scrollback();
+        draw_line_here(topline, false);
+        cursorup();
+    }
+    move(LINES - 1, 0);
+    clrtoeol();
+    forget_smart_line_off_screen();
+}
+
+// The cursor went a few lines below the screen: each new bottom line is drawn on the last row,
+// whose newline scrolls the screen up by one row.
+void scroll_forward(std::int32_t line) {
+    move(LINES - 1, 0);
+    clrtoeol();
+    while (line > bottom_line()) {
+        topline++;
+        draw_line_here(bottom_line(), false);
+    }
+    forget_smart_line_off_screen();
+}
+
+void bring_line_on_screen(std::int32_t line) {
+    std::int32_t bottom = bottom_line();
+    int near = o_nearscroll[0];
+    if (line < topline && topline - line <= near) {
+        if (lines_dirty || !curses_can_scroll_back()) {
+            topline = line;
+            record_everything();
+        } else {
+            scroll_back(line);
+        }
+    } else if (line > bottom && line - bottom <= near) {
+        if (lines_dirty) {
+            topline = line - (LINES - 2);
+            record_everything();
+        } else {
+            scroll_forward(line);
+        }
+    } else {
+        topline = std::max<std::int32_t>(1, line - (LINES - 1) / 2);
+        record_everything();
+        smart_line = 0;
+        changes++;  // the caches that depend on the screen position start afresh
+    }
+}
+
+void extend_shown(std::int32_t line) {
+    if (shown_top > shown_bottom) {
+        shown_top = shown_bottom = line;
+        redrawrange(line, line + 1, line + 1);
+        return;
+    }
+    if (line < shown_top) {
+        redrawrange(line, shown_top, shown_top);
+        shown_top = line;
+    } else if (line > shown_bottom) {
+        redrawrange(shown_bottom + 1, line + 1, line + 1);
+        shown_bottom = line;
+    }
+}
+
+void move_smart_line_with_change() {
+    if (smart_line == 0 || smart_line < dirty_from) {
+        return;
+    }
+    if (dirty_old_end == dirty_new_end) {
+        return;  // a change in place
+    }
+    if (dirty_new_end != NO_LINE && dirty_old_end != NO_LINE && smart_line >= dirty_old_end) {
+        smart_line += dirty_new_end - dirty_old_end;
+    } else {
+        smart_line = 0;
+    }
+}
+
+void shift_rows_for_inserted_lines(std::int32_t bottom) {
+    std::int32_t k = std::max(dirty_old_end, topline);
+    std::int32_t added = dirty_new_end - dirty_old_end;
+    if (k + added > bottom || o_number[0] || !curses_can_edit_rows()) {
+        dirty_old_end = dirty_new_end = NO_LINE;
+        return;
+    }
+    move(k - topline, 0);
+    for (std::int32_t i = 0; i < added; i++) {
+        insertln();
+    }
+    move(LINES - 1, 0);
+    clrtoeol();
+}
+
+void shift_rows_for_deleted_lines(std::int32_t bottom) {
+    if (dirty_old_end > bottom || dirty_new_end < topline || o_number[0] ||
+        !curses_can_edit_rows()) {
+        dirty_old_end = dirty_new_end = NO_LINE;
+        return;
+    }
+    std::int32_t removed = dirty_old_end - dirty_new_end;
+    move(LINES - 1, 0);
+    clrtoeol();
+    move(dirty_new_end - topline, 0);
+    for (std::int32_t i = 0; i < removed; i++) {
+        deleteln();
+    }
+    for (std::int32_t line = bottom - removed + 1; line <= bottom; line++) {
+        move(line - topline, 0);
+        draw_line_here(line, true);
+    }
+}
+
+void window_around(std::int32_t line, int size, std::int32_t bottom) {
+    if (size == LINES - 1) {
+        shown_top = 1;
+        shown_bottom = NO_LINE;
+        return;
+    }
+    if (line >= shown_top && line <= shown_bottom) {
+        return;
+    }
+    std::int32_t top = std::max<std::int32_t>(line - size / 2, topline);
+    if (top + size - 1 > bottom) {
+        top = std::max<std::int32_t>(topline, bottom - size + 1);
+    }
+    std::int32_t end = top + size - 1;
+    if (shown_top > shown_bottom) {
+        shown_top = top;
+        shown_bottom = end;
+    } else {
+        shown_top = std::min(shown_top, top);
+        shown_bottom = std::max(shown_bottom, end);
+    }
+}
+
+void repaint_recorded(std::int32_t line, std::int32_t bottom) {
+    std::int32_t first = std::max(dirty_from, topline);
+    // A change in place records an empty stretch: its own line is still repainted.
+    std::int32_t end = std::max(dirty_new_end, dirty_from + 1);
+    bool positioned = false;
+    for (std::int32_t l = first; l <= bottom && l < end; l++) {
+        if (l == line && l == smart_line) {
+            positioned = false;  // drawn already, by the smart-line method
+            continue;
+        }
+        if (!positioned) {
+            move(l - topline, 0);
+            positioned = true;
+        }
+        draw_line_here(l, true);
+    }
+}
+
+void repaint(std::int32_t line, int size) {
+    std::int32_t bottom = bottom_line();
+    if (dirty_from == NO_LINE) {
+        dirty_from = 0;
+        dirty_old_end = dirty_new_end = NO_LINE;
+    }
+    if (dirty_new_end == NO_LINE) {
+        shown_top = NO_LINE;
+        shown_bottom = 0;
+    } else if (shown_top <= shown_bottom) {
+        shown_top = std::max(shown_top, topline);
+        shown_bottom = std::min(shown_bottom, bottom);
+    }
+    move_smart_line_with_change();
+    if (dirty_old_end < dirty_new_end && dirty_new_end != NO_LINE && dirty_old_end <= bottom) {
+        shift_rows_for_inserted_lines(bottom);
+    } else if (dirty_old_end > dirty_new_end && dirty_old_end != NO_LINE &&
+               dirty_new_end <= bottom) {
+        shift_rows_for_deleted_lines(bottom);
+    }
+    window_around(line, size, bottom);
+    pfetch(line);
+    smartdrawtext(ptext, line, true);
+    repaint_recorded(line, bottom);
+    lines_dirty = false;
+}
+
+void forget_screen() {
+    if (topline < 1 || topline > nlines) {
+        topline = 1;
+    } else if (visual_screen()) {
+        move(LINES - 1, 0);
+        clrtoeol();
+    }
+    leftcol = 0;
+    lines_dirty = true;
+    reset_record();
+    drawn_changes = 0;
+    smart_line = 0;
+    smart_length = 0;
+    sel_top = sel_bottom = 0;
+    sel_shown = false;
+    shown_top = 0;
+    shown_bottom = NO_LINE;
+}
+
+}  // namespace
+
+int char_columns(const char *text, int index, int column, int *length) {
+    *length = 1;
+    unsigned char c = static_cast<unsigned char>(text[index]);
+    if (c == '\t' && !o_list[0]) {
+        return tabstop() - column % tabstop();
+    }
+    if (c < 32 || c == 127) {
+        return 2;
+    }
+    if (font_change(text, index)) {
+        *length = 3;
+        return 0;
+    }
+    return 1;
+}
+
+int text_columns() {
+    return std::min(IMAGE_SIZE, COLS - (o_number[0] ? NUMBER_WIDTH : 0));
+}
+
+void redrawrange(std::int32_t from, std::int32_t old_end, std::int32_t new_end) {
+    if (from == dirty_from) {
+        dirty_old_end -= new_end - old_end;
+        if (new_end > dirty_new_end) {
+            dirty_old_end += new_end - dirty_new_end;
+            dirty_new_end = new_end;
+        }
+        if (dirty_from > dirty_old_end) {
+            dirty_from = dirty_old_end;
+        }
+        if (dirty_from < 1) {
+            dirty_from = 0;
+            dirty_old_end = dirty_new_end = NO_LINE;
+        }
+    } else if (dirty_new_end > 0) {
+        dirty_old_end = dirty_new_end = NO_LINE;
+        dirty_from = std::min(dirty_from, from);
+    } else {
+        dirty_from = from;
+        dirty_old_end = old_end;
+        dirty_new_end = new_end;
+    }
+    lines_dirty = true;
+}
+
+int idx2col(LINEPOS pos, const char *text, int inputting) {
+    std::int32_t line = pos_line(pos);
+    int index = pos_col(pos);
+    int i = 0, column = 0;
+    bool cacheable = !has_font_changes(text);
+    if (cacheable && line == cache_line && changes == cache_changes && index >= cache_index) {
+        i = cache_index;
+        column = cache_column;
+    }
+    int length = 1;
+    while (i < index && text[i] != '\0') {
+        column += char_columns(text, i, column, &length);
+        i += length;
+    }
+    if (cacheable) {
+        cache_line = line;
+        cache_index = i;
+        cache_column = column;
+        cache_changes = changes;
+    }
+    if (i == index && text[i] == '\t' && !inputting && !o_list[0]) {
+        column += char_columns(text, i, column, &length) - 1;
+    }
+    return column;
+}
+
+int mark2phys(LINEPOS pos, const char *text, int inputting) {
+    int column = idx2col(pos, text, inputting);
+    int step = std::max(1, static_cast<int>(o_sidescroll[0]));
+    int width = text_columns();
+    while (column < leftcol) {
+        leftcol = static_cast<std::int16_t>(std::max(0, leftcol - step));
+        redrawrange(1, NO_LINE, NO_LINE);
+    }
+    while (column > leftcol + width - 1) {
+        leftcol = static_cast<std::int16_t>(leftcol + step);
+        redrawrange(1, NO_LINE, NO_LINE);
+    }
+    physrow = static_cast<std::int16_t>(pos_line(pos) - topline);
+    physcol = static_cast<std::int16_t>(column - leftcol + (o_number[0] ? NUMBER_WIDTH : 0));
+    return physcol;
+}
+
+void redraw(LINEPOS pos, bool inputting) {
+    if (pos == 0) {
+        forget_screen();
+        return;
+    }
+    if (!visual_screen() || nlines < 1) {
+        return;
+    }
+    std::int32_t line = std::clamp<std::int32_t>(pos_line(pos), 1, nlines);
+    pos = make_pos(line, pos_col(pos));
+    bool at_cursor = pos == cursor;
+    if (at_cursor) {
+        track_selection();
+    }
+    pfetch(line);
+    mark2phys(pos, ptext, inputting);
+    if (line < topline || line > bottom_line()) {
+        bring_line_on_screen(line);
+        if (V_from != 0 && !at_cursor) {
+            return;
+        }
+    }
+    int size = window_size();
+    if (!lines_dirty && (changes != drawn_changes || (sel_shown && V_from != 0) ||
+                         line < shown_top || line > shown_bottom)) {
+        pfetch(line);
+        smartdrawtext(ptext, line, changes != drawn_changes || (sel_shown && V_from != 0));
+    }
+    if (size < LINES - 1) {
+        extend_shown(line);
+    }
+    if (lines_dirty) {
+        repaint(line, size);
+    }
+    reset_record();
+    physrow = static_cast<std::int16_t>(line - topline);
+    move(physrow, physcol);
+    wqrefresh();
+    drawn_changes = changes;
+}
+
+void redraw_reset() {
+    topline = 1;
+    leftcol = 0;
+    physrow = physcol = 0;
+    reset_record();
+    lines_dirty = false;
+    shown_top = 0;
+    shown_bottom = NO_LINE;
+    drawn_changes = 0;
+    smart_line = 0;
+    smart_length = 0;
+    sel_top = sel_bottom = 0;
+    sel_start_col = sel_end_col = 0;
+    sel_shown = false;
+    cache_line = 0;
+    cache_index = cache_column = 0;
+    cache_changes = -1;
 }
 
 }  // namespace quill

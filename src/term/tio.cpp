@@ -80,6 +80,7 @@ void redraw_cursor(bool inputting) {
 
 [[noreturn]] void end_of_input() {
     tmpabort(true);
+    cutend();  // a named cut buffer would otherwise keep the temp file on disk
     move(LINES - 1, 0);
     clrtoeol();
     endwin();

@@ -68,7 +68,7 @@ void drop_file_unless_needed(int number) {
     if ((number == tmpnum && tmpfd >= 0) || names_file(number)) {
         return;
     }
-    char name[80];
+    char name[TMPNAME_SIZE];
     if (tmp_file_name(number, name, sizeof name)) {
         std::remove(name);
     }
@@ -88,9 +88,13 @@ bool read_block(const cut_buffer &record, int index, char *into) {
     int fd = -1;
     bool own = false;
     if (record.tmpnum == tmpnum && tmpfd >= 0) {
+        if (const BLK *cached = blk_cached_physical(record.blocks[index])) {
+            std::memcpy(into, cached->c, BLKSIZE);
+            return true;
+        }
         fd = tmpfd;
     } else {
-        char name[80];
+        char name[TMPNAME_SIZE];
         if (tmp_file_name(record.tmpnum, name, sizeof name)) {
             fd = open(name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             own = true;
@@ -161,22 +165,11 @@ LINEPOS clamp_to_line(LINEPOS pos) {
     return make_pos(line, std::min(pos_col(pos), plen));
 }
 
-int last_block_in_use() {
-    int last = 0;
-    while (last + 1 < MAXBLKS && lnum[last + 1] != LNUM_END) {
-        ++last;
-    }
-    return last;
-}
-
 // The logical block holding pos and pos's offset in it. A column beyond its line counts as the
 // line's end; a line beyond the last one as the end of the last block's text.
 void locate(LINEPOS pos, int last, int &block, int &offset) {
     std::int32_t line = std::max<std::int32_t>(pos_line(pos), 1);
-    block = 1;
-    while (block < last && lnum[block] < line) {
-        ++block;
-    }
+    block = std::min(blk_holding(line), last);
     const char *text = blkget(block)->c;
     int length = static_cast<int>(strnlen(text, BLKSIZE - 1));
     if (line > lnum[block]) {
@@ -198,8 +191,7 @@ void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
     if (tmpfd < 0 || nlines < 1 || from >= to) {
         return;
     }
-    blksync();
-    int last = last_block_in_use();
+    int last = blk_last();
     if (last < 1) {
         return;
     }
@@ -214,6 +206,7 @@ void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
     if (count < 1 || (count == 1 && start >= end)) {
         return;
     }
+    blkflush(first_block, last_block);  // the blocks named must hold the text
     for (int block = first_block; block <= last_block; ++block) {
         record.blocks.push_back(hdr.n[block]);
     }
@@ -327,6 +320,12 @@ LINEPOS insertion_point(LINEPOS pos, bool line_mode, bool after) {
 LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool after, bool want_end,
                     bool undoable) {
     if (nlines < 1) {
+        return 0;
+    }
+    BlockCounter needed;
+    needed.feed(text.data(), text.size());
+    if (!blkroom(needed.blocks())) {
+        blk_too_big();
         return 0;
     }
     LINEPOS point = insertion_point(pos, line_mode, after);
@@ -478,7 +477,8 @@ void cut(LINEPOS from, LINEPOS to) {
         finish_append(from, copy_end);
         significant = was_significant;
     }
-    if (record->count > 0) {
+    // The text of an input goes to . only: the clipboard keeps the last cut a user made.
+    if (record->count > 0 && name != '.') {
         copy_to_clipboard(*record);
     }
 }

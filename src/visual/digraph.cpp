@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <new>
+#include <string_view>
 #include <unistd.h>
 
 #include "ex/optvar.h"
@@ -88,7 +89,7 @@ void list_digraphs(bool all) {
         }
         column += 7;
         if (column >= COLS) {
-            qaddstr("\n\r");
+            faddch('\n');
             column = 7;
         }
         const char shown[] = {' ',
@@ -101,7 +102,7 @@ void list_digraphs(bool all) {
                               '\0'};
         qaddstr(shown);
     }
-    qaddstr("\n\r");
+    faddch('\n');
     exrefresh();
 }
 
@@ -177,11 +178,24 @@ bool savedigs(int fd) {
         if (!entry->save) {
             continue;
         }
-        char line[] = "digraph! XX Y\n";
-        line[9] = static_cast<char>(entry->key1);
-        line[10] = static_cast<char>(entry->key2);
-        line[12] = static_cast<char>(entry->result);
-        if (!write_all(fd, line, sizeof line - 1)) {
+        // A "|" goes behind a ^V, or the start-up file reader would end the command there.
+        char line[32];
+        std::size_t length = 0;
+        auto put = [&](unsigned char c, bool protect) {
+            if (protect && c == '|') {
+                line[length++] = '\026';
+            }
+            line[length++] = static_cast<char>(c);
+        };
+        for (char c : std::string_view("digraph! ")) {
+            put(static_cast<unsigned char>(c), false);
+        }
+        put(entry->key1, true);
+        put(entry->key2, true);
+        put(' ', false);
+        put(entry->result, true);
+        put('\n', false);
+        if (!write_all(fd, line, length)) {
             return false;
         }
     }

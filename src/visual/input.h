@@ -5,12 +5,18 @@
 
 namespace quill {
 
-extern int win_in_ctrl_o;  // 1 while input mode reads the visual command after ^O
+extern LINEPOS input_end;  // where the last input stopped, before the cursor stepped back
 
 // Replaces the text from `from` up to `to` (exclusive; equal for pure insertion) with what is
 // typed until Escape, in the key context given (KC_INPUT inserts, KC_REPLACE overtypes). The
-// indent source for o and O is -1 (the line above), 1 (the line below) or 0. Pre: the caller has
-// opened an undoable change. Returns the final cursor position.
+// indent source for o and O is -1 (the line above), 1 (the line below) or 0. The replaced text
+// is cut into the current cut buffer, and what was typed into the buffer . (under doingdot that
+// text is put in again instead of reading keys). Pre: the caller has opened an undoable change.
+// Returns the final cursor position: one left of where typing stopped, unless in column 0.
 LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source);
+
+extern int win_in_ctrl_o;  // 1 while the key after ^O is read in input mode
+
+void input_reset();  // back to the state of a freshly started editor (for tests)
 
 }  // namespace quill

@@ -1,13 +1,43 @@
 #include "visual/move1.h"
 
 #include "buffer/blk.h"
+#include "buffer/misc.h"
+#include "ex/optvar.h"
+#include "term/redraw.h"
 #include "term/tio.h"
 
 namespace quill {
 
 namespace {
 constexpr int PREVIOUS_CONTEXT_MARK = 26;  // the mark written before every jump
+constexpr int END_OF_LINE = 2047;          // the column that stands for the end of the line
+constexpr long LEFT_MOST = 65535;          // the largest count h and ^H accept
+constexpr int CTRL_P = 0x10;
+constexpr int CTRL_X = 0x18;
+
+bool line_exists(std::int32_t line) {
+    return line >= 1 && line <= nlines;
 }
+
+// Screen columns the character at text[i] takes when it starts at screen column column; sets
+// *skip to the characters after it that take no room (a font change under charattr).
+int char_width(const char *text, int i, int column, int *skip) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    *skip = 0;
+    if (c == '\t' && !o_list[0]) {
+        int tab = o_tabstop[0] > 0 ? o_tabstop[0] : 8;
+        return tab - column % tab;
+    }
+    if (c < ' ' || c == 127) {
+        return 2;
+    }
+    if (o_charattr[0] && c == '\\' && text[i + 1] == 'f' && text[i + 2] != '\0') {
+        *skip = 2;
+        return 0;
+    }
+    return 1;
+}
+}  // namespace
 
 LINEPOS m_updnto(LINEPOS pos, long count, int key) {
     if (key == 'G') {
@@ -24,7 +54,7 @@ LINEPOS m_updnto(LINEPOS pos, long count, int key) {
         count = 1;
     }
     long line = pos_line(pos);
-    if (key == 0x10 || key == '-' || key == 'k') {
+    if (key == CTRL_P || key == '-' || key == 'k') {
         line -= count;
     } else if (key == '_') {
         line += count - 1;
@@ -51,24 +81,76 @@ LINEPOS m_tomark(LINEPOS, long, int key) {
     return 0;
 }
 
-LINEPOS m_right(LINEPOS, long, int, int) {
-    return 0;
+LINEPOS m_right(LINEPOS pos, long count, int, int op) {
+    if (count == 0) {
+        count = 1;
+    }
+    if (!line_exists(pos_line(pos)) || count < 1 || count > END_OF_LINE) {
+        return 0;
+    }
+    pfetch(pos_line(pos));
+    long column = pos_col(pos) + count - (op != 0 ? 1 : 0);
+    if (column >= plen) {
+        return 0;
+    }
+    return make_pos(pos_line(pos), static_cast<int>(column));
 }
 
-LINEPOS m_left(LINEPOS, long) {
-    return 0;
+LINEPOS m_left(LINEPOS pos, long count) {
+    if (count == 0) {
+        count = 1;
+    }
+    if (count < 1 || count > pos_col(pos) || count > LEFT_MOST) {
+        return 0;
+    }
+    return pos - static_cast<LINEPOS>(count);
 }
 
-LINEPOS m_tocol(LINEPOS, long, int) {
-    return 0;
+LINEPOS m_tocol(LINEPOS pos, long count, int key) {
+    long target;
+    if (key == CTRL_X) {
+        target = leftcol + (count != 0 ? count : o_columns[0]) - 1;
+    } else {
+        target = (count != 0 ? count : 1) - 1;
+    }
+    std::int32_t line = pos_line(pos);
+    if (!line_exists(line)) {
+        return 0;
+    }
+    if (target <= 0) {
+        return make_pos(line, 0);
+    }
+    pfetch(line);
+    // The character whose span holds the target column; a wide one (a tab) is reached at once.
+    long column = 0;
+    int i = 0;
+    while (i < plen) {
+        int skip = 0;
+        int width = char_width(ptext, i, static_cast<int>(column), &skip);
+        if (column + width > target) {
+            return make_pos(line, i);
+        }
+        column += width;
+        i += 1 + skip;
+    }
+    return make_pos(line, END_OF_LINE);
 }
 
-LINEPOS m_front(LINEPOS, long) {
-    return 0;
+LINEPOS m_front(LINEPOS pos, long) {
+    std::int32_t line = pos_line(pos);
+    if (!line_exists(line)) {
+        return 0;
+    }
+    pfetch(line);
+    int column = 0;
+    while (column < plen && (ptext[column] == ' ' || ptext[column] == '\t')) {
+        column++;
+    }
+    return make_pos(line, column);
 }
 
-LINEPOS m_rear(LINEPOS, long) {
-    return 0;
+LINEPOS m_rear(LINEPOS pos, long) {
+    return make_pos(pos_line(pos), END_OF_LINE);
 }
 
 }  // namespace quill

@@ -1,29 +1,84 @@
 #include "visual/move3.h"
 
+#include "buffer/blk.h"
+#include "buffer/misc.h"
+#include "term/tio.h"
+
 namespace quill {
 
 FindCharMove lastfch_fn = nullptr;
 FindCharMove lastfch_rev = nullptr;
 int lastfch_char = 0;
 
-LINEPOS m_fch(LINEPOS, long, int) {
-    return 0;
+namespace {
+
+void remember(FindCharMove movement, FindCharMove opposite, int ch) {
+    lastfch_fn = movement;
+    lastfch_rev = opposite;
+    lastfch_char = ch;
 }
 
-LINEPOS m__Fch(LINEPOS, long, int) {
-    return 0;
+// The count-th occurrence of ch in direction (1 right, -1 left) from pos within its line.
+LINEPOS find_in_line(LINEPOS pos, long count, int ch, int direction) {
+    if (count == 0) {
+        count = 1;
+    }
+    std::int32_t line = pos_line(pos);
+    if (line < 1 || line > nlines) {
+        return 0;
+    }
+    pfetch(line);
+    int column = pos_col(pos) < plen ? pos_col(pos) : plen;
+    char wanted = static_cast<char>(ch);
+    for (long found = 0; found < count;) {
+        column += direction;
+        if (column < 0 || column >= plen) {
+            return 0;
+        }
+        if (ptext[column] == wanted) {
+            found++;
+        }
+    }
+    return make_pos(line, column);
 }
 
-LINEPOS m_tch(LINEPOS, long, int) {
-    return 0;
+}  // namespace
+
+LINEPOS m_fch(LINEPOS pos, long count, int ch) {
+    remember(m_fch, m__Fch, ch);
+    return find_in_line(pos, count, ch, 1);
 }
 
-LINEPOS m__Tch(LINEPOS, long, int) {
-    return 0;
+LINEPOS m__Fch(LINEPOS pos, long count, int ch) {
+    remember(m__Fch, m_fch, ch);
+    return find_in_line(pos, count, ch, -1);
 }
 
-LINEPOS m__ch(LINEPOS, long, int) {
-    return 0;
+LINEPOS m_tch(LINEPOS pos, long count, int ch) {
+    remember(m_tch, m__Tch, ch);
+    LINEPOS found = find_in_line(pos, count, ch, 1);
+    return found != 0 ? found - 1 : 0;
+}
+
+LINEPOS m__Tch(LINEPOS pos, long count, int ch) {
+    remember(m__Tch, m_tch, ch);
+    LINEPOS found = find_in_line(pos, count, ch, -1);
+    return found != 0 ? found + 1 : 0;
+}
+
+LINEPOS m__ch(LINEPOS pos, long count, int key) {
+    if (lastfch_fn == nullptr) {
+        msg("No previous f, F, t, or T command");
+        return 0;
+    }
+    if (key == ';') {
+        return lastfch_fn(pos, count, lastfch_char);
+    }
+    FindCharMove recorded = lastfch_fn;
+    LINEPOS result = lastfch_rev(pos, count, lastfch_char);
+    lastfch_rev = lastfch_fn;
+    lastfch_fn = recorded;
+    return result;
 }
 
 void move3_reset() {

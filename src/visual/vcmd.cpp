@@ -1,222 +1,609 @@
 #include "visual/vcmd.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "buffer/blk.h"
+#include "buffer/misc.h"
+#include "buffer/modify.h"
+#include "ex/cmd1.h"
+#include "ex/cmd2.h"
+#include "ex/ex.h"
+#include "ex/optvar.h"
+#include "ex/system.h"
+#include "term/curses.h"
+#include "term/redraw.h"
+#include "term/tio.h"
+#include "visual/cut.h"
+#include "visual/input.h"
+#include "visual/vi.h"
+
 namespace quill {
 
 std::int32_t overtype_length = 0;
 int increment_key = 0;
-int popup_selection = 0;
 
-void v_quit() {}
+namespace {
 
-void v_redraw() {}
+// The flags a handler may add for the current command through force_flags.
+constexpr std::uint16_t FORCE_TO_FRONT = 0x0004;  // the result goes to the first non-blank
 
-void v_status() {}
+char no_argument[1];  // the empty argument handed to the ex handlers (they may write into it)
 
-LINEPOS v_undo(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+char *empty_argument() {
+    no_argument[0] = '\0';
+    return no_argument;
 }
 
-LINEPOS v_xchar(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+// The length of the line that pos is on.
+int line_length(LINEPOS pos) {
+    pfetch(pos_line(pos));
+    return plen;
 }
 
-LINEPOS v_ulcase(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+// The last line of a line-mode operator range: `to` is the start of the line after it.
+std::int32_t last_line_of(LINEPOS from, LINEPOS to) {
+    std::int32_t last = pos_col(to) == 0 ? pos_line(to) - 1 : pos_line(to);
+    if (last < pos_line(from)) {
+        last = pos_line(from);
+    }
+    return last > nlines ? nlines : last;
 }
 
-LINEPOS v_overtype(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+// Replaces the text from..to of one line with text, in one undoable change.
+void replace_in_line(LINEPOS from, LINEPOS to, const char *text) {
+    beforedo(false);
+    // change puts the new text in before it takes the old out: a long line would not fit.
+    if (line_length(from) + std::strlen(text) > static_cast<std::size_t>(TEXT_LINE_MAX)) {
+        del(from, to);
+        add(from, text);
+    } else {
+        change(from, to, text);
+    }
+    afterdo();
 }
 
-LINEPOS v_paste(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+// The first character of pos's line that is not a space or a tab.
+LINEPOS first_nonblank(LINEPOS pos) {
+    pfetch(pos_line(pos));
+    int column = 0;
+    while (column < plen && (ptext[column] == ' ' || ptext[column] == '\t')) {
+        column++;
+    }
+    return make_pos(pos_line(pos), column);
 }
 
-LINEPOS v_insert(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+// The bottom row, cleared, with the terminal cursor at its start.
+void clear_bottom_row() {
+    move(LINES - 1, 0);
+    clrtoeol();
 }
 
-LINEPOS v_subst(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+}  // namespace
+
+// --- Mode and screen.
+
+void v_quit() {
+    move(LINES - 1, 0);
+    mode = MODE_EX;
 }
 
-LINEPOS v_join(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+void v_redraw() {
+    redraw(0, false);
 }
 
-LINEPOS v_switch(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+void v_status() {
+    cmd_file(cursor, cursor, CMD_FILE, 0, empty_argument());
 }
 
-LINEPOS v_undoline(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+LINEPOS v_1ex(LINEPOS, char *text) {
+    exwrote = mode == MODE_COLON;
+    doexcmd(text, '\\');
+    exrefresh();
+    if ((mode != MODE_VI && mode != MODE_COLON) || !exwrote) {
+        return cursor;
+    }
+    mode = MODE_VI;
+    qaddstr("[Hit <RETURN> to continue]");
+    wrefresh();
+    if (getkey(0) == ':') {
+        mode = MODE_COLON;
+        faddch('\n');
+        wrefresh();
+    } else {
+        redraw(0, false);
+    }
+    return cursor;
 }
 
-LINEPOS v_errlist(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+LINEPOS v_switch(LINEPOS, long, int) {
+    if (prevorig.fullpath == nullptr || prevorig.fullpath[0] == '\0') {
+        msg("No previous file");
+        return 0;
+    }
+    // A name that starts with "+" would be taken for a start command.
+    const char *prefix = prevorig.fullpath[0] == '+' ? "./" : "";
+    std::snprintf(tmpblk.c, sizeof tmpblk.c, "%s%s", prefix, prevorig.fullpath);
+    cmd_edit(cursor, cursor, CMD_EDIT, 0, tmpblk.c);
+    return cursor;
 }
 
-LINEPOS v_start(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+LINEPOS v_errlist(LINEPOS, long, int) {
+    cmd_errlist(cursor, cursor, CMD_ERRLIST, 0, empty_argument());
+    return cursor;
 }
 
-LINEPOS v_pop(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+LINEPOS v_tag(char *word, LINEPOS position, long) {
+    cursor = position;
+    char name[BLKSIZE];
+    std::snprintf(name, sizeof name, "%s", word);
+    cmd_tag(cursor, cursor, CMD_TAG, 0, name);
+    return cursor;
 }
 
-LINEPOS v_mark(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+LINEPOS v_pop(LINEPOS, long count, int) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld", count == 0 ? 1L : count);
+    cmd_pop(cursor, cursor, CMD_POP, 0, text);
+    return cursor;
 }
 
-LINEPOS v_replace(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+LINEPOS v_xit(LINEPOS position, long, int key) {
+    if (key != 'Z') {
+        return 0;
+    }
+    clear_bottom_row();
+    cmd_xit(position, position, CMD_XIT, 0, empty_argument());
+    return cursor;
 }
 
-LINEPOS v_selcut(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+// The word is handed to the program as $1 of the shell's command text, so no character of it is
+// ever read as shell syntax.
+LINEPOS v_keyword(char *word, LINEPOS position, long) {
+    if (refused_by_safer()) {
+        return 0;
+    }
+    if (o_keywordprg[0] == '\0') {
+        msg("No keywordprg is set");
+        return 0;
+    }
+    char command[O_KEYWORDPRG_SIZE + 8];
+    std::snprintf(command, sizeof command, "%s \"$1\"", o_keywordprg);
+    move(LINES - 1, 0);
+    qaddstr("---------------------------------------------------------");
+    faddch('\n');
+    clrtoeol();
+    wrefresh();
+    run_in_foreground(command, word);
+    mode = MODE_VI;
+    redraw(0, false);
+    return position;
 }
 
-LINEPOS v_xit(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+// --- Undo.
+
+LINEPOS v_undo(LINEPOS, long, int) {
+    if (undo()) {
+        redraw(0, false);
+    }
+    return cursor;
 }
 
-LINEPOS v_at(LINEPOS cursor, long count, int key) {
-    (void)cursor;
-    (void)count;
-    (void)key;
-    return 0;
+LINEPOS v_undoline(LINEPOS position, long, int) {
+    std::int32_t line = pos_line(position);
+    if (line != U_line || line < 1 || line > nlines) {
+        return 0;
+    }
+    // Only the line's text is replaced, its newline stays: the saved text needs no room for one.
+    char saved[BLKSIZE];
+    std::snprintf(saved, sizeof saved, "%.*s", TEXT_LINE_MAX, U_text);
+    int length = line_length(position);
+    if (std::strcmp(ptext, saved) != 0) {
+        replace_in_line(make_pos(line, 0), make_pos(line, length), saved);
+    }
+    U_line = -1;
+    return make_pos(line, 0);
 }
 
-LINEPOS v_1ex(LINEPOS cursor, char *text) {
-    (void)cursor;
-    (void)text;
-    return 0;
+// --- Small changes.
+
+LINEPOS v_xchar(LINEPOS position, long count, int key) {
+    if (count == 0) {
+        count = 1;
+    }
+    LINEPOS start = position;
+    if (key == 'X') {
+        if (count > pos_col(position)) {
+            return 0;
+        }
+        start -= static_cast<LINEPOS>(count);
+    }
+    long left = line_length(start) - pos_col(start);
+    if (count > left) {
+        count = left;
+    }
+    if (count <= 0) {
+        return 0;
+    }
+    LINEPOS end = start + static_cast<LINEPOS>(count);
+    beforedo(false);
+    cut(start, end);
+    del(start, end);
+    afterdo();
+    return start;
 }
 
-LINEPOS v_tag(char *word, LINEPOS cursor, long count) {
-    (void)word;
-    (void)cursor;
-    (void)count;
-    return 0;
+LINEPOS v_ulcase(LINEPOS position, long count, int) {
+    if (count == 0) {
+        count = 1;
+    }
+    int column = pos_col(position);
+    int length = line_length(position);
+    if (column >= length) {
+        return position;
+    }
+    int handled = count < length - column ? static_cast<int>(count) : length - column;
+    std::string flipped(ptext + column, static_cast<std::size_t>(handled));
+    bool differs = false;
+    for (char &c : flipped) {
+        char old = c;
+        c = (c >= 'A' && c <= 'Z')   ? static_cast<char>(c - 'A' + 'a')
+            : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
+                                     : c;
+        differs = differs || c != old;
+    }
+    if (differs) {
+        replace_in_line(position, position + handled, flipped.c_str());
+    }
+    return position + handled;
 }
 
-LINEPOS v_keyword(char *word, LINEPOS cursor, long count) {
-    (void)word;
-    (void)cursor;
-    (void)count;
-    return 0;
+LINEPOS v_replace(LINEPOS position, long count, int key) {
+    if (count == 0) {
+        count = 1;
+    }
+    char c = static_cast<char>(key == '\r' ? '\n' : key);
+    if (c == '\0') {
+        return 0;  // a NUL cannot stand in a line
+    }
+    int column = pos_col(position);
+    if (count > TEXT_LINE_MAX - column) {
+        count = TEXT_LINE_MAX - column;
+    }
+    if (count <= 0) {
+        return 0;
+    }
+    std::string text =
+        c == '\n' ? std::string("\n") : std::string(static_cast<std::size_t>(count), c);
+    long left = line_length(position) - column;
+    long replaced = count < left ? count : left;
+    replace_in_line(position, position + static_cast<LINEPOS>(replaced), text.c_str());
+    if (c == '\n') {
+        return make_pos(pos_line(position) + 1, 0);
+    }
+    return position + static_cast<LINEPOS>(count) - 1;
 }
 
-LINEPOS v_increment(char *word, LINEPOS cursor, long count) {
-    (void)word;
-    (void)cursor;
-    (void)count;
-    return 0;
+LINEPOS v_mark(LINEPOS position, long, int key) {
+    if (key >= 'a' && key <= 'z') {
+        mark[key - 'a'] = position;
+    } else {
+        msg("Marks must be from a to z");
+    }
+    return position;
 }
 
-LINEPOS v_delete(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+namespace {
+
+// The stretch of pos's line that # replaces: the number at the start of the word under the
+// cursor. False when the word does not begin with a digit.
+bool number_span(LINEPOS pos, int *start, int *end) {
+    pfetch(pos_line(pos));
+    int first = pos_col(pos);
+    auto alphanumeric = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    while (first > 0 && alphanumeric(ptext[first - 1])) {
+        first--;
+    }
+    int last = first;
+    while (last < plen && ptext[last] >= '0' && ptext[last] <= '9') {
+        last++;
+    }
+    *start = first;
+    *end = last;
+    return last > first;
+}
+
+// The new value of a number for the # command and its key; false for a key it does not know,
+// or a value out of range.
+bool incremented(const char *digits, long count, int key, long *result) {
+    if (key == '=') {
+        *result = count;
+        return true;
+    }
+    if (key != '#' && key != '+' && key != '-') {
+        return false;
+    }
+    errno = 0;
+    long value = std::strtol(digits, nullptr, 10);
+    bool overflow = errno == ERANGE;
+    overflow = overflow || (key == '-' ? __builtin_sub_overflow(value, count, result)
+                                       : __builtin_add_overflow(value, count, result));
+    if (overflow) {
+        msg("Number too large");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+LINEPOS v_increment(char *, LINEPOS position, long count) {
+    if (count == 0) {
+        count = 1;
+    }
+    if (!doingdot) {
+        increment_key = getkey(0);
+    }
+    int start = 0;
+    int end = 0;
+    if (!number_span(position, &start, &end)) {
+        return 0;
+    }
+    std::string digits(ptext + start, static_cast<std::size_t>(end - start));
+    long value = 0;
+    if (!incremented(digits.c_str(), count, increment_key, &value)) {
+        return 0;
+    }
+    char text[24];
+    int made = std::snprintf(text, sizeof text, "%ld", value);
+    if (plen - (end - start) + made > TEXT_LINE_MAX) {
+        msg("Line too long");
+        return 0;
+    }
+    std::int32_t line = pos_line(position);
+    replace_in_line(make_pos(line, start), make_pos(line, end), text);
+    return position;
+}
+
+// --- Input commands.
+
+LINEPOS v_insert(LINEPOS position, long count, int key) {
+    if (count == 0) {
+        count = 1;
+    }
+    std::int32_t line = pos_line(position);
+    int length = line_length(position);
+    LINEPOS pos = position;
+    int indent_source = 0;
+    beforedo(false);
+    switch (key) {
+    case 'A':
+        pos = make_pos(line, length);
+        break;
+    case 'I':
+        pos = first_nonblank(position);
+        break;
+    case 'a':
+        pos = length > 0 ? position + 1 : position;
+        break;
+    case 'O':
+        add(make_pos(line, 0), "\n");
+        pos = make_pos(line, 0);
+        indent_source = 1;
+        break;
+    case 'o':
+        add(make_pos(line, length), "\n");
+        pos = make_pos(line + 1, 0);
+        indent_source = -1;
+        break;
+    default:
+        break;
+    }
+    int was_doingdot = doingdot;
+    LINEPOS result = pos;
+    for (long round = 0; round < count; round++) {
+        result = input(pos, pos, KC_INPUT, indent_source);
+        pos = input_end;
+        doingdot = 1;
+    }
+    doingdot = was_doingdot;
+    afterdo();
+    if (key == 'i' && o_inputmode[0] && mode == MODE_VI) {
+        msg("Now in command mode!  To return to input mode, hit <i>");
+    }
+    return result;
 }
 
 LINEPOS v_change(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+    if (to < from) {
+        std::swap(from, to);
+    }
+    if (pos_col(from) == 0 && pos_col(to) == 0 && from != to) {
+        // The last newline stays.
+        std::int32_t last = pos_line(to) - 1;
+        to = make_pos(last, line_length(make_pos(last, 0)));
+    }
+    beforedo(false);
+    LINEPOS result = input(from, to, KC_INPUT, 0);
+    afterdo();
+    return result;
+}
+
+namespace {
+
+// s with a count of characters (the count already limited to the line).
+LINEPOS substitute_characters(LINEPOS position, long count) {
+    long left = line_length(position) - pos_col(position);
+    if (count > left) {
+        count = left;
+    }
+    beforedo(false);
+    LINEPOS result = input(position, position + static_cast<LINEPOS>(count), KC_INPUT, 0);
+    afterdo();
+    return result;
+}
+
+}  // namespace
+
+LINEPOS v_subst(LINEPOS position, long count, int) {
+    return substitute_characters(position, count == 0 ? 1 : count);
+}
+
+LINEPOS v_overtype(LINEPOS position, long, int) {
+    if (doingdot) {
+        if (overtype_length < 0) {
+            msg("Can't repeat a multi-line overtype command");
+            return 0;
+        }
+        if (overtype_length == 0) {
+            return position;
+        }
+        return substitute_characters(position, overtype_length);
+    }
+    beforedo(false);
+    LINEPOS result = input(position, position, KC_REPLACE, 0);
+    afterdo();
+    bool one_line = pos_line(input_end) == pos_line(position) && input_end >= position;
+    overtype_length = one_line ? input_end - position : -1;
+    return result;
+}
+
+// --- Cut buffers.
+
+LINEPOS v_selcut(LINEPOS position, long, int key) {
+    cutname(key);
+    return position;
 }
 
 LINEPOS v_yank(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+    cut(from, to);
+    return from;
 }
 
+LINEPOS v_delete(LINEPOS from, LINEPOS to) {
+    if (from >= to) {
+        return 0;
+    }
+    beforedo(false);
+    cut(from, to);
+    del(from, to);
+    afterdo();
+    return from;
+}
+
+LINEPOS v_paste(LINEPOS position, long, int key) {
+    bool after = key == 'p';
+    beforedo(false);
+    LINEPOS result = paste(position, after, true);
+    afterdo();
+    if (result == 0) {
+        return 0;
+    }
+    // Whole lines end in a newline, which stands at column 2047 of the line before.
+    if (pos_line(result) != pos_line(position) || pos_col(result) == 2047) {
+        force_flags |= FORCE_TO_FRONT;
+        result = make_pos(pos_line(position) + (after ? 1 : 0), 0);
+    }
+    return result;
+}
+
+LINEPOS v_at(LINEPOS position, long, int key) {
+    int length = cb2str(key, tmpblk.c, BLKSIZE);
+    if (length <= 0 || length >= BLKSIZE) {
+        return 0;
+    }
+    execmap(0, tmpblk.c, false);
+    return position;
+}
+
+// --- Line operators.
+
+LINEPOS v_join(LINEPOS position, long count, int) {
+    if (count == 0) {
+        count = 1;
+    }
+    std::int32_t first = pos_line(position);
+    std::int32_t last = count < nlines - first ? first + static_cast<std::int32_t>(count) : nlines;
+    int length = line_length(position);
+    std::int32_t lines_before = nlines;
+    cmd_join(make_pos(first, 0), make_pos(last, 0), CMD_JOIN, 0, empty_argument());
+    if (nlines == lines_before) {
+        return 0;
+    }
+    return make_pos(first, length);
+}
+
+namespace {
+
+LINEPOS shift(LINEPOS from, LINEPOS to, int id) {
+    std::int32_t last = last_line_of(from, to);
+    cmd_shift(make_pos(pos_line(from), 0), make_pos(last, 0), id, 0, empty_argument());
+    return from;
+}
+
+// Runs the lines of from..to through command, their output in their place.
+void filter_lines(LINEPOS from, LINEPOS to, const char *command) {
+    char text[EX_LINE_SIZE + O_EQUALPRG_SIZE];
+    std::snprintf(text, sizeof text, "%s", command);
+    filter(make_pos(pos_line(from), 0), make_pos(last_line_of(from, to), 0), text, true);
+    redraw(0, false);
+}
+
+}  // namespace
+
 LINEPOS v_lshift(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+    return shift(from, to, CMD_SHIFTL);
 }
 
 LINEPOS v_rshift(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+    return shift(from, to, CMD_SHIFTR);
 }
 
 LINEPOS v_reformat(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+    if (o_equalprg[0] == '\0') {
+        msg("No equalprg is set");
+        return 0;
+    }
+    filter_lines(from, to, o_equalprg);
+    return from;
 }
 
 LINEPOS v_filter(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+    if (o_safer[0]) {
+        msg("visual ! command is unsafe");
+        return 0;
+    }
+    char command[EX_LINE_SIZE];
+    if (vgets('!', command, EX_LINE_SIZE) > 0) {
+        filter_lines(from, to, command);
+    } else {
+        redraw(0, false);
+    }
+    return from;
 }
 
 LINEPOS v_again(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+    std::int32_t last = last_line_of(from, to);
+    cmd_substitute(make_pos(pos_line(from), 0), make_pos(last, 0), CMD_SUBAGAIN, 1,
+                   empty_argument());
+    return cursor;
 }
 
-LINEPOS v_popup(LINEPOS from, LINEPOS to) {
-    (void)from;
-    (void)to;
-    return 0;
+// --- The visible selection.
+
+LINEPOS v_start(LINEPOS position, long, int key) {
+    if (V_from != 0) {
+        V_from = 0;
+    } else {
+        V_from = position;
+        V_linemd = key >= 'A' && key <= 'Z';
+    }
+    return position;
 }
 
 void vcmd_reset() {

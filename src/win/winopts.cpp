@@ -1,5 +1,6 @@
 #include "win/winopts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +11,16 @@
 
 namespace quill {
 
+bool win_getenv_cut = false;
+
 namespace {
 constexpr const char *NOT_SET = "**NONE**";  // an ENV value that makes the variable unset
 }
 
 // The settings file's ENV section first, then the process environment.
 char *win_getenv(const char *name) {
-    static char value[255];
+    static char value[WIN_GETENV_SIZE];
+    win_getenv_cut = false;
     if (std::strcmp(name, "LINES") == 0 || std::strcmp(name, "COLUMNS") == 0) {
         return nullptr;
     }
@@ -26,8 +30,14 @@ char *win_getenv(const char *name) {
     if (fallback == nullptr) {
         fallback = std::getenv(key);
     }
-    GetPrivateProfileString("ENV", key, fallback != nullptr ? fallback : NOT_SET, value,
-                            sizeof value, "quill.ini");
+    // One byte more than the value's room tells a value that fits from one that was cut.
+    char whole[WIN_GETENV_SIZE + 1];
+    int length = GetPrivateProfileString("ENV", key, fallback != nullptr ? fallback : NOT_SET,
+                                         whole, sizeof whole, "quill.ini");
+    win_getenv_cut = length >= static_cast<int>(sizeof value);
+    std::size_t kept = std::min(std::strlen(whole), sizeof value - 1);
+    std::memcpy(value, whole, kept);
+    value[kept] = '\0';
     return std::strcmp(value, NOT_SET) == 0 ? nullptr : value;
 }
 

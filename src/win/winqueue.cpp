@@ -164,8 +164,6 @@ void winqueue_reset() {
     win_ex_insert = 0;
     send_count = 0;
     prev_key = 0;
-    // The visual loop's and input mode's flags that the prefix rules read.
-    win_Z_key = win_in_ctrl_v = win_in_ex_or_srch = win_in_ctrl_o = 0;
 }
 
 }  // namespace quill

@@ -7,6 +7,7 @@
 
 #include "buffer/blk.h"
 #include "support/fixture.h"
+#include "support/generated_text.h"
 
 namespace quill::test {
 
@@ -33,8 +34,5 @@ struct ChildResult {
     std::string output;  // standard output and error together
 };
 ChildResult run_child(const std::function<void()> &body);
-
-// Text of n lines built from a seed: deterministic, 20 to 120 characters each (62 on average).
-std::string generated_text(int lines, unsigned seed);
 
 }  // namespace quill::test

@@ -1,4 +1,5 @@
 // Loading, saving and abandoning files, the temp file itself, and the fatal path.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -510,6 +511,164 @@ TEST_F(Files, ADiskFullWhileSavingLeavesTheOldFile) {
     EXPECT_EQ(files_in_dir(), 2) << "the partial new file was left behind";
 }
 
+// A file with a second link is written where it is: the old text must survive every failure.
+class InPlaceSaves : public Files {
+protected:
+    void SetUp() override {
+        Files::SetUp();
+        old_text = test::generated_text(2500, 5);  // 150 KB: saved in several writes
+        path = load(dir, "linked", old_text);
+        ASSERT_EQ(link(path.c_str(), dir.file("other").c_str()), 0);
+        setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+        blksync();  // a child must not need to write the temp file
+        writes = 0;
+    }
+    void TearDown() override {
+        tmp_set_save_writer(nullptr);
+        unsetenv("XDG_STATE_HOME");
+        Files::TearDown();
+    }
+    // The files in the state folder, by name.
+    std::vector<std::filesystem::path> state_files() {
+        std::vector<std::filesystem::path> found;
+        std::string folder = dir.file("state") + "/quill";
+        if (std::filesystem::exists(folder)) {
+            for (auto &entry : std::filesystem::directory_iterator(folder)) {
+                found.push_back(entry.path());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // Writes the first piece for real, then fails: a disk that fills part of the way.
+    static bool fail_after_one(int fd, const char *bytes, std::size_t length) {
+        return writes++ == 0 && write(fd, bytes, length) == static_cast<ssize_t>(length);
+    }
+    // Writes the first piece, then is terminated.
+    static bool terminated_after_one(int fd, const char *bytes, std::size_t length) {
+        if (writes++ > 0) {
+            raise(SIGTERM);
+        }
+        return write(fd, bytes, length) == static_cast<ssize_t>(length);
+    }
+    static inline int writes = 0;  // calls of the writer so far
+    std::string old_text;
+    std::string path;
+};
+
+TEST_F(InPlaceSaves, NoRoomForTheNewTextLeavesTheOldFileUntouched) {
+    edit(make_pos(1, 0), "changed ");
+    blksync();
+    test::ChildResult child = run_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {static_cast<rlim_t>(old_text.size()),
+                               static_cast<rlim_t>(old_text.size())};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        msg_history_clear();
+        bool saved = tmpsave(nullptr, false);
+        std::fflush(nullptr);
+        std::_Exit(!saved && (viflags & FILE_MODIFIED) && msg_history().size() == 1 ? 0 : 1);
+    });
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("Trouble writing to \"" + path + "\""), std::string::npos)
+        << child.output;
+    EXPECT_EQ(read_file(path), old_text) << "the old file was cut";
+    EXPECT_TRUE(state_files().empty());
+}
+
+TEST_F(InPlaceSaves, AWriteFailingPartWayPutsTheOldContentsBack) {
+    edit(make_pos(1, 0), "changed ");
+    tmp_set_save_writer(fail_after_one);
+    msg_history_clear();
+    EXPECT_FALSE(tmpsave(nullptr, false));
+    EXPECT_EQ(msg_history(), Messages{"Trouble writing to \"" + path + "\""});
+    EXPECT_NE(viflags & FILE_MODIFIED, 0u);
+    EXPECT_EQ(read_file(path), old_text);
+    EXPECT_EQ(read_file(dir.file("other")), old_text) << "the links were split";
+    EXPECT_TRUE(state_files().empty()) << "the copy of the old contents stays once put back";
+    tmp_set_save_writer(nullptr);
+    EXPECT_TRUE(tmpsave(nullptr, false));
+    EXPECT_EQ(read_file(dir.file("other")), "changed " + old_text);
+    EXPECT_TRUE(state_files().empty());
+}
+
+TEST_F(InPlaceSaves, AShorterTextLeavesNothingOfTheOldOneBehind) {
+    beforedo(false);
+    del(make_pos(2, 0), make_pos(nlines + 1, 0));
+    afterdo();
+    ASSERT_TRUE(tmpsave(nullptr, false));
+    EXPECT_EQ(read_file(dir.file("other")), old_text.substr(0, old_text.find('\n') + 1));
+}
+
+// Even a save of an unchanged text is preserved when it is cut short: the file is then whole
+// nowhere but in the buffer and the kept copy.
+TEST_F(InPlaceSaves, TerminatedDuringTheWriteThePreservedTextAndTheOldCopyAreNamed) {
+    tmp_set_save_writer(terminated_after_one);
+    test::ChildResult child = run_child([] { tmpsave(nullptr, true); });
+    EXPECT_EQ(child.status, 15);
+    std::vector<std::filesystem::path> saved = state_files();
+    ASSERT_EQ(saved.size(), 2u) << child.output;
+    const std::filesystem::path &preserved = saved[0], &kept = saved[1];
+    EXPECT_EQ(kept.extension(), ".old");
+    EXPECT_EQ(read_file(preserved), old_text);
+    EXPECT_EQ(read_file(kept), old_text);
+    EXPECT_NE(child.output.find("The text was preserved in \"" + preserved.string() + "\""),
+              std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("The old contents of \"" + path + "\" are kept in \"" +
+                                kept.string() + "\""),
+              std::string::npos)
+        << child.output;
+}
+
+TEST_F(Files, TerminatedDuringASaveBesideTheFileRemovesTheNewFile) {
+    std::string text = test::generated_text(200, 6);
+    std::string path = load(dir, "single", text);
+    edit(make_pos(1, 0), "changed ");
+    blksync();
+    setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+    tmp_set_save_writer([](int, const char *, std::size_t) {
+        raise(SIGTERM);
+        return false;
+    });
+    test::ChildResult child = run_child([] { tmpsave(nullptr, false); });
+    tmp_set_save_writer(nullptr);
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(child.status, 15);
+    EXPECT_EQ(read_file(path), text);
+    for (auto &entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".quill-save-", 0), 0u)
+            << "left behind: " << entry.path();
+    }
+    EXPECT_NE(child.output.find("The text was preserved in"), std::string::npos) << child.output;
+}
+
+TEST_F(Files, AFileWithoutAnyWriteBitIsReadOnlyForTheSuperuserToo) {
+    std::string path = dir.file("ro");
+    write_file(path, "x\n");
+    chmod(path.c_str(), 0444);
+    tmpstart(path.c_str());
+    EXPECT_NE(viflags & FILE_READONLY, 0u);
+    EXPECT_EQ(msg_history()[0], "\"ro\" [READONLY] 1 line, 2 chars");
+    msg_history_clear();
+    EXPECT_FALSE(tmpsave(nullptr, false));
+    EXPECT_EQ(msg_history(), Messages{"\"" + path + "\" [READONLY] -- NOT WRITTEN"});
+    EXPECT_EQ(read_file(path), "x\n");
+}
+
+TEST_F(Files, TheOwnFileByAnyNameIsOverwrittenWithoutBang) {
+    std::filesystem::create_directory(dir.file("sub"));
+    std::string path = load(dir, "sub/own", "old\n");
+    ASSERT_EQ(chdir(dir.file("sub").c_str()), 0);
+    for (const char *name : {"own", "./own", "../sub/own"}) {
+        edit(make_pos(1, 0), "x");
+        msg_history_clear();
+        EXPECT_TRUE(tmpsave(name, false)) << name;
+        EXPECT_EQ(viflags & FILE_MODIFIED, 0u) << name;
+    }
+    EXPECT_EQ(read_file(path), "xxxold\n");
+}
+
 TEST_F(Files, AbandoningAModifiedFileNeedsBangOrAutowrite) {
     std::string path = load(dir, "f", "a\n");
     edit(make_pos(1, 0), "x");
@@ -619,15 +778,15 @@ TEST_F(Files, AShortReadOfATextBlockIsReportedAndEditingGoesOn) {
 
 TEST_F(Files, AFailingTempFileWriteIsFatalAndPreservesTheText) {
     load(dir, "f", "one\ntwo\n");
+    o_sync[0] = 0;  // the changed block stays in the cache
     edit(make_pos(2, 0), "added\n");
     std::string state = dir.file("state");
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     test::ChildResult child = run_child([] {
         std::signal(SIGXFSZ, SIG_IGN);
-        off_t size = lseek(tmpfd, 0, SEEK_END);
-        struct rlimit limit = {static_cast<rlim_t>(size), static_cast<rlim_t>(size)};
+        // Only the header and the name block fit: any text block written fails.
+        struct rlimit limit = {2 * BLKSIZE, 2 * BLKSIZE};
         setrlimit(RLIMIT_FSIZE, &limit);
-        std::memset(freemap, 0, sizeof freemap);  // the next block goes at the end of the file
         blksync();
     });
     unsetenv("XDG_STATE_HOME");
@@ -641,34 +800,62 @@ TEST_F(Files, AFailingTempFileWriteIsFatalAndPreservesTheText) {
     EXPECT_EQ(read_file(saved[0]), "one\nadded\ntwo\n") << "the unwritten block is preserved";
 }
 
-TEST_F(Files, TheEditBufferOverflowIsFatalAndPreservesTheText) {
-    std::string line(2046, 'o');
-    std::string text;
-    for (int i = 0; i < 1021; i++) {
-        text += line + '\n';
-    }
-    load(dir, "big", text);
+// The temp file is never opened again by name: a temp cleaner that removes the name changes
+// nothing for the edit, and the fatal path still preserves the text from the open file.
+TEST_F(Files, ATempFileWhoseNameWasRemovedServesTheWholeEdit) {
+    std::string path = load(dir, "f", "one\ntwo\n");
     std::string state = dir.file("state");
     setenv("XDG_STATE_HOME", state.c_str(), 1);
-    // Each line of 2000 bytes needs a block of its own: the second one finds the table full.
-    std::string added(2000, 'y');
     test::ChildResult child = run_child([&] {
+        unlink(tmpname);
+        o_sync[0] = 1;
         for (int i = 0; i < 3; i++) {
-            edit(make_pos(1, 0), (added + "\n").c_str());
+            edit(make_pos(1, 0), "added\n");
+            blksync();
+            sync();
         }
+        if (!tmpsave(nullptr, false)) {
+            std::_Exit(3);
+        }
+        edit(make_pos(1, 0), "unsaved\n");
+        deathtrap(SIGTERM);
     });
     unsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(child.status, 9);
-    EXPECT_NE(child.output.find("BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved"),
-              std::string::npos);
-    EXPECT_NE(child.output.find("WARNING: The edit buffer will overflow soon."), std::string::npos);
+    EXPECT_EQ(child.status, SIGTERM) << child.output;
+    EXPECT_EQ(read_file(path), "added\nadded\nadded\none\ntwo\n");
     std::vector<std::filesystem::path> saved;
     for (auto &entry : std::filesystem::directory_iterator(state + "/quill")) {
         saved.push_back(entry.path());
     }
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_TRUE(read_file(saved[0]) == added + "\n" + text)
-        << "the text before the change that failed is preserved";
+    ASSERT_EQ(saved.size(), 1u) << child.output;
+    EXPECT_EQ(read_file(saved[0]), "unsaved\nadded\nadded\nadded\none\ntwo\n");
+}
+
+// A line of 100 KB without a newline is cut into pieces of 80 characters, packed into blocks
+// like any other lines; the last piece is what remains once it fits a block.
+TEST_F(Files, TheCutPiecesOfALongLineArePackedIntoBlocks) {
+    std::string line;
+    for (int i = 0; i < 100000; i++) {
+        line += static_cast<char>('a' + i % 26);
+    }
+    msg_history_clear();
+    load(dir, "minified", line);
+    Messages messages = msg_history();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Newline characters have been inserted to break up long lines"),
+              messages.end());
+    std::vector<std::string> lines = test::buffer_lines();
+    ASSERT_GT(lines.size(), 2u);
+    std::string joined;
+    for (std::size_t i = 0; i + 1 < lines.size(); i++) {
+        EXPECT_EQ(lines[i].size(), 80u) << "piece " << i;
+        joined += lines[i];
+    }
+    EXPECT_LT(lines.back().size(), 2047u);
+    EXPECT_GT(lines.back().size() + 80, 2046u) << "the last piece is cut no further";
+    EXPECT_EQ(joined + lines.back(), line);
+    EXPECT_LT(test::blocks_in_use(), 60) << "pieces share blocks";
+    EXPECT_TRUE(test::store_consistent());
 }
 
 }  // namespace

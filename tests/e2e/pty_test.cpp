@@ -57,7 +57,7 @@ TEST_F(Interactive, LineEditingKeysCorrectATypedCommand) {
     EXPECT_TRUE(session.wait_for("$=")) << session.output();
     EXPECT_TRUE(session.wait_for("\n\r3")) << session.output();
     session.type("q\r");
-    EXPECT_EQ(session.wait_exit(), 1) << session.output();
+    EXPECT_EQ(session.wait_exit(), 0) << session.output();
     expect_restored();
     EXPECT_TRUE(fs::is_empty(work.file("tmp")));
 }
@@ -78,7 +78,7 @@ TEST_F(Interactive, AnArrowKeyCanBeMappedAndTheEditorQuits) {
     session.type("map\r");
     ASSERT_TRUE(session.wait_for(":")) << session.output();
     session.type("q!\r");
-    EXPECT_EQ(session.wait_exit(), 1) << session.output();
+    EXPECT_EQ(session.wait_exit(), 0) << session.output();
     expect_restored();
     if (session.output().find("The map command is not available yet") != std::string::npos) {
         GTEST_SKIP() << "the map command is not built yet: the arrow-key map is not checked";

@@ -23,7 +23,11 @@
 //             feature)
 // When the keys do not end the session, it is ended with <Esc><Esc>:q!<CR> after the screen
 // is taken. Every run also checks that no temp file is left behind.
+// With QUILL_VISUAL_ACCEPT=1 in the environment, the screen, attrs and cursor files that a case
+// has are rewritten with what the session showed (review them before committing).
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -187,6 +191,20 @@ private:
     std::size_t fed_ = 0;
 };
 
+// Rewrites the expected results a case has with what the terminal shows.
+void accept_results(const fs::path &folder, const TestTerminal &terminal) {
+    if (fs::exists(folder / "screen")) {
+        write_file(folder / "screen", without_trailing_blank_lines(terminal.screen()));
+    }
+    if (fs::exists(folder / "attrs")) {
+        write_file(folder / "attrs", without_trailing_blank_lines(terminal.attribute_screen()));
+    }
+    if (fs::exists(folder / "cursor")) {
+        write_file(folder / "cursor", std::to_string(terminal.cursor_row()) + " " +
+                                          std::to_string(terminal.cursor_column()) + "\n");
+    }
+}
+
 constexpr int SETTLE_MS = 150;  // no output for this long: the screen is still
 
 class VisualCases : public ::testing::TestWithParam<VisualCase> {};
@@ -245,6 +263,9 @@ TEST_P(VisualCases, Run) {
     ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.folder << ": the screen never settled";
     screen.catch_up();
     TestTerminal &terminal = screen.terminal();
+    if (const char *accept = std::getenv("QUILL_VISUAL_ACCEPT"); accept && *accept == '1') {
+        accept_results(c.folder, terminal);
+    }
     if (fs::exists(c.folder / "screen")) {
         std::string diff = line_diff(without_trailing_blank_lines(read_file(c.folder / "screen")),
                                      without_trailing_blank_lines(terminal.screen()));
@@ -267,7 +288,10 @@ TEST_P(VisualCases, Run) {
     if (session.running()) {
         session.send("\033\033:q!\r");
     }
-    int status = session.wait_exit();
+    int status = session.wait_exit(10);
+    if (status == -1) {
+        session.signal(SIGKILL);
+    }
     ASSERT_NE(status, -1) << c.folder << ": the session did not end\n" << terminal.screen();
     if (fs::exists(c.folder / "status")) {
         EXPECT_EQ(std::to_string(status) + "\n", read_file(c.folder / "status")) << "exit status";

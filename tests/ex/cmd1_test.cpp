@@ -170,7 +170,7 @@ TEST_F(FileCommands, FileReportsWithoutLines) {
 TEST_F(FileCommands, VersionNamesTheCompiler) {
     std::vector<std::string> messages = run("version");
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Based on Finch Version 1.8pl13 by the Quill authors");
+    EXPECT_EQ(messages[0], "Based on Finch by the Quill authors");
     EXPECT_EQ(messages[1], std::string("Compiled by ") + COMPILER_NAME);
 }
 

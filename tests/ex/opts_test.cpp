@@ -285,11 +285,14 @@ TEST_F(InitOptionTest, EnvironmentChoosesShellAndDirectory) {
         const char *temp;
         const char *expected;
     };
-    const std::string too_long(40, 'd');
+    // A folder path of up to 255 bytes fits; a longer one is refused aloud.
+    const std::string longest = "/" + std::string(254, 'd');
+    const std::string too_long = "/" + std::string(255, 'd');
     const Case cases[] = {
         {"/a", "/b", "/c", "/a"},
         {nullptr, "/b", "/c", "/b"},
         {nullptr, nullptr, "/c", "/c"},
+        {longest.c_str(), "/b", nullptr, longest.c_str()},
         {too_long.c_str(), "/b", nullptr, "/b"},
         {nullptr, nullptr, nullptr, "/tmp"},
     };
@@ -305,8 +308,15 @@ TEST_F(InitOptionTest, EnvironmentChoosesShellAndDirectory) {
                 unsetenv(names[i]);
             }
         }
+        msg_history_clear();
         initopts();
         EXPECT_STREQ(o_directory, c.expected) << c.expected;
+        bool refused = c.tmpdir == too_long.c_str();
+        EXPECT_EQ(msg_history(),
+                  refused ? std::vector<std::string>{"TMPDIR is too long for the directory option: "
+                                                     "at most 255 characters"}
+                          : std::vector<std::string>{})
+            << c.expected;
     }
     EXPECT_STREQ(o_shell, "/bin/zsh");
 }

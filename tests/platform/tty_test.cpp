@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -63,6 +64,39 @@ TEST_F(PtyTest, RawModeComesOffExactlyAndTwiceIsHarmless) {
     tty_restore();
     EXPECT_TRUE(same_as_original());
     EXPECT_FALSE(tty_is_raw());
+}
+
+TEST_F(PtyTest, TheLeaveSequenceGoesOutOnceWhenRawModeComesOff) {
+    auto read_master = [this] {
+        char buffer[1024];
+        struct pollfd wait_for {
+            master, POLLIN, 0
+        };
+        std::string got;
+        while (poll(&wait_for, 1, 50) > 0) {
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    };
+    const std::string leave = "\033[?1000l\033[?1049l";
+    tty_set_leave_sequence(slave, leave.data(), leave.size());
+    tty_restore();  // raw mode is off: nothing is sent
+    ASSERT_TRUE(tty_raw_on(slave));
+    tty_restore();
+    tty_restore();
+    EXPECT_EQ(read_master(), leave);
+    EXPECT_TRUE(same_as_original());
+
+    std::string long_one(TTY_LEAVE_MAX + 10, 'x');
+    tty_set_leave_sequence(slave, long_one.data(), long_one.size());
+    ASSERT_TRUE(tty_raw_on(slave));
+    tty_restore();
+    EXPECT_EQ(read_master(), std::string(TTY_LEAVE_MAX, 'x'));
+    tty_set_leave_sequence(-1, nullptr, 0);
 }
 
 TEST_F(PtyTest, NotATerminal) {

@@ -21,15 +21,18 @@
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
 #include "platform/profile.h"
+#include "platform/windows.h"
 #include "regex/lregexp.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
+#include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
 #include "visual/move3.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
+#include "visual/vi.h"
 #include "win/wcolor.h"
 #include "win/winbar.h"
 #include "win/winchque.h"
@@ -61,10 +64,13 @@ void reset_editor() {
     wsearch_reset();
     digraph_reset();
     load_builtin_digraphs();
+    windows_reset();
     clipboard_reset();
     globalmem_reset();
     cut_reset();
     vcmd_reset();
+    vi_reset();
+    redraw_reset();
     profile_reset();
     wqlset_reset();
     winchque_reset();

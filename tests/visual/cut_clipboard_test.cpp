@@ -73,8 +73,8 @@ TEST_F(CutClipboardTest, EveryCutReachesTheClipboardWithCarriageReturns) {
     EXPECT_EQ(clipboard(), "one\r\ntwo\r\n");
     cut_into(0, at(1, 1), at(1, 3));
     EXPECT_EQ(clipboard(), "ne");
-    cut_into('.', at(2, 2), at(3, 1));
-    EXPECT_EQ(clipboard(), "o\r\na");
+    cut_into('.', at(2, 2), at(3, 1));  // the text of an input: the clipboard keeps the cut
+    EXPECT_EQ(clipboard(), "ne");
     cut_into(0, at(3), at(123 + 30));  // over several blocks
     EXPECT_EQ(clipboard(), with_crlf(many + lines_of(30, 99)));
     EXPECT_EQ(globalmem_live_blocks(), 1u);  // only the clipboard's own block is left

@@ -1,0 +1,203 @@
+// The device below the window system: a desktop that shows a surface and reports input.
+// A backend (headless, a terminal, a pixel window) implements DesktopBackend and knows nothing of
+// windows or of the editor. Everything is in desktop units: cells on a character desktop (one
+// unit is one cell), pixels on a pixel desktop. This header uses no window-system names so that
+// a backend may include system headers (curses) beside it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill {
+
+struct BackendColour {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    friend bool operator==(const BackendColour &, const BackendColour &) = default;
+};
+
+struct BackendRect {
+    int left;  // inclusive
+    int top;
+    int right;  // exclusive
+    int bottom;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+struct DesktopMetrics {
+    int width;             // desktop units
+    int height;            // desktop units
+    int cell_width;        // units per cell of the desktop's cell font (1 on a character desktop)
+    int cell_height;       //
+    bool character_cells;  // a grid of character cells (a terminal, the headless desktop)
+    bool frames_fill_desktop;  // top-level sizeable windows always cover the whole desktop
+};
+
+// A font as the window system asks for it. On a character desktop every font is the cell font.
+struct BackendFont {
+    std::string face;  // empty: the desktop's own fixed font
+    int height = 0;    // units; 0: the desktop's default
+    int weight = 400;  // 400 normal, 700 bold
+    bool italic = false;
+    bool fixed_pitch = true;
+};
+
+constexpr int MOD_SHIFT = 1;  // BackendEvent::modifiers
+constexpr int MOD_CTRL = 2;
+constexpr int MOD_ALT = 4;
+
+// Keys without a character of their own. A key with a character (a letter with Ctrl or Alt, or
+// Escape, Enter, Tab and Backspace, which are keys so that modifiers can go with them) is Key
+// with the character in BackendEvent::character where key is Character.
+enum class BackendKey {
+    Character,  // BackendEvent::character names the key ('a'..'z' for letters)
+    Escape,
+    Enter,
+    Tab,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,  // F1 + n is F(n+1), up to F12
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+};
+
+struct BackendEvent {
+    enum class Kind {
+        Char,       // a typed character: character (0..255), modifiers
+        Key,        // a key: key, character (for BackendKey::Character), modifiers
+        MouseDown,  // button pressed at x, y
+        MouseUp,    // button released at x, y
+        MouseMove,  // the pointer moved to x, y
+        Wheel,      // wheel_steps at x, y: positive away from the user (scrolls up)
+        Resize,     // the desktop is now width by height (the surface already has that size)
+        Close,      // the user asked to close the desktop's window (or the script ended)
+        DropFiles,  // files dropped at x, y
+        Paste,      // text pasted as one piece (a bracketed paste): text, lines ending in '\n'
+    };
+    Kind kind = Kind::Char;
+    unsigned int character = 0;
+    BackendKey key = BackendKey::Character;
+    int modifiers = 0;  // MOD_* bits held at the event
+    int button = 1;     // 1 left, 2 middle, 3 right
+    int x = 0;
+    int y = 0;
+    int wheel_steps = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::string> files;
+    std::string text;
+};
+
+// Contract for every drawing call: coordinates are desktop units; clip limits what changes (the
+// window system always passes a clip inside the desktop); nothing is shown before present().
+class DesktopBackend {
+public:
+    virtual ~DesktopBackend() = default;
+
+    virtual DesktopMetrics metrics() const = 0;
+
+    // Fills rect with colour.
+    virtual void fill_rect(const BackendRect &rect, BackendColour colour,
+                           const BackendRect &clip) = 0;
+    // Draws bytes (8-bit characters, one cell each on a character desktop) with the top-left
+    // corner of the first at (x, y); opaque fills each character's box with background first.
+    virtual void draw_text(int x, int y, std::string_view bytes, const BackendFont &font,
+                           BackendColour foreground, BackendColour background, bool opaque,
+                           const BackendRect &clip) = 0;
+    // XORs colour into rect (foreground and background of the cells on a character desktop);
+    // doing it twice restores the rect. A character desktop shows such cells inverted.
+    virtual void xor_rect(const BackendRect &rect, BackendColour colour,
+                          const BackendRect &clip) = 0;
+    // A line of one unit from (x0, y0) to (x1, y1), end point included. A character desktop may
+    // leave lines undrawn: they are hairlines between its cells.
+    virtual void draw_line(int x0, int y0, int x1, int y1, BackendColour colour,
+                           const BackendRect &clip) = 0;
+    // Width and height of bytes in font (on a character desktop: the count of bytes by 1).
+    virtual void measure_text(std::string_view bytes, const BackendFont &font, int *width,
+                              int *height) const = 0;
+    // The faces a pixel desktop can draw; a character desktop reports none (its one cell font
+    // serves for every face).
+    virtual std::vector<std::string> font_faces() const { return {}; }
+
+    // Shows what was drawn since the last present.
+    virtual void present() = 0;
+    virtual void set_title(const std::string &title) = 0;
+    virtual void beep() = 0;
+    // The screen layer leaves for another program (suspend) and comes back (resume); after
+    // resume the window system repaints everything.
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+
+    // Waits up to timeout_ms (negative: without limit; 0: only looks) for the next event.
+    // False when none came in time, and always once input_ended().
+    virtual bool wait_event(BackendEvent &event, int timeout_ms) = 0;
+    // No event will ever come again (a script ran out, the terminal hung up).
+    virtual bool input_ended() const = 0;
+};
+
+// A desktop that shows nothing and never has input: active until a real backend is installed.
+class NullBackend : public DesktopBackend {
+public:
+    DesktopMetrics metrics() const override { return {80, 25, 1, 1, true, false}; }
+    void fill_rect(const BackendRect &, BackendColour, const BackendRect &) override {}
+    void draw_text(int, int, std::string_view, const BackendFont &, BackendColour, BackendColour,
+                   bool, const BackendRect &) override {}
+    void xor_rect(const BackendRect &, BackendColour, const BackendRect &) override {}
+    void draw_line(int, int, int, int, BackendColour, const BackendRect &) override {}
+    void measure_text(std::string_view bytes, const BackendFont &, int *width,
+                      int *height) const override {
+        *width = static_cast<int>(bytes.size());
+        *height = 1;
+    }
+    void present() override {}
+    void set_title(const std::string &) override {}
+    void beep() override {}
+    void suspend() override {}
+    void resume() override {}
+    bool wait_event(BackendEvent &, int) override { return false; }
+    bool input_ended() const override { return true; }
+};
+
+// The active backend: the null backend until desktop_install runs. Never null.
+DesktopBackend &desktop_backend();
+
+// The ways to the screen a program can ask for.
+enum class DesktopKind {
+    Best,      // the best backend available here (the terminal backend on a terminal)
+    Headless,  // a headless desktop (tests, scripted runs)
+};
+
+// The one place that chooses the backend: installs it and tells the window system. False when
+// the kind is not available here (the null backend stays active).
+bool desktop_connect(DesktopKind kind);
+// Whether desktop_connect(Best) would find a backend on this system (for the program's choice
+// of its way to the screen).
+bool desktop_available(DesktopKind kind);
+
+// Installs backend (null: the null backend) and tells the window system that the desktop
+// changed (metrics, a full repaint). Used by desktop_connect and by tests.
+void desktop_install(std::unique_ptr<DesktopBackend> backend);
+
+}  // namespace quill

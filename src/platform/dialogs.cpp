@@ -1,0 +1,856 @@
+#include "platform/dialogs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/wsys_internal.h"
+
+namespace quill {
+
+namespace {
+
+constexpr const char *DIALOG_CLASS = "QuillDialog";
+
+struct DialogRecord {
+    DLGPROC procedure = nullptr;
+    bool ended = false;
+    int result = 0;
+    int default_id = -1;  // the template's default button; -1: none
+};
+
+struct ControlRecord {
+    HFONT font = nullptr;
+    bool pressed = false;  // a push button held down by the mouse
+    bool is_default = false;
+};
+
+struct DialogState {
+    std::map<std::string, DialogTemplate> templates;
+    std::map<HWND, DialogRecord> dialogs;
+    std::map<HWND, ControlRecord> controls;
+};
+
+DialogState &dialog_state() {
+    static DialogState instance;
+    return instance;
+}
+
+DialogRecord *dialog_of(HWND dialog) {
+    auto &dialogs = dialog_state().dialogs;
+    auto it = dialogs.find(dialog);
+    return it == dialogs.end() ? nullptr : &it->second;
+}
+
+ControlRecord &control_of(HWND control) {
+    return dialog_state().controls[control];
+}
+
+bool lower_equal(const std::string &a, const char *b) {
+    std::size_t length = std::strlen(b);
+    if (a.size() != length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+COLORREF face_colour() {
+    return RGB(192, 192, 192);
+}
+
+// A button's text without its '&' marks ("&&" is one '&'), and the letter marked, or 0.
+std::string shown_label(const std::string &text, char *mnemonic) {
+    std::string shown;
+    if (mnemonic != nullptr)
+        *mnemonic = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0)
+                *mnemonic = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+std::string text_of(HWND window) {
+    int length = GetWindowTextLength(window);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    GetWindowText(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+void select_control_font(HWND control, HDC dc) {
+    HFONT font = control_of(control).font;
+    if (font != nullptr)
+        SelectObject(dc, font);
+}
+
+// --- static text ----------------------------------------------------------------------------
+
+void paint_static(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    HBRUSH face = CreateSolidBrush(face_colour());
+    FillRect(dc, &client, face);
+    select_control_font(window, dc);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, face_colour());
+    DWORD style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
+    std::string text = text_of(window);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    int y = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        SIZE size{0, 0};
+        GetTextExtentPoint(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        int x = 0;
+        if ((style & 0x3) == SS_CENTER)
+            x = (client.right - size.cx) / 2;
+        else if ((style & 0x3) == SS_RIGHT)
+            x = client.right - size.cx;
+        TextOut(dc, std::max(x, 0), y, line.c_str(), static_cast<int>(line.size()));
+        y += tm.tmHeight + tm.tmExternalLeading;
+        start = end + 1;
+    }
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    EndPaint(window, &paint);
+    DeleteObject(face);
+}
+
+LRESULT static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        paint_static(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETFONT:
+        control_of(window).font = reinterpret_cast<HFONT>(wParam);
+        if (lParam)
+            InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(control_of(window).font);
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_NCDESTROY:
+        dialog_state().controls.erase(window);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+// --- push buttons ---------------------------------------------------------------------------
+
+bool is_button(HWND window) {
+    return IsWindow(window) && GetWindowProc(window) != nullptr &&
+           SendMessage(window, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON;
+}
+
+void notify_parent(HWND button) {
+    HWND parent = GetParent(button);
+    if (parent != nullptr)
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                    reinterpret_cast<LPARAM>(button));
+}
+
+void paint_button(HWND window) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    RECT client;
+    GetClientRect(window, &client);
+    bool focused = GetFocus() == window;
+    bool marked = focused || control_of(window).is_default;
+    COLORREF ink = focused ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    COLORREF face = focused ? RGB(0, 0, 0) : face_colour();
+    HBRUSH brush = CreateSolidBrush(face);
+    FillRect(dc, &client, brush);
+    select_control_font(window, dc);
+    SetTextColor(dc, ink);
+    SetBkColor(dc, face);
+    std::string label = shown_label(text_of(window), nullptr);
+    SIZE size{0, 0};
+    GetTextExtentPoint(dc, label.c_str(), static_cast<int>(label.size()), &size);
+    int y = std::max((client.bottom - size.cy) / 2, 0);
+    if (desktop_has_character_cells()) {
+        int width = client.right;
+        std::string cells(static_cast<std::size_t>(std::max(width, 0)), ' ');
+        if (width >= 2) {
+            cells.front() = marked ? '<' : '[';
+            cells.back() = marked ? '>' : ']';
+        }
+        int room = std::max(width - 2, 0);
+        std::string inner = label.substr(0, static_cast<std::size_t>(room));
+        int at = 1 + (room - static_cast<int>(inner.size())) / 2;
+        if (width >= 2)
+            cells.replace(static_cast<std::size_t>(at), inner.size(), inner);
+        TextOut(dc, 0, y, cells.c_str(), static_cast<int>(cells.size()));
+    } else {
+        HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        Rectangle(dc, 0, 0, client.right, client.bottom);
+        if (marked)
+            Rectangle(dc, 1, 1, client.right - 1, client.bottom - 1);
+        SelectObject(dc, old_brush);
+        SelectObject(dc, old_pen);
+        TextOut(dc, (client.right - size.cx) / 2, y, label.c_str(), static_cast<int>(label.size()));
+    }
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    EndPaint(window, &paint);
+    DeleteObject(brush);
+}
+
+bool inside_client(HWND window, LPARAM lParam) {
+    RECT client;
+    GetClientRect(window, &client);
+    POINT p = MAKEPOINT(lParam);
+    return p.x >= 0 && p.y >= 0 && p.x < client.right && p.y < client.bottom;
+}
+
+LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        control_of(window).is_default =
+            (static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) & 0xF) == BS_DEFPUSHBUTTON;
+        return 0;
+    case WM_PAINT:
+        paint_button(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN:
+        control_of(window).pressed = true;
+        SetCapture(window);
+        SetFocus(window);
+        return 0;
+    case WM_LBUTTONUP: {
+        bool was_pressed = control_of(window).pressed;
+        control_of(window).pressed = false;
+        if (GetCapture() == window)
+            ReleaseCapture();
+        if (was_pressed && inside_client(window, lParam))
+            notify_parent(window);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE)
+            notify_parent(window);
+        return 0;
+    case BM_CLICK:
+        notify_parent(window);
+        return 0;
+    case BM_SETSTYLE:
+        control_of(window).is_default = (wParam & 0xF) == BS_DEFPUSHBUTTON;
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_SETFONT:
+        control_of(window).font = reinterpret_cast<HFONT>(wParam);
+        if (lParam)
+            InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(control_of(window).font);
+    case WM_GETDLGCODE:
+        return DLGC_BUTTON |
+               (control_of(window).is_default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_NCDESTROY:
+        dialog_state().controls.erase(window);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+// --- the dialog window ----------------------------------------------------------------------
+
+void paint_dialog(HWND dialog) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(dialog, &paint);
+    RECT client;
+    GetClientRect(dialog, &client);
+    HBRUSH face = CreateSolidBrush(face_colour());
+    FillRect(dc, &client, face);
+    EndPaint(dialog, &paint);
+    DeleteObject(face);
+}
+
+bool within(HWND dialog, HWND window) {
+    for (HWND w = window; w != nullptr; w = GetParent(w))
+        if (w == dialog)
+            return true;
+    return false;
+}
+
+std::vector<HWND> tab_stops(HWND dialog) {
+    std::vector<HWND> stops;
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        children.push_back(c);
+    // Children are kept top of the z-order first, which is the reverse of their creation.
+    std::reverse(children.begin(), children.end());
+    for (HWND c : children)
+        if ((GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c))
+            stops.push_back(c);
+    return stops;
+}
+
+// Moves the default mark to the focused push button (or back to the dialog's default).
+void follow_focus(HWND dialog) {
+    DialogRecord *record = dialog_of(dialog);
+    HWND focus = GetFocus();
+    bool focus_is_button = within(dialog, focus) && focus != dialog && is_button(focus);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!is_button(c))
+            continue;
+        bool should = focus_is_button ? c == focus
+                                      : record != nullptr && GetDlgCtrlID(c) == record->default_id;
+        bool is = (SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+        if (should != is)
+            SendMessage(c, BM_SETSTYLE, should ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+}
+
+void focus_control(HWND dialog, HWND control) {
+    if (control == nullptr)
+        return;
+    SetFocus(control);
+    follow_focus(dialog);
+}
+
+void move_focus(HWND dialog, bool backwards) {
+    std::vector<HWND> stops = tab_stops(dialog);
+    if (stops.empty())
+        return;
+    HWND focus = GetFocus();
+    auto it = std::find(stops.begin(), stops.end(), focus);
+    std::size_t index = 0;
+    if (it != stops.end()) {
+        std::size_t at = static_cast<std::size_t>(it - stops.begin());
+        index = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+    }
+    focus_control(dialog, stops[index]);
+}
+
+void press(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+}
+
+int enter_target(HWND dialog) {
+    HWND focus = GetFocus();
+    if (within(dialog, focus) && focus != dialog && is_button(focus))
+        return GetDlgCtrlID(focus);
+    LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID)
+        return LOWORD(static_cast<std::uintptr_t>(def));
+    return IDOK;
+}
+
+bool press_mnemonic(HWND dialog, unsigned char typed) {
+    char wanted = static_cast<char>(std::tolower(typed));
+    for (HWND c : tab_stops(dialog)) {
+        if (!is_button(c))
+            continue;
+        char mnemonic = 0;
+        shown_label(text_of(c), &mnemonic);
+        if (mnemonic != 0 && mnemonic == wanted) {
+            focus_control(dialog, c);
+            press(dialog, GetDlgCtrlID(c));
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT default_dialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogRecord *record = dialog_of(dialog);
+    switch (message) {
+    case WM_PAINT:
+        paint_dialog(dialog);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_CLOSE:
+        press(dialog, IDCANCEL);
+        return 0;
+    case WM_COMMAND:
+        if (record != nullptr && record->procedure == nullptr &&
+            (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+            EndDialog(dialog, LOWORD(wParam));
+        return 0;
+    case DM_GETDEFID:
+        if (record != nullptr && record->default_id >= 0)
+            return static_cast<LRESULT>(MAKELONG(record->default_id, DC_HASDEFID));
+        return 0;
+    case DM_SETDEFID:
+        if (record != nullptr) {
+            record->default_id = static_cast<int>(wParam);
+            follow_focus(dialog);
+        }
+        return TRUE;
+    default:
+        return DefWindowProc(dialog, message, wParam, lParam);
+    }
+}
+
+LRESULT dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogRecord *record = dialog_of(dialog);
+    if (record != nullptr && record->procedure != nullptr) {
+        SetWindowLong(dialog, DWL_MSGRESULT, 0);
+        if (record->procedure(dialog, message, wParam, lParam)) {
+            if (message == WM_INITDIALOG)
+                return TRUE;
+            return GetWindowLong(dialog, DWL_MSGRESULT);
+        }
+        if (message == WM_INITDIALOG)
+            return FALSE;
+    }
+    if (message == WM_NCDESTROY)
+        dialog_state().dialogs.erase(dialog);
+    return default_dialog(dialog, message, wParam, lParam);
+}
+
+void base_units(int *across, int *down) {
+    HDC dc = GetDC(nullptr);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(nullptr, dc);
+    *across = std::max(tm.tmAveCharWidth, 1);
+    *down = std::max(tm.tmHeight, 1);
+}
+
+RECT map_units(RECT r) {
+    int across = 1;
+    int down = 1;
+    base_units(&across, &down);
+    return RECT{r.left * across / 4, r.top * down / 8, r.right * across / 4, r.bottom * down / 8};
+}
+
+// The outer size of a pop-up with the given client size: the window system's frame around it.
+SIZE framed_size(int client_width, int client_height, DWORD style) {
+    bool cells = desktop_has_character_cells();
+    int border = cells ? 1 : GetSystemMetrics(SM_CXBORDER) * 2;
+    int caption = cells ? 0 : GetSystemMetrics(SM_CYCAPTION);
+    (void)style;
+    return SIZE{client_width + 2 * border, client_height + 2 * border + caption};
+}
+
+HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
+    dialogs_register_classes();
+    RECT client = map_units(RECT{0, 0, t.width, t.height});
+    DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;
+    SIZE outer = framed_size(client.right, client.bottom, style);
+    int desk_width = GetSystemMetrics(SM_CXSCREEN);
+    int desk_height = GetSystemMetrics(SM_CYSCREEN);
+    int x = (desk_width - outer.cx) / 2;
+    int y = (desk_height - outer.cy) / 2;
+    if (!(t.style & DS_CENTER) && owner != nullptr) {
+        POINT corner = {0, 0};
+        ClientToScreen(owner, &corner);
+        RECT at = map_units(RECT{t.x, t.y, 0, 0});
+        x = corner.x + at.left;
+        y = corner.y + at.top;
+    }
+    x = std::clamp(x, 0, std::max(desk_width - outer.cx, 0));
+    y = std::clamp(y, 0, std::max(desk_height - outer.cy, 0));
+    HWND dialog = CreateWindow(DIALOG_CLASS, t.caption.c_str(), style, x, y, outer.cx, outer.cy,
+                               nullptr, nullptr, nullptr, nullptr);
+    if (dialog == nullptr)
+        return nullptr;
+    DialogRecord &record = dialog_state().dialogs[dialog];
+    record.procedure = procedure;
+    for (const DialogItemTemplate &item : t.items) {
+        RECT r = map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height});
+        HWND control = CreateWindow(
+            item.class_name.c_str(), item.text.c_str(), WS_CHILD | WS_VISIBLE | item.style, r.left,
+            r.top, r.right - r.left, r.bottom - r.top, dialog,
+            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
+        if (control == nullptr) {
+            DestroyWindow(dialog);
+            return nullptr;
+        }
+        if (lower_equal(item.class_name, "button") && (item.style & 0xF) == BS_DEFPUSHBUTTON)
+            dialog_of(dialog)->default_id = item.id;
+    }
+    return dialog;
+}
+
+}  // namespace
+
+void dialogs_reset() {
+    dialog_state() = DialogState{};
+}
+
+void dialogs_register_classes() {
+    struct Builtin {
+        const char *name;
+        WNDPROC procedure;
+    };
+    const Builtin builtins[] = {{"STATIC", static_procedure},
+                                {"BUTTON", button_procedure},
+                                {DIALOG_CLASS, dialog_procedure}};
+    for (const Builtin &b : builtins) {
+        WNDCLASS existing;
+        if (GetClassInfo(nullptr, b.name, &existing))
+            continue;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = b.procedure;
+        wc.lpszClassName = b.name;
+        RegisterClass(&wc);
+    }
+}
+
+void register_dialog_template(const std::string &name, const DialogTemplate &dialog_template) {
+    dialog_state().templates[name] = dialog_template;
+}
+
+int DialogBox(HINSTANCE instance, const char *template_name, HWND owner, DLGPROC procedure) {
+    return DialogBoxParam(instance, template_name, owner, procedure, 0);
+}
+
+int DialogBoxParam(HINSTANCE instance, const char *template_name, HWND owner, DLGPROC procedure,
+                   LPARAM init_param) {
+    auto &templates = dialog_state().templates;
+    auto it = templates.find(template_name != nullptr ? template_name : "");
+    if (it == templates.end())
+        return -1;
+    DialogTemplate copy = it->second;
+    return DialogBoxIndirectParam(instance, copy, owner, procedure, init_param);
+}
+
+int DialogBoxIndirectParam(HINSTANCE, const DialogTemplate &dialog_template, HWND owner,
+                           DLGPROC procedure, LPARAM init_param) {
+    HWND previous_focus = GetFocus();
+    HWND owner_top = owner;
+    while (owner_top != nullptr && GetParent(owner_top) != nullptr)
+        owner_top = GetParent(owner_top);
+    if (owner_top != nullptr && !IsWindow(owner_top))
+        owner_top = nullptr;
+    HWND dialog = make_dialog(dialog_template, owner_top, procedure);
+    if (dialog == nullptr)
+        return -1;
+    std::vector<HWND> stops = tab_stops(dialog);
+    HWND first = stops.empty() ? nullptr : stops.front();
+    LRESULT wants_focus =
+        SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), init_param);
+    if (IsWindow(dialog) && (wants_focus || !within(dialog, GetFocus())))
+        focus_control(dialog, first != nullptr ? first : dialog);
+    bool owner_was_enabled = owner_top != nullptr && IsWindowEnabled(owner_top);
+    if (owner_was_enabled)
+        EnableWindow(owner_top, FALSE);
+    if (IsWindow(dialog))
+        ShowWindow(dialog, SW_SHOW);
+    int result = IDCANCEL;
+    MSG message;
+    while (IsWindow(dialog)) {
+        DialogRecord *record = dialog_of(dialog);
+        if (record == nullptr)
+            break;
+        if (record->ended) {
+            result = record->result;
+            break;
+        }
+        if (!GetMessage(&message, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (!IsDialogMessage(dialog, &message)) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+    if (owner_was_enabled && IsWindow(owner_top))
+        EnableWindow(owner_top, TRUE);
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+    if (IsWindow(previous_focus))
+        SetFocus(previous_focus);
+    else if (owner != nullptr && IsWindow(owner))
+        SetFocus(owner);
+    return result;
+}
+
+BOOL EndDialog(HWND dialog, int result) {
+    DialogRecord *record = dialog_of(dialog);
+    if (record == nullptr)
+        return FALSE;
+    record->ended = true;
+    record->result = result;
+    return TRUE;
+}
+
+BOOL IsDialogMessage(HWND dialog, MSG *message) {
+    if (message == nullptr || dialog_of(dialog) == nullptr || !within(dialog, message->hwnd))
+        return FALSE;
+    HWND target = message->hwnd;
+    LRESULT code =
+        SendMessage(target, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message));
+    switch (message->message) {
+    case WM_KEYDOWN:
+        if (code & DLGC_WANTALLKEYS)
+            return FALSE;
+        switch (message->wParam) {
+        case VK_TAB:
+            if (code & DLGC_WANTTAB)
+                return FALSE;
+            move_focus(dialog, GetKeyState(VK_SHIFT) < 0);
+            return TRUE;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            if (code & DLGC_WANTARROWS)
+                return FALSE;
+            move_focus(dialog, message->wParam == VK_LEFT || message->wParam == VK_UP);
+            return TRUE;
+        case VK_RETURN:
+            press(dialog, enter_target(dialog));
+            return TRUE;
+        case VK_ESCAPE:
+            press(dialog, IDCANCEL);
+            return TRUE;
+        default:
+            TranslateMessage(message);
+            DispatchMessage(message);
+            return TRUE;
+        }
+    case WM_CHAR:
+        if (message->wParam == 13 || message->wParam == 27 || message->wParam == 9)
+            return TRUE;
+        if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))
+            return FALSE;
+        if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))
+            DispatchMessage(message);
+        return TRUE;
+    case WM_SYSCHAR:
+        if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))
+            MessageBeep(0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetDlgCtrlID(c) == id)
+            return c;
+    return nullptr;
+}
+
+BOOL SetDlgItemText(HWND dialog, int id, const char *text) {
+    HWND control = GetDlgItem(dialog, id);
+    return control != nullptr ? SetWindowText(control, text) : FALSE;
+}
+
+UINT GetDlgItemText(HWND dialog, int id, char *buffer, int room) {
+    HWND control = GetDlgItem(dialog, id);
+    if (control == nullptr) {
+        if (buffer != nullptr && room > 0)
+            buffer[0] = '\0';
+        return 0;
+    }
+    return static_cast<UINT>(GetWindowText(control, buffer, room));
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND control = GetDlgItem(dialog, id);
+    return control != nullptr ? SendMessage(control, message, wParam, lParam) : 0;
+}
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    std::vector<HWND> stops = tab_stops(dialog);
+    if (stops.empty())
+        return nullptr;
+    auto it = std::find(stops.begin(), stops.end(), control);
+    if (it == stops.end())
+        return stops.front();
+    std::size_t at = static_cast<std::size_t>(it - stops.begin());
+    return stops[previous ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size()];
+}
+
+BOOL MapDialogRect(HWND, RECT *rect) {
+    if (rect == nullptr)
+        return FALSE;
+    *rect = map_units(*rect);
+    return TRUE;
+}
+
+LONG GetDialogBaseUnits() {
+    int across = 1;
+    int down = 1;
+    base_units(&across, &down);
+    return MAKELONG(across, down);
+}
+
+// --- the message box ------------------------------------------------------------------------
+
+namespace {
+
+struct BoxButton {
+    int id;
+    const char *label;
+};
+
+std::vector<BoxButton> box_buttons(UINT type) {
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    default:
+        return {{IDOK, "OK"}};
+    }
+}
+
+// The answer Escape (and a closed box) gives.
+int escape_answer(UINT type) {
+    bool cancel = false;
+    bool no = false;
+    for (const BoxButton &b : box_buttons(type)) {
+        cancel = cancel || b.id == IDCANCEL;
+        no = no || b.id == IDNO;
+    }
+    return cancel ? IDCANCEL : no ? IDNO : IDOK;
+}
+
+// Splits text at newlines and wraps lines longer than width at blanks (or hard at width).
+std::vector<std::string> wrap_text(const std::string &text, int width) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    std::size_t limit = static_cast<std::size_t>(std::max(width, 1));
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        while (line.size() > limit) {
+            std::size_t cut = line.rfind(' ', limit);
+            if (cut == std::string::npos || cut == 0)
+                cut = limit;
+            lines.push_back(line.substr(0, cut));
+            line.erase(0, cut);
+            while (!line.empty() && line.front() == ' ')
+                line.erase(0, 1);
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+BOOL message_box_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    UINT type = static_cast<UINT>(GetWindowLong(dialog, DWL_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowLong(dialog, DWL_USER, static_cast<LONG>(lParam));
+        type = static_cast<UINT>(lParam);
+        std::vector<BoxButton> buttons = box_buttons(type);
+        std::size_t chosen = ((type & MB_DEFMASK) >> 8);
+        if (chosen >= buttons.size())
+            chosen = 0;
+        focus_control(dialog, GetDlgItem(dialog, buttons[chosen].id));
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        for (const BoxButton &b : box_buttons(type))
+            if (b.id == id) {
+                EndDialog(dialog, id);
+                return TRUE;
+            }
+        if (id == IDCANCEL)
+            EndDialog(dialog, escape_answer(type));
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace
+
+int MessageBox(HWND owner, const char *text, const char *caption, UINT type) {
+    std::string body = text != nullptr ? text : "";
+    std::string title = caption != nullptr ? caption : "Error";
+    int desk_width = GetSystemMetrics(SM_CXSCREEN);
+    int across = 1;
+    int down = 1;
+    base_units(&across, &down);
+    int columns = std::max(desk_width / across, 12);
+    // In cells: one blank column each side inside the frame, the frame's own two columns.
+    int widest_text = std::max(columns - 4, 8);
+    std::vector<std::string> lines = wrap_text(body, widest_text);
+    std::vector<BoxButton> buttons = box_buttons(type);
+    int buttons_width = 0;
+    std::vector<int> widths;
+    for (const BoxButton &b : buttons) {
+        int w = std::max(static_cast<int>(shown_label(b.label, nullptr).size()) + 4, 8);
+        widths.push_back(w);
+        buttons_width += w;
+    }
+    buttons_width += 2 * (static_cast<int>(buttons.size()) - 1);
+    int inner = buttons_width;
+    for (const std::string &line : lines)
+        inner = std::max(inner, static_cast<int>(line.size()));
+    inner = std::max(inner, static_cast<int>(title.size()) + 2);
+    inner = std::min(inner, widest_text);
+    int text_rows = static_cast<int>(lines.size());
+    int desk_rows = GetSystemMetrics(SM_CYSCREEN) / down;
+    text_rows = std::clamp(text_rows, 1, std::max(desk_rows - 5, 1));
+    std::string shown_text;
+    for (int i = 0; i < text_rows; ++i)
+        shown_text += (i > 0 ? "\n" : "") + lines[static_cast<std::size_t>(i)];
+
+    DialogTemplate t;
+    t.caption = title;
+    t.style = DS_MODALFRAME | DS_CENTER;
+    t.width = (inner + 2) * 4;
+    t.height = (text_rows + 3) * 8;
+    t.items.push_back(
+        DialogItemTemplate{"STATIC", shown_text, -1, 4, 8, inner * 4, text_rows * 8, SS_LEFT});
+    int x = 1 + (inner - buttons_width) / 2;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        t.items.push_back(DialogItemTemplate{"BUTTON", buttons[i].label, buttons[i].id, x * 4,
+                                             (text_rows + 2) * 8, widths[i] * 4, 8,
+                                             WS_TABSTOP | BS_PUSHBUTTON});
+        x += widths[i] + 2;
+    }
+    int result = DialogBoxIndirectParam(nullptr, t, IsWindow(owner) ? owner : nullptr,
+                                        message_box_procedure, static_cast<LPARAM>(type));
+    if (result < 0)
+        return escape_answer(type);
+    // A quit message or a closed desktop ended the box: answer as Escape does.
+    if (result == IDCANCEL)
+        return escape_answer(type);
+    return result;
+}
+
+}  // namespace quill

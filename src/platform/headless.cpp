@@ -1,0 +1,686 @@
+#include "platform/headless.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/cp1252.h"
+
+namespace quill {
+
+namespace {
+
+constexpr int LARGEST_SIDE = 1000;  // a desktop side in cells, so that a typo cannot eat memory
+
+const BackendColour DESKTOP_INK{192, 192, 192};
+const BackendColour DESKTOP_FACE{0, 0, 0};
+
+std::string lower(std::string_view text) {
+    std::string result(text);
+    for (char &c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+std::string line_error(int line, const std::string &what) {
+    return "line " + std::to_string(line) + ": " + what;
+}
+
+// Splits at blanks; "double quotes" keep blanks inside a word.
+std::vector<std::string> words_of(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool in_word = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            in_word = true;
+            continue;
+        }
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (in_word)
+                words.push_back(word);
+            word.clear();
+            in_word = false;
+            continue;
+        }
+        word += c;
+        in_word = true;
+    }
+    if (in_word)
+        words.push_back(word);
+    return words;
+}
+
+bool to_number(const std::string &word, int *value) {
+    if (word.empty() || word.size() > 6)
+        return false;
+    for (char c : word)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    *value = std::stoi(word);
+    return true;
+}
+
+bool to_size(const std::string &word, int *columns, int *rows) {
+    std::size_t x = lower(word).find('x');
+    if (x == std::string::npos)
+        return false;
+    return to_number(word.substr(0, x), columns) && to_number(word.substr(x + 1), rows) &&
+           *columns >= 2 && *rows >= 2 && *columns <= LARGEST_SIDE && *rows <= LARGEST_SIDE;
+}
+
+struct NamedKey {
+    const char *name;
+    BackendKey key;
+};
+
+constexpr NamedKey NAMED_KEYS[] = {
+    {"esc", BackendKey::Escape},
+    {"escape", BackendKey::Escape},
+    {"enter", BackendKey::Enter},
+    {"cr", BackendKey::Enter},
+    {"return", BackendKey::Enter},
+    {"tab", BackendKey::Tab},
+    {"bs", BackendKey::Backspace},
+    {"backspace", BackendKey::Backspace},
+    {"up", BackendKey::Up},
+    {"down", BackendKey::Down},
+    {"left", BackendKey::Left},
+    {"right", BackendKey::Right},
+    {"home", BackendKey::Home},
+    {"end", BackendKey::End},
+    {"pageup", BackendKey::PageUp},
+    {"pgup", BackendKey::PageUp},
+    {"pagedown", BackendKey::PageDown},
+    {"pgdn", BackendKey::PageDown},
+    {"insert", BackendKey::Insert},
+    {"ins", BackendKey::Insert},
+    {"del", BackendKey::Delete},
+    {"delete", BackendKey::Delete},
+};
+
+// A code point as a byte of the display's character set; false when it has none.
+bool to_byte(char32_t code_point, unsigned char *byte) {
+    int mapped = unicode_to_cp1252(code_point);
+    if (mapped < 0)
+        return false;
+    *byte = static_cast<unsigned char>(mapped);
+    return true;
+}
+
+// Decodes one UTF-8 character at text[*at]; a byte that does not start a valid sequence is
+// taken as it is.
+char32_t next_code_point(std::string_view text, std::size_t *at) {
+    unsigned char first = static_cast<unsigned char>(text[*at]);
+    std::size_t extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    if (extra == 0 || *at + extra >= text.size()) {
+        ++*at;
+        return first;
+    }
+    char32_t value = first & (0x3F >> extra);
+    for (std::size_t i = 1; i <= extra; ++i) {
+        unsigned char next = static_cast<unsigned char>(text[*at + i]);
+        if ((next & 0xC0) != 0x80) {
+            ++*at;
+            return first;
+        }
+        value = (value << 6) | (next & 0x3F);
+    }
+    *at += extra + 1;
+    return value;
+}
+
+BackendEvent char_event(unsigned char c) {
+    BackendEvent e;
+    e.kind = BackendEvent::Kind::Char;
+    e.character = c;
+    return e;
+}
+
+// The key of a <name> (without the angle brackets); false when it names none.
+bool named_key(std::string name, BackendEvent &event) {
+    int modifiers = 0;
+    for (;;) {
+        if (name.size() > 2 && name[1] == '-') {
+            char m = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+            int bit = m == 'c'                 ? MOD_CTRL
+                      : m == 's'               ? MOD_SHIFT
+                      : (m == 'a' || m == 'm') ? MOD_ALT
+                                               : 0;
+            if (bit != 0) {
+                modifiers |= bit;
+                name.erase(0, 2);
+                continue;
+            }
+        }
+        break;
+    }
+    std::string key = lower(name);
+    event = BackendEvent{};
+    event.kind = BackendEvent::Kind::Key;
+    event.modifiers = modifiers;
+    if (key == "lt" || key == "space" || key == "bar") {
+        event.key = BackendKey::Character;
+        event.character = key == "lt" ? '<' : key == "space" ? ' ' : '|';
+        if (modifiers == 0)
+            event = char_event(static_cast<unsigned char>(event.character));
+        return true;
+    }
+    for (const NamedKey &k : NAMED_KEYS)
+        if (key == k.name) {
+            event.key = k.key;
+            return true;
+        }
+    if (key.size() >= 2 && key[0] == 'f') {
+        int n = 0;
+        if (to_number(key.substr(1), &n) && n >= 1 && n <= 12) {
+            event.key = static_cast<BackendKey>(static_cast<int>(BackendKey::F1) + n - 1);
+            return true;
+        }
+    }
+    if (name.size() == 1 && modifiers != 0) {
+        event.key = BackendKey::Character;
+        unsigned char c = static_cast<unsigned char>(name[0]);
+        event.character = (modifiers & MOD_SHIFT) ? c : static_cast<unsigned char>(std::tolower(c));
+        if (modifiers == MOD_SHIFT)
+            event = char_event(static_cast<unsigned char>(std::toupper(c)));
+        return true;
+    }
+    return false;
+}
+
+// Whether the text between < and > is meant as a key name: letters, digits and '-', where the
+// last character after a modifier's '-' may be any (as in <C-[>).
+bool looks_like_name(std::string_view text) {
+    if (text.empty())
+        return false;
+    std::size_t checked = text.size();
+    if (text.size() >= 3 && text[text.size() - 2] == '-')
+        checked = text.size() - 1;
+    for (std::size_t i = 0; i < checked; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '-')
+            return false;
+    return true;
+}
+
+std::string unescape_paste(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        char next = text[++i];
+        out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+int button_named(const std::string &word) {
+    std::string w = lower(word);
+    return w == "left" ? 1 : w == "middle" ? 2 : w == "right" ? 3 : 0;
+}
+
+struct LineParser {
+    HeadlessScript &script;
+    int line;
+    std::string error;
+    bool events_seen = false;
+
+    bool fail(const std::string &what) {
+        error = line_error(line, what);
+        return false;
+    }
+
+    void add(const BackendEvent &e) {
+        HeadlessStep step;
+        step.event = e;
+        step.line = line;
+        script.steps.push_back(step);
+        events_seen = true;
+    }
+
+    bool point(const std::vector<std::string> &w, std::size_t from, BackendEvent &e) {
+        if (w.size() < from + 2 || !to_number(w[from], &e.x) || !to_number(w[from + 1], &e.y))
+            return fail("expected a column and a row, as in \"" + w[0] + " 10 5\"");
+        return true;
+    }
+
+    bool mouse(const std::vector<std::string> &w) {
+        BackendEvent e;
+        std::size_t at = 1;
+        if (w.size() > 1 && button_named(w[1]) != 0) {
+            e.button = button_named(w[1]);
+            at = 2;
+        }
+        if (!point(w, at, e))
+            return false;
+        if (w.size() > at + 2)
+            return fail("too many words after \"" + w[0] + "\"");
+        std::string verb = lower(w[0]);
+        e.kind = verb == "release" ? BackendEvent::Kind::MouseUp : BackendEvent::Kind::MouseDown;
+        add(e);
+        if (verb == "click") {
+            e.kind = BackendEvent::Kind::MouseUp;
+            add(e);
+        }
+        return true;
+    }
+
+    bool parse(std::string_view text) {
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        std::size_t start = text.find_first_not_of(" \t");
+        if (start == std::string_view::npos || text[start] == '#')
+            return true;
+        std::vector<std::string> w = words_of(text);
+        std::string verb = lower(w[0]);
+        std::string_view rest;
+        std::size_t verb_end = text.find_first_of(" \t", start);
+        if (verb_end != std::string_view::npos)
+            rest = text.substr(verb_end + 1);
+        if (verb == "keys") {
+            std::vector<BackendEvent> events;
+            std::string why;
+            if (!parse_headless_keys(rest, events, why))
+                return fail(why);
+            for (const BackendEvent &e : events)
+                add(e);
+            return true;
+        }
+        if (verb == "size" || verb == "resize") {
+            int columns = 0;
+            int rows = 0;
+            if (w.size() != 2 || !to_size(w[1], &columns, &rows))
+                return fail("expected a size from 2x2 to 1000x1000, as in \"" + verb + " 80x25\"");
+            if (verb == "size") {
+                if (events_seen)
+                    return fail("\"size\" comes before the first event; use \"resize\"");
+                script.columns = columns;
+                script.rows = rows;
+                return true;
+            }
+            BackendEvent e;
+            e.kind = BackendEvent::Kind::Resize;
+            e.width = columns;
+            e.height = rows;
+            add(e);
+            return true;
+        }
+        if (verb == "frames") {
+            if (w.size() != 2 || (lower(w[1]) != "free" && lower(w[1]) != "fill"))
+                return fail("expected \"frames free\" or \"frames fill\"");
+            if (events_seen)
+                return fail("\"frames\" comes before the first event");
+            script.frames_fill = lower(w[1]) == "fill";
+            return true;
+        }
+        if (verb == "press" || verb == "release" || verb == "click")
+            return mouse(w);
+        if (verb == "move") {
+            BackendEvent e;
+            e.kind = BackendEvent::Kind::MouseMove;
+            if (!point(w, 1, e))
+                return false;
+            if (w.size() > 3)
+                return fail("too many words after \"move\"");
+            add(e);
+            return true;
+        }
+        if (verb == "wheel") {
+            BackendEvent e;
+            e.kind = BackendEvent::Kind::Wheel;
+            std::string way = w.size() > 1 ? lower(w[1]) : "";
+            if (way != "up" && way != "down")
+                return fail("expected \"wheel up\" or \"wheel down\" and a column and a row");
+            if (!point(w, 2, e))
+                return false;
+            int notches = 1;
+            if (w.size() > 4 && (!to_number(w[4], &notches) || notches < 1 || notches > 100))
+                return fail("the wheel turns 1 to 100 notches");
+            if (w.size() > 5)
+                return fail("too many words after \"wheel\"");
+            e.wheel_steps = way == "up" ? notches : -notches;
+            add(e);
+            return true;
+        }
+        if (verb == "drop") {
+            if (w.size() < 2)
+                return fail("expected file names after \"drop\"");
+            BackendEvent e;
+            e.kind = BackendEvent::Kind::DropFiles;
+            e.files.assign(w.begin() + 1, w.end());
+            add(e);
+            return true;
+        }
+        if (verb == "paste") {
+            BackendEvent e;
+            e.kind = BackendEvent::Kind::Paste;
+            e.text = unescape_paste(rest);
+            add(e);
+            return true;
+        }
+        if (verb == "close") {
+            BackendEvent e;
+            e.kind = BackendEvent::Kind::Close;
+            add(e);
+            return true;
+        }
+        if (verb == "dump") {
+            HeadlessStep step;
+            step.kind = HeadlessStep::Kind::Dump;
+            step.line = line;
+            if (w.size() > 2 ||
+                (w.size() == 2 && lower(w[1]) != "colours" && lower(w[1]) != "colors"))
+                return fail("expected \"dump\" or \"dump colours\"");
+            step.colours = w.size() == 2;
+            script.steps.push_back(step);
+            return true;
+        }
+        return fail("unknown step \"" + w[0] + "\"");
+    }
+};
+
+std::string hex_colour(BackendColour c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", c.red, c.green, c.blue);
+    return text;
+}
+
+void write_to_stdout(const std::string &text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool parse_headless_keys(std::string_view text, std::vector<BackendEvent> &events,
+                         std::string &error) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '<') {
+            std::size_t close = text.find('>', at + 1);
+            if (close != std::string_view::npos &&
+                looks_like_name(text.substr(at + 1, close - at - 1))) {
+                std::string name(text.substr(at + 1, close - at - 1));
+                BackendEvent e;
+                if (!named_key(name, e)) {
+                    error = "unknown key <" + name + "> (write <lt> for a plain '<')";
+                    return false;
+                }
+                events.push_back(e);
+                at = close + 1;
+                continue;
+            }
+        }
+        std::size_t before = at;
+        char32_t code_point = next_code_point(text, &at);
+        unsigned char byte = 0;
+        if (at - before == 1)
+            byte = static_cast<unsigned char>(text[before]);
+        else if (!to_byte(code_point, &byte)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(code_point));
+            error = std::string("the character ") + code + " cannot be typed here";
+            return false;
+        }
+        events.push_back(char_event(byte));
+    }
+    return true;
+}
+
+bool parse_headless_script(std::string_view text, HeadlessScript &script, std::string &error) {
+    script = HeadlessScript{};
+    LineParser parser{script, 0, {}};
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        ++parser.line;
+        if (!parser.parse(text.substr(start, end - start))) {
+            error = parser.error;
+            script = HeadlessScript{};
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool load_headless_script(const std::string &path, HeadlessScript &script, std::string &error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script \"" + path + "\"";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!parse_headless_script(text.str(), script, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+HeadlessBackend::HeadlessBackend(int columns, int rows)
+    : columns_(std::clamp(columns, 1, LARGEST_SIDE)), rows_(std::clamp(rows, 1, LARGEST_SIDE)),
+      dump_writer_(write_to_stdout) {
+    cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_),
+                  HeadlessCell{' ', DESKTOP_INK, DESKTOP_FACE, false});
+}
+
+void HeadlessBackend::add_script(const HeadlessScript &script) {
+    if (steps_.empty() || next_step_ >= steps_.size()) {
+        resize(script.columns, script.rows);
+        frames_fill_ = script.frames_fill;
+    }
+    steps_.insert(steps_.end(), script.steps.begin(), script.steps.end());
+}
+
+void HeadlessBackend::push_event(const BackendEvent &event) {
+    HeadlessStep step;
+    step.event = event;
+    steps_.push_back(step);
+}
+
+void HeadlessBackend::push_dump(bool colours) {
+    HeadlessStep step;
+    step.kind = HeadlessStep::Kind::Dump;
+    step.colours = colours;
+    steps_.push_back(step);
+}
+
+void HeadlessBackend::set_dump_writer(std::function<void(const std::string &)> writer) {
+    dump_writer_ = writer ? std::move(writer) : write_to_stdout;
+}
+
+void HeadlessBackend::resize(int columns, int rows) {
+    columns_ = std::clamp(columns, 1, LARGEST_SIDE);
+    rows_ = std::clamp(rows, 1, LARGEST_SIDE);
+    cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_),
+                  HeadlessCell{' ', DESKTOP_INK, DESKTOP_FACE, false});
+}
+
+const HeadlessCell &HeadlessBackend::cell(int column, int row) const {
+    static const HeadlessCell outside{};
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_)
+        return outside;
+    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                  static_cast<std::size_t>(column)];
+}
+
+std::string HeadlessBackend::row_text(int row) const {
+    std::string text;
+    std::size_t kept = 0;
+    for (int column = 0; column < columns_; ++column) {
+        unsigned char c = cell(column, row).character;
+        char32_t code_point = cp1252_to_unicode(c);
+        if (c < 0x20 || c == 0x7F || code_point == 0)
+            code_point = '?';
+        append_utf8(text, code_point);
+        if (c != ' ')
+            kept = text.size();
+    }
+    text.resize(kept);
+    return text;
+}
+
+bool HeadlessBackend::cursor_cell(int *column, int *row) const {
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < columns_; ++c)
+            if (cell(c, r).inverted) {
+                *column = c;
+                *row = r;
+                return true;
+            }
+    return false;
+}
+
+std::string HeadlessBackend::dump(bool colours) const {
+    std::string out = "--- screen " + std::to_string(columns_) + "x" + std::to_string(rows_);
+    int column = 0;
+    int row = 0;
+    if (cursor_cell(&column, &row))
+        out += ", cursor row " + std::to_string(row) + " column " + std::to_string(column);
+    else
+        out += ", no cursor";
+    out += ", title \"" + title_ + "\"\n";
+    const char *letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<std::pair<BackendColour, BackendColour>> pairs;
+    for (int r = 0; r < rows_; ++r) {
+        out += row_text(r) + "\n";
+        if (!colours)
+            continue;
+        std::string shades;
+        for (int c = 0; c < columns_; ++c) {
+            const HeadlessCell &cl = cell(c, r);
+            auto pair = std::make_pair(cl.foreground, cl.background);
+            auto it = std::find(pairs.begin(), pairs.end(), pair);
+            std::size_t index = static_cast<std::size_t>(it - pairs.begin());
+            if (it == pairs.end())
+                pairs.push_back(pair);
+            shades += index < 62 ? letters[index] : '+';
+        }
+        out += shades + "\n";
+    }
+    if (colours) {
+        out += "colours:";
+        for (std::size_t i = 0; i < pairs.size() && i < 62; ++i)
+            out += std::string(" ") + letters[i] + "=" + hex_colour(pairs[i].first) + "/" +
+                   hex_colour(pairs[i].second);
+        if (pairs.size() > 62)
+            out += " +=others";
+        out += "\n";
+    }
+    return out;
+}
+
+DesktopMetrics HeadlessBackend::metrics() const {
+    return DesktopMetrics{columns_, rows_, 1, 1, true, frames_fill_};
+}
+
+bool HeadlessBackend::inside(int column, int row, const BackendRect &clip) const {
+    return column >= 0 && row >= 0 && column < columns_ && row < rows_ && column >= clip.left &&
+           column < clip.right && row >= clip.top && row < clip.bottom;
+}
+
+void HeadlessBackend::fill_rect(const BackendRect &rect, BackendColour colour,
+                                const BackendRect &clip) {
+    for (int r = std::max(rect.top, 0); r < std::min(rect.bottom, rows_); ++r)
+        for (int c = std::max(rect.left, 0); c < std::min(rect.right, columns_); ++c)
+            if (inside(c, r, clip))
+                at(c, r) = HeadlessCell{' ', colour, colour, false};
+}
+
+void HeadlessBackend::draw_text(int x, int y, std::string_view bytes, const BackendFont &,
+                                BackendColour foreground, BackendColour background, bool opaque,
+                                const BackendRect &clip) {
+    if (y < 0 || y >= rows_)
+        return;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        long long column = static_cast<long long>(x) + static_cast<long long>(i);
+        if (column >= columns_)
+            break;
+        if (column < 0 || !inside(static_cast<int>(column), y, clip))
+            continue;
+        HeadlessCell &cell = at(static_cast<int>(column), y);
+        cell.character = static_cast<unsigned char>(bytes[i]);
+        cell.foreground = foreground;
+        if (opaque)
+            cell.background = background;
+        cell.inverted = false;
+    }
+}
+
+void HeadlessBackend::xor_rect(const BackendRect &rect, BackendColour colour,
+                               const BackendRect &clip) {
+    auto flip = [&colour](BackendColour &c) {
+        c.red ^= colour.red;
+        c.green ^= colour.green;
+        c.blue ^= colour.blue;
+    };
+    for (int r = std::max(rect.top, 0); r < std::min(rect.bottom, rows_); ++r)
+        for (int c = std::max(rect.left, 0); c < std::min(rect.right, columns_); ++c)
+            if (inside(c, r, clip)) {
+                HeadlessCell &cell = at(c, r);
+                flip(cell.foreground);
+                flip(cell.background);
+                cell.inverted = !cell.inverted;
+            }
+}
+
+void HeadlessBackend::draw_line(int, int, int, int, BackendColour, const BackendRect &) {}
+
+void HeadlessBackend::measure_text(std::string_view bytes, const BackendFont &, int *width,
+                                   int *height) const {
+    *width = static_cast<int>(bytes.size());
+    *height = 1;
+}
+
+void HeadlessBackend::present() {
+    ++presents_;
+}
+void HeadlessBackend::set_title(const std::string &title) {
+    title_ = title;
+}
+void HeadlessBackend::beep() {
+    ++beeps_;
+}
+void HeadlessBackend::suspend() {
+    suspended_ = true;
+}
+void HeadlessBackend::resume() {
+    suspended_ = false;
+}
+
+bool HeadlessBackend::wait_event(BackendEvent &event, int timeout_ms) {
+    while (next_step_ < steps_.size()) {
+        const HeadlessStep &step = steps_[next_step_];
+        if (step.kind == HeadlessStep::Kind::Dump) {
+            if (timeout_ms == 0)
+                return false;  // a poll: the program is still busy with earlier input
+            bool colours = step.colours;
+            ++next_step_;
+            ++dumps_written_;
+            dump_writer_(dump(colours));
+            continue;
+        }
+        event = step.event;
+        ++next_step_;
+        if (event.kind == BackendEvent::Kind::Resize)
+            resize(event.width, event.height);
+        return true;
+    }
+    return false;
+}
+
+bool HeadlessBackend::input_ended() const {
+    return !input_open_ && next_step_ >= steps_.size();
+}
+
+}  // namespace quill

@@ -1,0 +1,2131 @@
+#include "platform/windows.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+#include "platform/gdi.h"
+#include "platform/wsys_internal.h"
+
+namespace quill {
+
+namespace {
+
+// lParam of a key message: bit 0..15 the repeat count, 16..23 the character the key makes,
+// bit 25 set when it makes one, bit 29 set with Alt held.
+constexpr LPARAM KEY_HAS_CHARACTER = LPARAM{1} << 25;
+constexpr LPARAM KEY_ALT_DOWN = LPARAM{1} << 29;
+
+struct ClassRecord {
+    WNDCLASS info;
+    std::string name;
+    std::string menu_name;
+};
+
+struct ScrollBar {
+    int minimum = 0;
+    int maximum = 100;
+    int position = 0;
+};
+
+struct Window {
+    std::uintptr_t id = 0;
+    const ClassRecord *window_class = nullptr;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    RECT rect{};  // in the parent's client coordinates (the desktop's for a top-level window)
+    std::string text;
+    HMENU menu = nullptr;  // a top-level window's menu, a child's control id
+    HINSTANCE instance = nullptr;
+    std::uintptr_t parent = 0;             // 0: top-level
+    std::vector<std::uintptr_t> children;  // top of the z-order first
+    bool visible = false;
+    bool iconic = false;
+    bool zoomed = false;
+    bool enabled = true;
+    bool accepts_files = false;
+    ScrollBar scroll;
+    bool has_update = false;
+    RECT update{};  // client coordinates
+    bool update_erase = false;
+    bool nonclient_dirty = false;
+    LONG user_data = 0;
+    LONG dialog_result = 0;
+    LONG dialog_user = 0;
+    int size_depth = 0;  // WM_SIZE handlers of this window now running
+    bool closed_at_end = false;
+};
+
+// What the mouse is doing with a scroll bar between press and release.
+struct ScrollTracking {
+    std::uintptr_t window = 0;  // 0: not tracking
+    WPARAM code = SB_LINEUP;    // the part pressed (SB_THUMBTRACK: dragging the thumb)
+    int position = 0;           // the dragged thumb's position
+};
+
+struct DropRecord {
+    std::vector<std::string> files;
+    POINT point;
+};
+
+struct State {
+    std::map<std::string, std::unique_ptr<ClassRecord>> classes;  // by lower-case name
+    std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    std::vector<std::uintptr_t> top_level;  // top of the z-order first
+    std::uintptr_t next_id = 1;
+    std::deque<MSG> posted;
+    bool quit_posted = false;
+    int quit_code = 0;
+    std::uintptr_t focus = 0;
+    std::uintptr_t capture = 0;
+    int modifiers = 0;     // MOD_* of the latest input
+    bool buttons[3] = {};  // left, middle, right
+    POINT pointer{0, 0};   // desktop
+    DWORD time = 0;
+    DWORD last_message_time = 0;
+    std::uint64_t generation = 1;
+    ScrollTracking tracking;
+    std::map<std::uintptr_t, DropRecord> drops;
+    std::uintptr_t next_drop = 1;
+    bool end_quit_posted = false;
+};
+
+State &state() {
+    static State instance;
+    return instance;
+}
+
+std::unique_ptr<DesktopBackend> &installed_backend() {
+    static std::unique_ptr<DesktopBackend> backend = std::make_unique<NullBackend>();
+    return backend;
+}
+
+std::string lower(const char *text) {
+    std::string result = text != nullptr ? text : "";
+    for (char &c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+HWND handle_of(std::uintptr_t id) {
+    return reinterpret_cast<HWND>(id);
+}
+std::uintptr_t id_of(HWND window) {
+    return reinterpret_cast<std::uintptr_t>(window);
+}
+
+Window *find(std::uintptr_t id) {
+    auto &windows = state().windows;
+    auto it = windows.find(id);
+    return it == windows.end() ? nullptr : it->second.get();
+}
+Window *find(HWND window) {
+    return find(id_of(window));
+}
+
+DesktopMetrics desktop() {
+    return installed_backend()->metrics();
+}
+
+int metric(int index) {
+    DesktopMetrics m = desktop();
+    bool cells = m.character_cells;
+    switch (index) {
+    case SM_CXSCREEN:
+        return m.width;
+    case SM_CYSCREEN:
+        return m.height;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return cells ? 1 : 16;
+    case SM_CYVTHUMB:
+        return cells ? 1 : 16;
+    case SM_CYCAPTION:
+        return cells ? 0 : 20;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return cells ? 0 : 1;
+    case SM_CYMENU:
+        return cells ? 1 : 20;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return cells ? 0 : 4;
+    default:
+        return 0;
+    }
+}
+
+bool has_caption(const Window &w) {
+    return (w.style & WS_CAPTION) == WS_CAPTION;
+}
+
+// A captioned pop-up (a dialog) on a character desktop has a frame of one cell, its caption in
+// the top row: there is no other place for the caption there.
+bool cell_framed(const Window &w) {
+    return (w.style & WS_POPUP) && has_caption(w) && desktop().character_cells;
+}
+
+// The non-client widths of a window: left, top, right, bottom.
+RECT nonclient(const Window &w) {
+    if (cell_framed(w))
+        return RECT{1, 1, 1 + ((w.style & WS_VSCROLL) ? metric(SM_CXVSCROLL) : 0), 1};
+    int border = 0;
+    if (w.style & WS_THICKFRAME)
+        border = metric(SM_CXFRAME);
+    else if (w.style & (WS_BORDER | WS_DLGFRAME))
+        border = metric(SM_CXBORDER);
+    int top = border;
+    if (has_caption(w))
+        top += metric(SM_CYCAPTION);
+    if (w.parent == 0 && w.menu != nullptr && !(w.style & WS_CHILD))
+        top += metric(SM_CYMENU);
+    int right = border + ((w.style & WS_VSCROLL) ? metric(SM_CXVSCROLL) : 0);
+    return RECT{border, top, right, border};
+}
+
+int width_of(const RECT &r) {
+    return r.right - r.left;
+}
+int height_of(const RECT &r) {
+    return r.bottom - r.top;
+}
+
+// The client rectangle in the window's own coordinates (origin at the window's corner).
+RECT client_in_window(const Window &w) {
+    RECT nc = nonclient(w);
+    RECT client{nc.left, nc.top, width_of(w.rect) - nc.right, height_of(w.rect) - nc.bottom};
+    client.right = std::max(client.right, client.left);
+    client.bottom = std::max(client.bottom, client.top);
+    return client;
+}
+
+POINT client_origin_on_desktop(const Window &w);
+
+POINT window_origin_on_desktop(const Window &w) {
+    POINT origin{w.rect.left, w.rect.top};
+    if (Window *parent = find(w.parent)) {
+        POINT p = client_origin_on_desktop(*parent);
+        origin.x += p.x;
+        origin.y += p.y;
+    }
+    return origin;
+}
+
+POINT client_origin_on_desktop(const Window &w) {
+    POINT origin = window_origin_on_desktop(w);
+    RECT nc = nonclient(w);
+    return POINT{origin.x + nc.left, origin.y + nc.top};
+}
+
+BackendRect window_on_desktop(const Window &w) {
+    POINT o = window_origin_on_desktop(w);
+    return BackendRect{o.x, o.y, o.x + width_of(w.rect), o.y + height_of(w.rect)};
+}
+
+BackendRect client_on_desktop(const Window &w) {
+    POINT o = window_origin_on_desktop(w);
+    RECT c = client_in_window(w);
+    return BackendRect{o.x + c.left, o.y + c.top, o.x + c.right, o.y + c.bottom};
+}
+
+bool shown(const Window &w) {
+    const Window *walk = &w;
+    while (walk != nullptr) {
+        if (!walk->visible || walk->iconic)
+            return false;
+        walk = find(walk->parent);
+    }
+    return true;
+}
+
+std::vector<std::uintptr_t> &siblings_of(const Window &w) {
+    if (Window *parent = find(w.parent))
+        return parent->children;
+    return state().top_level;
+}
+
+void subtract(std::vector<BackendRect> &pieces, const BackendRect &cut) {
+    if (cut.empty())
+        return;
+    std::vector<BackendRect> result;
+    for (const BackendRect &p : pieces) {
+        BackendRect i = wsys_intersect(p, cut);
+        if (i.empty()) {
+            result.push_back(p);
+            continue;
+        }
+        if (p.top < i.top)
+            result.push_back({p.left, p.top, p.right, i.top});
+        if (i.bottom < p.bottom)
+            result.push_back({p.left, i.bottom, p.right, p.bottom});
+        if (p.left < i.left)
+            result.push_back({p.left, i.top, i.left, i.bottom});
+        if (i.right < p.right)
+            result.push_back({i.right, i.top, p.right, i.bottom});
+    }
+    pieces.swap(result);
+}
+
+void changed_geometry() {
+    ++state().generation;
+}
+
+// Invalidate what lies under area (desktop coordinates) in every shown window, and fill the
+// desktop's own background there.
+void expose(const BackendRect &area) {
+    if (area.empty())
+        return;
+    changed_geometry();
+    std::vector<BackendRect> background{
+        wsys_intersect(area, {0, 0, desktop().width, desktop().height})};
+    for (auto &[id, w] : state().windows) {
+        if (!shown(*w))
+            continue;
+        BackendRect whole = window_on_desktop(*w);
+        BackendRect hit = wsys_intersect(whole, area);
+        if (hit.empty())
+            continue;
+        if (w->parent == 0)
+            subtract(background, whole);
+        w->nonclient_dirty = true;
+        BackendRect client = client_on_desktop(*w);
+        BackendRect part = wsys_intersect(client, area);
+        if (part.empty())
+            continue;
+        RECT r{part.left - client.left, part.top - client.top, part.right - client.left,
+               part.bottom - client.top};
+        InvalidateRect(handle_of(id), &r, TRUE);
+    }
+    DesktopBackend &backend = *installed_backend();
+    for (const BackendRect &piece : background)
+        if (!piece.empty())
+            backend.fill_rect(piece, BackendColour{0, 0, 0}, piece);
+}
+
+void expose_window(const Window &w) {
+    expose(window_on_desktop(w));
+}
+
+LRESULT call_procedure(std::uintptr_t id, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window *w = find(id);
+    if (w == nullptr)
+        return 0;
+    WNDPROC procedure = w->procedure != nullptr ? w->procedure : DefWindowProc;
+    if (message == WM_SIZE)
+        ++w->size_depth;
+    LRESULT result = procedure(handle_of(id), message, wParam, lParam);
+    if (message == WM_SIZE)
+        if (Window *still = find(id))
+            --still->size_depth;
+    return result;
+}
+
+LPARAM client_size_param(const Window &w) {
+    RECT c = client_in_window(w);
+    return MAKELPARAM(width_of(c), height_of(c));
+}
+
+bool is_frame(const Window &w) {
+    return w.parent == 0 && !(w.style & (WS_CHILD | WS_POPUP)) && (w.style & WS_THICKFRAME);
+}
+
+void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = false) {
+    State &s = state();
+    MSG m{window, message, wParam, lParam, ++s.time, s.pointer};
+    if (front)
+        s.posted.push_front(m);
+    else
+        s.posted.push_back(m);
+}
+
+bool size_pending(std::uintptr_t id) {
+    for (const MSG &m : state().posted)
+        if (id_of(m.hwnd) == id && m.message == WM_SIZE)
+            return true;
+    return false;
+}
+
+// A frame that must fill the desktop asked for another size: it keeps filling the desktop, and
+// when the request came from outside its own WM_SIZE handling, a WM_SIZE of its real size
+// follows so that what it holds settles to that size.
+void keep_filling(Window &w, RECT &wanted) {
+    RECT full{0, 0, desktop().width, desktop().height};
+    bool differs = std::memcmp(&wanted, &full, sizeof full) != 0;
+    wanted = full;
+    if (differs && w.size_depth == 0 && !size_pending(w.id))
+        post(handle_of(w.id), WM_SIZE, SIZE_RESTORED, client_size_param(w));
+}
+
+void place(std::uintptr_t id, RECT wanted, bool redraw) {
+    Window *w = find(id);
+    if (w == nullptr)
+        return;
+    wanted.right = std::max(wanted.right, wanted.left);
+    wanted.bottom = std::max(wanted.bottom, wanted.top);
+    if (is_frame(*w) && desktop().frames_fill_desktop)
+        keep_filling(*w, wanted);
+    RECT old = w->rect;
+    if (std::memcmp(&old, &wanted, sizeof old) == 0)
+        return;
+    BackendRect old_area = window_on_desktop(*w);
+    bool was_shown = shown(*w);
+    w->rect = wanted;
+    changed_geometry();
+    if (was_shown && redraw) {
+        expose(old_area);
+        expose_window(*w);
+    }
+    bool resized = width_of(old) != width_of(wanted) || height_of(old) != height_of(wanted);
+    bool moved = old.left != wanted.left || old.top != wanted.top;
+    if (resized)
+        call_procedure(id, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                       client_size_param(*w));
+    if (moved && find(id) != nullptr) {
+        Window *again = find(id);
+        RECT c = client_in_window(*again);
+        call_procedure(id, WM_MOVE, 0,
+                       MAKELPARAM(again->rect.left + c.left, again->rect.top + c.top));
+    }
+}
+
+void set_shown(std::uintptr_t id, bool visible) {
+    Window *w = find(id);
+    if (w == nullptr || w->visible == visible)
+        return;
+    bool was_shown = shown(*w);
+    BackendRect area = window_on_desktop(*w);
+    w->visible = visible;
+    changed_geometry();
+    if (!visible && was_shown)
+        expose(area);
+    if (visible && shown(*w))
+        expose_window(*w);
+}
+
+void forget_messages_of(std::uintptr_t id) {
+    auto &posted = state().posted;
+    posted.erase(std::remove_if(posted.begin(), posted.end(),
+                                [id](const MSG &m) { return id_of(m.hwnd) == id; }),
+                 posted.end());
+}
+
+void collect_subtree(std::uintptr_t id, std::vector<std::uintptr_t> &out) {
+    out.push_back(id);
+    if (Window *w = find(id)) {
+        std::vector<std::uintptr_t> children = w->children;
+        for (std::uintptr_t child : children)
+            collect_subtree(child, out);
+    }
+}
+
+void send_destroy(std::uintptr_t id) {
+    call_procedure(id, WM_DESTROY, 0, 0);
+    Window *w = find(id);
+    if (w == nullptr)
+        return;
+    std::vector<std::uintptr_t> children = w->children;
+    for (std::uintptr_t child : children)
+        send_destroy(child);
+}
+
+// Which window's client or non-client area holds the desktop point: the deepest shown window
+// there; null when only the desktop is there.
+Window *window_at(POINT point, const std::vector<std::uintptr_t> &order) {
+    for (std::uintptr_t id : order) {
+        Window *w = find(id);
+        if (w == nullptr || !w->visible || w->iconic)
+            continue;
+        BackendRect r = window_on_desktop(*w);
+        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom)
+            continue;
+        BackendRect c = client_on_desktop(*w);
+        if (point.x >= c.left && point.x < c.right && point.y >= c.top && point.y < c.bottom)
+            if (Window *child = window_at(point, w->children))
+                return child;
+        return w;
+    }
+    return nullptr;
+}
+
+// --- the scroll bar -------------------------------------------------------------------------
+
+struct ScrollGeometry {
+    BackendRect column;  // desktop coordinates
+    int arrow;           // height of each arrow
+    int track_top;       // first unit of the track
+    int track_bottom;    // one past the last
+    int thumb_top;       // -1: no thumb
+    int thumb_height;
+};
+
+ScrollGeometry scroll_geometry(const Window &w, int position) {
+    ScrollGeometry g{};
+    BackendRect client = client_on_desktop(w);
+    int width = metric(SM_CXVSCROLL);
+    g.column = BackendRect{client.right, client.top, client.right + width, client.bottom};
+    int height = client.bottom - client.top;
+    g.arrow = std::min(metric(SM_CYVTHUMB), height / 2);
+    g.track_top = client.top + g.arrow;
+    g.track_bottom = client.bottom - g.arrow;
+    g.thumb_height = metric(SM_CYVTHUMB);
+    g.thumb_top = -1;
+    int track = g.track_bottom - g.track_top;
+    const ScrollBar &s = w.scroll;
+    if (s.maximum > s.minimum && track >= g.thumb_height) {
+        long long span = static_cast<long long>(s.maximum) - s.minimum;
+        long long room = track - g.thumb_height;
+        long long at = std::clamp(static_cast<long long>(position) - s.minimum, 0LL, span);
+        g.thumb_top = g.track_top + static_cast<int>((at * room + span / 2) / span);
+    }
+    return g;
+}
+
+// The position a thumb dragged to desktop row y stands for.
+int scroll_position_at(const Window &w, int y) {
+    ScrollGeometry g = scroll_geometry(w, w.scroll.position);
+    const ScrollBar &s = w.scroll;
+    long long room = g.track_bottom - g.track_top - g.thumb_height;
+    if (room <= 0 || s.maximum <= s.minimum)
+        return s.position;
+    long long offset = std::clamp(static_cast<long long>(y - g.track_top), 0LL, room);
+    long long span = static_cast<long long>(s.maximum) - s.minimum;
+    return static_cast<int>(s.minimum + (offset * span + room / 2) / room);
+}
+
+void paint_scroll_bar(const Window &w, int position) {
+    std::vector<BackendRect> pieces;
+    POINT origin;
+    if (!wsys_visible_pieces(handle_of(w.id), false, pieces, &origin))
+        return;
+    ScrollGeometry g = scroll_geometry(w, position);
+    if (g.column.empty())
+        return;
+    DesktopBackend &backend = *installed_backend();
+    const BackendColour track{192, 192, 192};
+    const BackendColour ink{0, 0, 0};
+    const BackendColour thumb{128, 128, 128};
+    BackendFont font;
+    bool cells = desktop().character_cells;
+    for (const BackendRect &piece : pieces) {
+        BackendRect clip = wsys_intersect(piece, g.column);
+        if (clip.empty())
+            continue;
+        backend.fill_rect(g.column, track, clip);
+        if (cells) {
+            for (int x = g.column.left; x < g.column.right; ++x) {
+                backend.draw_text(x, g.column.top, "^", font, ink, track, true, clip);
+                if (g.column.bottom - 1 > g.column.top)
+                    backend.draw_text(x, g.column.bottom - 1, "v", font, ink, track, true, clip);
+                if (g.thumb_top >= 0)
+                    backend.draw_text(x, g.thumb_top, "#", font, ink, thumb, true, clip);
+            }
+            continue;
+        }
+        BackendRect up{g.column.left, g.column.top, g.column.right, g.track_top};
+        BackendRect down{g.column.left, g.track_bottom, g.column.right, g.column.bottom};
+        backend.fill_rect(up, thumb, clip);
+        backend.fill_rect(down, thumb, clip);
+        if (g.thumb_top >= 0)
+            backend.fill_rect(
+                {g.column.left, g.thumb_top, g.column.right, g.thumb_top + g.thumb_height}, ink,
+                clip);
+    }
+}
+
+// The frame and caption of a window with a border, drawn over its non-client edges.
+void paint_frame(const Window &w) {
+    RECT nc = nonclient(w);
+    if (nc.left == 0 && nc.top == 0)
+        return;
+    std::vector<BackendRect> pieces;
+    POINT origin;
+    if (!wsys_visible_pieces(handle_of(w.id), false, pieces, &origin))
+        return;
+    BackendRect whole = window_on_desktop(w);
+    BackendRect client = client_on_desktop(w);
+    DesktopBackend &backend = *installed_backend();
+    const BackendColour edge{0, 0, 0};
+    const BackendColour face{192, 192, 192};
+    const BackendColour caption_ink{255, 255, 255};
+    const BackendColour caption_face{0, 0, 128};
+    BackendFont font;
+    int width = whole.right - whole.left;
+    std::string caption = w.text.empty() ? std::string() : " " + w.text + " ";
+    if (static_cast<int>(caption.size()) > width - 2)
+        caption.resize(static_cast<std::size_t>(std::max(width - 2, 0)));
+    int caption_x = whole.left + (width - static_cast<int>(caption.size())) / 2;
+    for (const BackendRect &piece : pieces) {
+        if (cell_framed(w)) {
+            std::string top(static_cast<std::size_t>(width), '-');
+            std::string bottom = top;
+            if (width >= 2) {
+                top.front() = top.back() = '+';
+                bottom.front() = bottom.back() = '+';
+            }
+            backend.draw_text(whole.left, whole.top, top, font, edge, face, true, piece);
+            backend.draw_text(whole.left, whole.bottom - 1, bottom, font, edge, face, true, piece);
+            for (int y = whole.top + 1; y < whole.bottom - 1; ++y) {
+                backend.draw_text(whole.left, y, "|", font, edge, face, true, piece);
+                backend.draw_text(whole.right - 1, y, "|", font, edge, face, true, piece);
+            }
+            if (!caption.empty())
+                backend.draw_text(caption_x, whole.top, caption, font, caption_ink, caption_face,
+                                  true, piece);
+            continue;
+        }
+        BackendRect frame_pieces[4] = {{whole.left, whole.top, whole.right, client.top},
+                                       {whole.left, client.bottom, whole.right, whole.bottom},
+                                       {whole.left, client.top, client.left, client.bottom},
+                                       {client.right, client.top, whole.right, client.bottom}};
+        for (const BackendRect &part : frame_pieces)
+            if (BackendRect clip = wsys_intersect(piece, part); !clip.empty())
+                backend.fill_rect(part, face, clip);
+        if (has_caption(w) && metric(SM_CYCAPTION) > 0) {
+            int border = nc.left;
+            BackendRect bar{whole.left + border, whole.top + border, whole.right - border,
+                            whole.top + border + metric(SM_CYCAPTION)};
+            if (BackendRect clip = wsys_intersect(piece, bar); !clip.empty()) {
+                backend.fill_rect(bar, caption_face, clip);
+                backend.draw_text(caption_x, bar.top, caption, font, caption_ink, caption_face,
+                                  false, clip);
+            }
+        }
+        backend.draw_line(whole.left, whole.top, whole.right - 1, whole.top, edge, piece);
+        backend.draw_line(whole.left, whole.bottom - 1, whole.right - 1, whole.bottom - 1, edge,
+                          piece);
+        backend.draw_line(whole.left, whole.top, whole.left, whole.bottom - 1, edge, piece);
+        backend.draw_line(whole.right - 1, whole.top, whole.right - 1, whole.bottom - 1, edge,
+                          piece);
+    }
+}
+
+void post_scroll(std::uintptr_t id, WPARAM code, int position) {
+    post(handle_of(id), WM_VSCROLL, code, MAKELPARAM(position, 0));
+}
+
+// A press on the scroll bar column of w at desktop row y.
+void scroll_press(Window &w, int y) {
+    ScrollGeometry g = scroll_geometry(w, w.scroll.position);
+    ScrollTracking &t = state().tracking;
+    t.window = w.id;
+    t.position = w.scroll.position;
+    if (y < g.track_top)
+        t.code = SB_LINEUP;
+    else if (y >= g.track_bottom)
+        t.code = SB_LINEDOWN;
+    else if (g.thumb_top >= 0 && y >= g.thumb_top && y < g.thumb_top + g.thumb_height)
+        t.code = SB_THUMBTRACK;
+    else if (g.thumb_top >= 0 && y < g.thumb_top)
+        t.code = SB_PAGEUP;
+    else if (g.thumb_top >= 0)
+        t.code = SB_PAGEDOWN;
+    else {
+        t.window = 0;  // an empty range: the track does nothing
+        return;
+    }
+    if (t.code != SB_THUMBTRACK)
+        post_scroll(w.id, t.code, w.scroll.position);
+}
+
+void scroll_drag(int y) {
+    ScrollTracking &t = state().tracking;
+    Window *w = find(t.window);
+    if (w == nullptr || t.code != SB_THUMBTRACK)
+        return;
+    int position = scroll_position_at(*w, y);
+    if (position == t.position)
+        return;
+    t.position = position;
+    paint_scroll_bar(*w, position);
+    post_scroll(w->id, SB_THUMBTRACK, position);
+}
+
+void scroll_release() {
+    ScrollTracking t = state().tracking;
+    state().tracking = ScrollTracking{};
+    Window *w = find(t.window);
+    if (w == nullptr)
+        return;
+    if (t.code == SB_THUMBTRACK) {
+        post_scroll(w->id, SB_THUMBPOSITION, t.position);
+        w->nonclient_dirty = true;
+    }
+    post_scroll(w->id, SB_ENDSCROLL, w->scroll.position);
+}
+
+// --- input ----------------------------------------------------------------------------------
+
+Window *top_level_of(Window *w) {
+    while (w != nullptr && w->parent != 0)
+        w = find(w->parent);
+    return w;
+}
+
+// The top-most shown, enabled top-level window.
+Window *front_window() {
+    for (std::uintptr_t id : state().top_level) {
+        Window *w = find(id);
+        if (w != nullptr && shown(*w) && w->enabled)
+            return w;
+    }
+    return nullptr;
+}
+
+Window *key_target() {
+    Window *focus = find(state().focus);
+    if (focus != nullptr && wsys_enabled_chain(handle_of(focus->id)))
+        return focus;
+    return front_window();
+}
+
+WPARAM mouse_flags() {
+    State &s = state();
+    WPARAM flags = 0;
+    if (s.buttons[0])
+        flags |= MK_LBUTTON;
+    if (s.buttons[1])
+        flags |= MK_MBUTTON;
+    if (s.buttons[2])
+        flags |= MK_RBUTTON;
+    if (s.modifiers & MOD_SHIFT)
+        flags |= MK_SHIFT;
+    if (s.modifiers & MOD_CTRL)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+int virtual_key_of(const BackendEvent &e) {
+    switch (e.key) {
+    case BackendKey::Character: {
+        unsigned int c = e.character & 0xff;
+        if (c >= 'a' && c <= 'z')
+            return static_cast<int>(c - 'a' + 'A');
+        return static_cast<int>(c);
+    }
+    case BackendKey::Escape:
+        return VK_ESCAPE;
+    case BackendKey::Enter:
+        return VK_RETURN;
+    case BackendKey::Tab:
+        return VK_TAB;
+    case BackendKey::Backspace:
+        return VK_BACK;
+    case BackendKey::Up:
+        return VK_UP;
+    case BackendKey::Down:
+        return VK_DOWN;
+    case BackendKey::Left:
+        return VK_LEFT;
+    case BackendKey::Right:
+        return VK_RIGHT;
+    case BackendKey::Home:
+        return VK_HOME;
+    case BackendKey::End:
+        return VK_END;
+    case BackendKey::PageUp:
+        return VK_PRIOR;
+    case BackendKey::PageDown:
+        return VK_NEXT;
+    case BackendKey::Insert:
+        return VK_INSERT;
+    case BackendKey::Delete:
+        return VK_DELETE;
+    default:
+        return VK_F1 + (static_cast<int>(e.key) - static_cast<int>(BackendKey::F1));
+    }
+}
+
+// The character a key makes, or -1 for none.
+int character_of(const BackendEvent &e) {
+    switch (e.key) {
+    case BackendKey::Escape:
+        return 27;
+    case BackendKey::Enter:
+        return 13;
+    case BackendKey::Tab:
+        return 9;
+    case BackendKey::Backspace:
+        return 8;
+    case BackendKey::Character:
+        break;
+    default:
+        return -1;
+    }
+    int c = static_cast<int>(e.character & 0xff);
+    if ((e.modifiers & MOD_CTRL) && !(e.modifiers & MOD_ALT)) {
+        int upper = std::toupper(c);
+        if (upper >= '@' && upper <= '_')
+            return upper & 0x1f;
+        if (c == '?')
+            return 127;
+    }
+    if ((e.modifiers & MOD_SHIFT) && c >= 'a' && c <= 'z')
+        return c - 'a' + 'A';
+    return c;
+}
+
+void take_key(const BackendEvent &e) {
+    Window *target = key_target();
+    if (target == nullptr)
+        return;
+    bool alt = (e.modifiers & MOD_ALT) != 0;
+    HWND h = handle_of(target->id);
+    if (e.kind == BackendEvent::Kind::Char) {
+        post(h, alt ? WM_SYSCHAR : WM_CHAR, e.character & 0xff, alt ? KEY_ALT_DOWN | 1 : 1);
+        return;
+    }
+    LPARAM lParam = 1;
+    int c = character_of(e);
+    if (c >= 0)
+        lParam |= KEY_HAS_CHARACTER | (static_cast<LPARAM>(c) << 16);
+    if (alt)
+        lParam |= KEY_ALT_DOWN;
+    WPARAM vk = static_cast<WPARAM>(virtual_key_of(e));
+    post(h, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
+    post(h, alt ? WM_SYSKEYUP : WM_KEYUP, vk, lParam | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+}
+
+UINT button_message(int button, bool down) {
+    switch (button) {
+    case 2:
+        return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    case 3:
+        return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    default:
+        return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    }
+}
+
+bool in_scroll_column(const Window &w, POINT p) {
+    if (!(w.style & WS_VSCROLL))
+        return false;
+    ScrollGeometry g = scroll_geometry(w, w.scroll.position);
+    return p.x >= g.column.left && p.x < g.column.right && p.y >= g.column.top &&
+           p.y < g.column.bottom;
+}
+
+void take_mouse(const BackendEvent &e) {
+    State &s = state();
+    s.pointer = POINT{e.x, e.y};
+    s.modifiers = e.modifiers;
+    int button = std::clamp(e.button, 1, 3);
+    bool down = e.kind == BackendEvent::Kind::MouseDown;
+    if (e.kind != BackendEvent::Kind::MouseMove)
+        s.buttons[button - 1] = down;
+    if (s.tracking.window != 0) {
+        if (e.kind == BackendEvent::Kind::MouseMove)
+            scroll_drag(e.y);
+        else if (!down && button == 1)
+            scroll_release();
+        return;
+    }
+    Window *target = find(s.capture);
+    if (target == nullptr) {
+        target = window_at(s.pointer, s.top_level);
+        if (target == nullptr || !wsys_enabled_chain(handle_of(target->id)))
+            return;
+        if (down && button == 1 && in_scroll_column(*target, s.pointer)) {
+            scroll_press(*target, e.y);
+            return;
+        }
+    }
+    POINT c = client_origin_on_desktop(*target);
+    LPARAM where = MAKELPARAM(e.x - c.x, e.y - c.y);
+    UINT message =
+        e.kind == BackendEvent::Kind::MouseMove ? WM_MOUSEMOVE : button_message(button, down);
+    post(handle_of(target->id), message, mouse_flags(), where);
+}
+
+void take_wheel(const BackendEvent &e) {
+    State &s = state();
+    s.pointer = POINT{e.x, e.y};
+    Window *target = find(s.capture);
+    if (target == nullptr)
+        target = window_at(s.pointer, s.top_level);
+    if (target == nullptr || !wsys_enabled_chain(handle_of(target->id)) || e.wheel_steps == 0)
+        return;
+    WPARAM steps = static_cast<WPARAM>(
+        static_cast<WORD>(static_cast<std::int16_t>(std::clamp(e.wheel_steps, -32767, 32767))));
+    post(handle_of(target->id), WM_MOUSEWHEEL, (steps << 16) | mouse_flags(), MAKELPARAM(e.x, e.y));
+}
+
+void take_resize() {
+    DesktopMetrics m = desktop();
+    changed_geometry();
+    std::vector<std::uintptr_t> order = state().top_level;
+    for (std::uintptr_t id : order) {
+        Window *w = find(id);
+        if (w != nullptr && is_frame(*w) && !w->iconic)
+            place(id, RECT{0, 0, m.width, m.height}, true);
+    }
+    expose(BackendRect{0, 0, m.width, m.height});
+}
+
+void take_drop(const BackendEvent &e) {
+    State &s = state();
+    s.pointer = POINT{e.x, e.y};
+    Window *w = window_at(s.pointer, s.top_level);
+    if (w == nullptr)
+        w = front_window();
+    while (w != nullptr && !w->accepts_files)
+        w = find(w->parent);
+    if (w == nullptr || e.files.empty() || !wsys_enabled_chain(handle_of(w->id)))
+        return;
+    POINT c = client_origin_on_desktop(*w);
+    std::uintptr_t drop = s.next_drop++;
+    s.drops[drop] = DropRecord{e.files, POINT{e.x - c.x, e.y - c.y}};
+    post(handle_of(w->id), WM_DROPFILES, static_cast<WPARAM>(drop), 0);
+}
+
+// Pasted text goes on the clipboard with its lines ending in carriage return and newline.
+void take_paste(const BackendEvent &e) {
+    std::string text;
+    for (std::size_t i = 0; i < e.text.size(); ++i) {
+        char c = e.text[i];
+        if (c == '\r' && i + 1 < e.text.size() && e.text[i + 1] == '\n')
+            continue;
+        if (c == '\r' || c == '\n') {
+            text += "\r\n";
+            continue;
+        }
+        if (c != '\0')
+            text += c;
+    }
+    Window *target = key_target();
+    if (target == nullptr || !OpenClipboard(handle_of(target->id)))
+        return;
+    HGLOBAL block = GlobalAlloc(GHND, text.size() + 1);
+    bool placed = false;
+    if (block != nullptr) {
+        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        EmptyClipboard();
+        placed = SetClipboardData(CF_TEXT, block) != nullptr;
+        if (!placed)
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    if (placed)
+        post(handle_of(target->id), WM_PASTE, 0, 0);
+}
+
+void take_close() {
+    if (Window *w = front_window())
+        post(handle_of(w->id), WM_CLOSE, 0, 0);
+}
+
+void take_event(const BackendEvent &e) {
+    State &s = state();
+    switch (e.kind) {
+    case BackendEvent::Kind::Char:
+    case BackendEvent::Kind::Key:
+        s.modifiers = e.modifiers;
+        take_key(e);
+        break;
+    case BackendEvent::Kind::MouseDown:
+    case BackendEvent::Kind::MouseUp:
+    case BackendEvent::Kind::MouseMove:
+        take_mouse(e);
+        break;
+    case BackendEvent::Kind::Wheel:
+        take_wheel(e);
+        break;
+    case BackendEvent::Kind::Resize:
+        take_resize();
+        break;
+    case BackendEvent::Kind::Close:
+        take_close();
+        break;
+    case BackendEvent::Kind::DropFiles:
+        take_drop(e);
+        break;
+    case BackendEvent::Kind::Paste:
+        take_paste(e);
+        break;
+    }
+}
+
+// Input has ended: each top-level window is asked once to close, then the program is told to
+// quit.
+void take_end_of_input() {
+    State &s = state();
+    for (std::uintptr_t id : s.top_level) {
+        Window *w = find(id);
+        if (w != nullptr && shown(*w) && !w->closed_at_end) {
+            w->closed_at_end = true;
+            post(handle_of(id), WM_CLOSE, 0, 0);
+            return;
+        }
+    }
+    if (!s.end_quit_posted) {
+        s.end_quit_posted = true;
+        PostQuitMessage(0);
+    }
+}
+
+// --- the queue ------------------------------------------------------------------------------
+
+bool matches(const MSG &m, HWND window, UINT low, UINT high) {
+    if (window != nullptr && m.hwnd != window)
+        return false;
+    if (low == 0 && high == 0)
+        return true;
+    return m.message >= low && m.message <= high;
+}
+
+bool take_posted(MSG *message, HWND window, UINT low, UINT high, bool remove) {
+    auto &posted = state().posted;
+    for (auto it = posted.begin(); it != posted.end(); ++it) {
+        if (!matches(*it, window, low, high))
+            continue;
+        *message = *it;
+        if (remove)
+            posted.erase(it);
+        state().last_message_time = message->time;
+        return true;
+    }
+    return false;
+}
+
+bool take_quit(MSG *message, HWND window, UINT low, UINT high, bool remove) {
+    State &s = state();
+    if (!s.quit_posted || window != nullptr)
+        return false;
+    if (!(low == 0 && high == 0) && (WM_QUIT < low || WM_QUIT > high))
+        return false;
+    *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, ++s.time, s.pointer};
+    if (remove)
+        s.quit_posted = false;
+    return true;
+}
+
+// Non-client parts first; then a WM_PAINT for the first shown window (parents before their
+// children) that has an update region.
+bool find_paint(const std::vector<std::uintptr_t> &order, MSG *message, HWND window) {
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Window *w = find(*it);
+        if (w == nullptr || !shown(*w))
+            continue;
+        if (w->nonclient_dirty) {
+            w->nonclient_dirty = false;
+            call_procedure(w->id, WM_NCPAINT, 0, 0);
+            w = find(*it);
+            if (w == nullptr)
+                continue;
+        }
+        if (w->has_update && (window == nullptr || handle_of(w->id) == window)) {
+            *message = MSG{handle_of(w->id), WM_PAINT, 0, 0, ++state().time, state().pointer};
+            return true;
+        }
+        std::vector<std::uintptr_t> children = w->children;
+        if (find_paint(children, message, window))
+            return true;
+    }
+    return false;
+}
+
+bool take_paint(MSG *message, HWND window, UINT low, UINT high) {
+    if (!(low == 0 && high == 0) && (WM_PAINT < low || WM_PAINT > high))
+        return false;
+    std::vector<std::uintptr_t> order = state().top_level;
+    return find_paint(order, message, window);
+}
+
+bool take_ready(MSG *message, HWND window, UINT low, UINT high, bool remove) {
+    return take_posted(message, window, low, high, remove) ||
+           take_quit(message, window, low, high, remove) || take_paint(message, window, low, high);
+}
+
+// Waits for one event of the desktop (timeout_ms as for the backend) and turns it into
+// messages; false when none came.
+bool pump_desktop(int timeout_ms) {
+    DesktopBackend &backend = *installed_backend();
+    backend.present();
+    if (backend.input_ended()) {
+        take_end_of_input();
+        return true;
+    }
+    BackendEvent event;
+    if (!backend.wait_event(event, timeout_ms)) {
+        if (backend.input_ended())
+            take_end_of_input();
+        return backend.input_ended();
+    }
+    take_event(event);
+    return true;
+}
+
+}  // namespace
+
+// --- shared with the other parts ------------------------------------------------------------
+
+BackendRect wsys_intersect(const BackendRect &a, const BackendRect &b) {
+    BackendRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                  std::min(a.bottom, b.bottom)};
+    if (r.empty())
+        return BackendRect{0, 0, 0, 0};
+    return r;
+}
+
+BackendColour wsys_colour(COLORREF colour) {
+    return BackendColour{static_cast<std::uint8_t>(GetRValue(colour)),
+                         static_cast<std::uint8_t>(GetGValue(colour)),
+                         static_cast<std::uint8_t>(GetBValue(colour))};
+}
+
+bool wsys_visible_pieces(HWND window, bool client_area, std::vector<BackendRect> &pieces,
+                         POINT *origin) {
+    pieces.clear();
+    Window *w = find(window);
+    if (w == nullptr || !shown(*w))
+        return false;
+    BackendRect area = client_area ? client_on_desktop(*w) : window_on_desktop(*w);
+    *origin = POINT{area.left, area.top};
+    DesktopMetrics m = desktop();
+    area = wsys_intersect(area, BackendRect{0, 0, m.width, m.height});
+    for (Window *a = find(w->parent); a != nullptr; a = find(a->parent))
+        area = wsys_intersect(area, client_on_desktop(*a));
+    if (area.empty())
+        return true;
+    pieces.push_back(area);
+    if (client_area)
+        for (std::uintptr_t child : w->children)
+            if (Window *c = find(child); c != nullptr && c->visible && !c->iconic)
+                subtract(pieces, window_on_desktop(*c));
+    for (Window *node = w; node != nullptr; node = find(node->parent)) {
+        for (std::uintptr_t sibling : siblings_of(*node)) {
+            if (sibling == node->id)
+                break;
+            Window *s = find(sibling);
+            if (s != nullptr && s->visible && !s->iconic)
+                subtract(pieces, window_on_desktop(*s));
+        }
+    }
+    return true;
+}
+
+std::uint64_t wsys_geometry_generation() {
+    return state().generation;
+}
+
+bool wsys_take_update(HWND window, RECT *update, bool *erase) {
+    Window *w = find(window);
+    if (w == nullptr || !w->has_update) {
+        *update = RECT{0, 0, 0, 0};
+        *erase = false;
+        return false;
+    }
+    *update = w->update;
+    *erase = w->update_erase;
+    w->has_update = false;
+    w->update_erase = false;
+    return true;
+}
+
+void wsys_paint_nonclient(HWND window) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return;
+    w->nonclient_dirty = false;
+    paint_frame(*w);
+    if (w->style & WS_VSCROLL)
+        paint_scroll_bar(*w,
+                         state().tracking.window == w->id && state().tracking.code == SB_THUMBTRACK
+                             ? state().tracking.position
+                             : w->scroll.position);
+}
+
+HBRUSH wsys_class_brush(HWND window) {
+    Window *w = find(window);
+    if (w == nullptr || w->window_class == nullptr)
+        return nullptr;
+    return w->window_class->info.hbrBackground;
+}
+
+bool wsys_enabled_chain(HWND window) {
+    for (Window *w = find(window); w != nullptr; w = find(w->parent))
+        if (!w->enabled)
+            return false;
+    return find(window) != nullptr;
+}
+
+// --- the backend ----------------------------------------------------------------------------
+
+DesktopBackend &desktop_backend() {
+    return *installed_backend();
+}
+
+void desktop_install(std::unique_ptr<DesktopBackend> backend) {
+    installed_backend() = backend != nullptr ? std::move(backend) : std::make_unique<NullBackend>();
+    take_resize();
+}
+
+void desktop_suspend() {
+    installed_backend()->suspend();
+}
+
+void desktop_resume() {
+    installed_backend()->resume();
+    DesktopMetrics m = desktop();
+    expose(BackendRect{0, 0, m.width, m.height});
+}
+
+void desktop_set_title(const std::string &title) {
+    installed_backend()->set_title(title);
+}
+
+// --- classes --------------------------------------------------------------------------------
+
+BOOL RegisterClass(const WNDCLASS *window_class) {
+    if (window_class == nullptr || window_class->lpfnWndProc == nullptr ||
+        window_class->lpszClassName == nullptr || window_class->lpszClassName[0] == '\0')
+        return FALSE;
+    std::string key = lower(window_class->lpszClassName);
+    auto &classes = state().classes;
+    if (classes.count(key) != 0)
+        return FALSE;
+    auto record = std::make_unique<ClassRecord>();
+    record->info = *window_class;
+    record->name = window_class->lpszClassName;
+    record->menu_name = window_class->lpszMenuName != nullptr ? window_class->lpszMenuName : "";
+    record->info.lpszClassName = record->name.c_str();
+    record->info.lpszMenuName =
+        window_class->lpszMenuName != nullptr ? record->menu_name.c_str() : nullptr;
+    classes[key] = std::move(record);
+    return TRUE;
+}
+
+BOOL UnregisterClass(const char *class_name, HINSTANCE) {
+    std::string key = lower(class_name);
+    auto &classes = state().classes;
+    auto it = classes.find(key);
+    if (it == classes.end())
+        return FALSE;
+    for (auto &[id, w] : state().windows)
+        if (w->window_class == it->second.get())
+            return FALSE;
+    classes.erase(it);
+    return TRUE;
+}
+
+BOOL GetClassInfo(HINSTANCE, const char *class_name, WNDCLASS *window_class) {
+    auto &classes = state().classes;
+    auto it = classes.find(lower(class_name));
+    if (it == classes.end() || window_class == nullptr)
+        return FALSE;
+    *window_class = it->second->info;
+    return TRUE;
+}
+
+// --- windows --------------------------------------------------------------------------------
+
+HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, int x, int y,
+                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                  void *create_params) {
+    State &s = state();
+    auto cls = s.classes.find(lower(class_name));
+    if (cls == s.classes.end()) {
+        dialogs_register_classes();  // the controls' classes are always there
+        cls = s.classes.find(lower(class_name));
+        if (cls == s.classes.end())
+            return nullptr;
+    }
+    Window *parent_window = find(parent);
+    if ((style & WS_CHILD) && parent_window == nullptr)
+        return nullptr;
+    auto record = std::make_unique<Window>();
+    Window &w = *record;
+    w.id = s.next_id++;
+    w.window_class = cls->second.get();
+    w.procedure = cls->second->info.lpfnWndProc;
+    w.style = style & ~(WS_VISIBLE | WS_DISABLED | WS_MAXIMIZE | WS_MINIMIZE);
+    w.enabled = !(style & WS_DISABLED);
+    w.text = window_name != nullptr ? window_name : "";
+    w.menu = menu;
+    w.instance = instance;
+    w.parent = (style & WS_CHILD) ? parent_window->id : 0;
+    DesktopMetrics m = desktop();
+    int room_width = m.width;
+    int room_height = m.height;
+    if (w.parent != 0) {
+        RECT c = client_in_window(*parent_window);
+        room_width = width_of(c);
+        room_height = height_of(c);
+    }
+    if (x == CW_USEDEFAULT) {
+        x = 0;
+        y = 0;
+    }
+    if (width == CW_USEDEFAULT) {
+        width = room_width - x;
+        height = room_height - y;
+    }
+    w.rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    if (is_frame(w) && m.frames_fill_desktop)
+        w.rect = RECT{0, 0, m.width, m.height};
+    std::uintptr_t id = w.id;
+    s.windows[id] = std::move(record);
+    siblings_of(*find(id)).insert(siblings_of(*find(id)).begin(), id);
+    changed_geometry();
+
+    Window *created = find(id);
+    CREATESTRUCT cs{create_params,
+                    instance,
+                    menu,
+                    parent,
+                    height_of(created->rect),
+                    width_of(created->rect),
+                    created->rect.top,
+                    created->rect.left,
+                    style,
+                    window_name,
+                    class_name};
+    LPARAM cs_param = reinterpret_cast<LPARAM>(&cs);
+    if (call_procedure(id, WM_NCCREATE, 0, cs_param) == 0 || find(id) == nullptr ||
+        call_procedure(id, WM_CREATE, 0, cs_param) == -1 || find(id) == nullptr) {
+        DestroyWindow(handle_of(id));
+        return nullptr;
+    }
+    if (Window *again = find(id)) {
+        call_procedure(id, WM_SIZE, SIZE_RESTORED, client_size_param(*again));
+        if (find(id) != nullptr && (style & WS_VISIBLE))
+            set_shown(id, true);
+    }
+    if (Window *again = find(id); again != nullptr && again->parent == 0 &&
+                                  !(again->style & WS_POPUP) && !again->text.empty())
+        installed_backend()->set_title(again->text);
+    return find(id) != nullptr ? handle_of(id) : nullptr;
+}
+
+BOOL DestroyWindow(HWND window) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    std::uintptr_t id = w->id;
+    State &s = state();
+    std::vector<std::uintptr_t> subtree;
+    collect_subtree(id, subtree);
+    set_shown(id, false);
+    if (std::find(subtree.begin(), subtree.end(), s.capture) != subtree.end())
+        s.capture = 0;
+    if (std::find(subtree.begin(), subtree.end(), s.tracking.window) != subtree.end())
+        s.tracking = ScrollTracking{};
+    if (std::find(subtree.begin(), subtree.end(), s.focus) != subtree.end()) {
+        std::uintptr_t lost = s.focus;
+        s.focus = 0;
+        call_procedure(lost, WM_KILLFOCUS, 0, 0);
+    }
+    send_destroy(id);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        call_procedure(*it, WM_NCDESTROY, 0, 0);
+    for (std::uintptr_t gone : subtree) {
+        Window *record = find(gone);
+        if (record == nullptr)
+            continue;
+        auto &list = siblings_of(*record);
+        list.erase(std::remove(list.begin(), list.end(), gone), list.end());
+        forget_messages_of(gone);
+    }
+    for (std::uintptr_t gone : subtree)
+        s.windows.erase(gone);
+    changed_geometry();
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window) {
+    return find(window) != nullptr ? TRUE : FALSE;
+}
+
+HWND GetParent(HWND window) {
+    Window *w = find(window);
+    return w != nullptr && w->parent != 0 ? handle_of(w->parent) : nullptr;
+}
+
+HWND GetDesktopWindow() {
+    return nullptr;
+}
+
+HWND FindWindow(const char *class_name, const char *window_name) {
+    for (std::uintptr_t id : state().top_level) {
+        Window *w = find(id);
+        if (class_name != nullptr && lower(class_name) != lower(w->window_class->name.c_str()))
+            continue;
+        if (window_name != nullptr && w->text != window_name)
+            continue;
+        return handle_of(id);
+    }
+    return nullptr;
+}
+
+HWND GetWindow(HWND window, UINT relation) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return nullptr;
+    if (relation == GW_CHILD)
+        return w->children.empty() ? nullptr : handle_of(w->children.front());
+    if (relation == GW_HWNDNEXT) {
+        auto &list = siblings_of(*w);
+        auto it = std::find(list.begin(), list.end(), w->id);
+        if (it != list.end() && ++it != list.end())
+            return handle_of(*it);
+    }
+    return nullptr;
+}
+
+HWND GetTopWindow(HWND parent) {
+    if (parent == nullptr)
+        return state().top_level.empty() ? nullptr : handle_of(state().top_level.front());
+    return GetWindow(parent, GW_CHILD);
+}
+
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    std::uintptr_t id = w->id;
+    RECT wanted = w->rect;
+    if (!(flags & SWP_NOMOVE)) {
+        wanted.right = x + width_of(w->rect);
+        wanted.bottom = y + height_of(w->rect);
+        wanted.left = x;
+        wanted.top = y;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        wanted.right = wanted.left + std::max(width, 0);
+        wanted.bottom = wanted.top + std::max(height, 0);
+    }
+    if (flags & SWP_HIDEWINDOW)
+        set_shown(id, false);
+    place(id, wanted, !(flags & SWP_NOREDRAW));
+    if (!(flags & SWP_NOZORDER) && find(id) != nullptr)
+        BringWindowToTop(window);
+    if ((flags & SWP_SHOWWINDOW) && find(id) != nullptr)
+        set_shown(id, true);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    return SetWindowPos(window, nullptr, x, y, width, height,
+                        SWP_NOZORDER | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL GetClientRect(HWND window, RECT *rect) {
+    Window *w = find(window);
+    if (w == nullptr || rect == nullptr)
+        return FALSE;
+    RECT c = client_in_window(*w);
+    *rect = RECT{0, 0, width_of(c), height_of(c)};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT *rect) {
+    Window *w = find(window);
+    if (w == nullptr || rect == nullptr)
+        return FALSE;
+    BackendRect r = window_on_desktop(*w);
+    *rect = RECT{r.left, r.top, r.right, r.bottom};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT *point) {
+    Window *w = find(window);
+    if (w == nullptr || point == nullptr)
+        return FALSE;
+    POINT o = client_origin_on_desktop(*w);
+    point->x += o.x;
+    point->y += o.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT *point) {
+    Window *w = find(window);
+    if (w == nullptr || point == nullptr)
+        return FALSE;
+    POINT o = client_origin_on_desktop(*w);
+    point->x -= o.x;
+    point->y -= o.y;
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    std::uintptr_t id = w->id;
+    BOOL was_visible = w->visible ? TRUE : FALSE;
+    DesktopMetrics m = desktop();
+    switch (command) {
+    case SW_HIDE:
+        set_shown(id, false);
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        if (!w->iconic) {
+            set_shown(id, false);
+            w->iconic = true;
+            w->visible = true;
+            call_procedure(id, WM_SIZE, SIZE_MINIMIZED, 0);
+        }
+        break;
+    case SW_SHOWMAXIMIZED:
+        w->iconic = false;
+        w->zoomed = true;
+        set_shown(id, true);
+        if (w->parent == 0)
+            place(id, RECT{0, 0, m.width, m.height}, true);
+        break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        if (w->iconic || w->zoomed) {
+            w->iconic = false;
+            w->zoomed = false;
+            changed_geometry();
+            set_shown(id, true);
+            expose_window(*w);
+            call_procedure(id, WM_SIZE, SIZE_RESTORED, client_size_param(*w));
+            break;
+        }
+        set_shown(id, true);
+        break;
+    default:
+        set_shown(id, true);
+        break;
+    }
+    return was_visible;
+}
+
+BOOL IsWindowVisible(HWND window) {
+    Window *w = find(window);
+    return w != nullptr && shown(*w) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND window) {
+    Window *w = find(window);
+    return w != nullptr && w->iconic ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND window) {
+    Window *w = find(window);
+    return w != nullptr && w->zoomed ? TRUE : FALSE;
+}
+
+BOOL BringWindowToTop(HWND window) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    auto &list = siblings_of(*w);
+    if (!list.empty() && list.front() == w->id)
+        return TRUE;
+    list.erase(std::remove(list.begin(), list.end(), w->id), list.end());
+    list.insert(list.begin(), w->id);
+    if (shown(*w))
+        expose_window(*w);
+    else
+        changed_geometry();
+    return TRUE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    BOOL was_disabled = w->enabled ? FALSE : TRUE;
+    bool now = enable != FALSE;
+    if (w->enabled != now) {
+        w->enabled = now;
+        std::uintptr_t id = w->id;
+        if (!now && state().capture == id)
+            state().capture = 0;
+        call_procedure(id, WM_ENABLE, now ? 1 : 0, 0);
+    }
+    return was_disabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+    Window *w = find(window);
+    return w != nullptr && w->enabled ? TRUE : FALSE;
+}
+
+BOOL SetWindowText(HWND window, const char *text) {
+    if (find(window) == nullptr)
+        return FALSE;
+    return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : ""))
+               ? TRUE
+               : FALSE;
+}
+
+int GetWindowText(HWND window, char *buffer, int room) {
+    if (buffer == nullptr || room <= 0)
+        return 0;
+    buffer[0] = '\0';
+    if (find(window) == nullptr)
+        return 0;
+    return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(room),
+                                        reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLength(HWND window) {
+    return static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+LONG GetWindowLong(HWND window, int index) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return 0;
+    switch (index) {
+    case GWL_ID:
+        return static_cast<LONG>(reinterpret_cast<std::intptr_t>(w->menu));
+    case GWL_STYLE:
+        return static_cast<LONG>(w->style | (w->visible ? WS_VISIBLE : 0) |
+                                 (w->enabled ? 0 : WS_DISABLED));
+    case GWL_USERDATA:
+        return w->user_data;
+    case DWL_MSGRESULT:
+        return w->dialog_result;
+    case DWL_USER:
+        return w->dialog_user;
+    default:
+        return 0;
+    }
+}
+
+LONG SetWindowLong(HWND window, int index, LONG value) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return 0;
+    LONG old = GetWindowLong(window, index);
+    switch (index) {
+    case GWL_ID:
+        w->menu = reinterpret_cast<HMENU>(static_cast<std::intptr_t>(value));
+        break;
+    case GWL_STYLE:
+        w->style = static_cast<DWORD>(value) & ~(WS_VISIBLE | WS_DISABLED);
+        changed_geometry();
+        break;
+    case GWL_USERDATA:
+        w->user_data = value;
+        break;
+    case DWL_MSGRESULT:
+        w->dialog_result = value;
+        break;
+    case DWL_USER:
+        w->dialog_user = value;
+        break;
+    default:
+        return 0;
+    }
+    return old;
+}
+
+WNDPROC GetWindowProc(HWND window) {
+    Window *w = find(window);
+    return w != nullptr ? w->procedure : nullptr;
+}
+
+WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
+    Window *w = find(window);
+    if (w == nullptr || procedure == nullptr)
+        return nullptr;
+    WNDPROC old = w->procedure;
+    w->procedure = procedure;
+    return old;
+}
+
+int GetDlgCtrlID(HWND window) {
+    return static_cast<int>(GetWindowLong(window, GWL_ID));
+}
+
+HINSTANCE GetWindowInstance(HWND window) {
+    Window *w = find(window);
+    return w != nullptr ? w->instance : nullptr;
+}
+
+// --- focus, capture, keys -------------------------------------------------------------------
+
+HWND SetFocus(HWND window) {
+    State &s = state();
+    std::uintptr_t old = s.focus;
+    if (find(old) == nullptr)
+        old = 0;
+    if (window != nullptr && find(window) == nullptr)
+        return nullptr;
+    std::uintptr_t now = id_of(window);
+    if (now == old)
+        return handle_of(old);
+    s.focus = now;
+    if (old != 0)
+        call_procedure(old, WM_KILLFOCUS, static_cast<WPARAM>(now), 0);
+    if (now != 0 && s.focus == now)
+        call_procedure(now, WM_SETFOCUS, static_cast<WPARAM>(old), 0);
+    return handle_of(old);
+}
+
+HWND GetFocus() {
+    return find(state().focus) != nullptr ? handle_of(state().focus) : nullptr;
+}
+
+HWND GetActiveWindow() {
+    if (Window *top = top_level_of(find(state().focus)))
+        return handle_of(top->id);
+    Window *front = front_window();
+    return front != nullptr ? handle_of(front->id) : nullptr;
+}
+
+HWND SetCapture(HWND window) {
+    State &s = state();
+    HWND old = find(s.capture) != nullptr ? handle_of(s.capture) : nullptr;
+    if (find(window) != nullptr)
+        s.capture = id_of(window);
+    return old;
+}
+
+BOOL ReleaseCapture() {
+    state().capture = 0;
+    return TRUE;
+}
+
+HWND GetCapture() {
+    return find(state().capture) != nullptr ? handle_of(state().capture) : nullptr;
+}
+
+short GetAsyncKeyState(int virtual_key) {
+    State &s = state();
+    bool down = false;
+    switch (virtual_key) {
+    case VK_SHIFT:
+        down = (s.modifiers & MOD_SHIFT) != 0;
+        break;
+    case VK_CONTROL:
+        down = (s.modifiers & MOD_CTRL) != 0;
+        break;
+    case VK_MENU:
+        down = (s.modifiers & MOD_ALT) != 0;
+        break;
+    case VK_LBUTTON:
+        down = s.buttons[0];
+        break;
+    case VK_MBUTTON:
+        down = s.buttons[1];
+        break;
+    case VK_RBUTTON:
+        down = s.buttons[2];
+        break;
+    default:
+        break;
+    }
+    return down ? static_cast<short>(0x8000) : 0;
+}
+
+short GetKeyState(int virtual_key) {
+    return GetAsyncKeyState(virtual_key);
+}
+
+BOOL GetCursorPos(POINT *point) {
+    if (point == nullptr)
+        return FALSE;
+    *point = state().pointer;
+    return TRUE;
+}
+
+// --- the queue ------------------------------------------------------------------------------
+
+BOOL GetMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max) {
+    MSG taken{};
+    for (;;) {
+        if (take_ready(&taken, window, filter_min, filter_max, true))
+            break;
+        pump_desktop(-1);
+    }
+    if (message != nullptr)
+        *message = taken;
+    return taken.message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max, UINT remove) {
+    MSG taken{};
+    bool removing = (remove & PM_REMOVE) != 0;
+    if (!take_ready(&taken, window, filter_min, filter_max, removing)) {
+        pump_desktop(0);
+        if (!take_ready(&taken, window, filter_min, filter_max, removing))
+            return FALSE;
+    }
+    if (message != nullptr)
+        *message = taken;
+    return TRUE;
+}
+
+BOOL WaitMessage() {
+    MSG ignored;
+    while (!take_ready(&ignored, nullptr, 0, 0, false))
+        pump_desktop(-1);
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG *message) {
+    if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
+        return FALSE;
+    if (!(message->lParam & KEY_HAS_CHARACTER))
+        return FALSE;
+    WPARAM character = static_cast<WPARAM>((message->lParam >> 16) & 0xff);
+    UINT kind = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    post(message->hwnd, kind, character, message->lParam & ~KEY_HAS_CHARACTER, true);
+    return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG *message) {
+    if (message == nullptr || message->hwnd == nullptr || find(message->hwnd) == nullptr)
+        return 0;
+    std::uintptr_t id = id_of(message->hwnd);
+    if (message->message != WM_PAINT)
+        return call_procedure(id, message->message, message->wParam, message->lParam);
+    Window *w = find(id);
+    if (!w->has_update)
+        return 0;
+    RECT before = w->update;
+    LRESULT result = call_procedure(id, WM_PAINT, 0, 0);
+    // A procedure that painted nothing (no BeginPaint) must not get the same WM_PAINT forever.
+    if (Window *after = find(id); after != nullptr && after->has_update &&
+                                  std::memcmp(&before, &after->update, sizeof before) == 0)
+        after->has_update = false;
+    return result;
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (find(window) == nullptr)
+        return 0;
+    return call_procedure(id_of(window), message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window != nullptr && find(window) == nullptr)
+        return FALSE;
+    if (message == WM_QUIT && window == nullptr) {
+        PostQuitMessage(static_cast<int>(wParam));
+        return TRUE;
+    }
+    post(window, message, wParam, lParam);
+    return TRUE;
+}
+
+void PostQuitMessage(int exit_code) {
+    state().quit_posted = true;
+    state().quit_code = exit_code;
+}
+
+DWORD GetMessageTime() {
+    return state().last_message_time;
+}
+
+namespace {
+
+LRESULT default_wheel(HWND window, WPARAM wParam) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return 0;
+    if (!(w->style & WS_VSCROLL)) {
+        if (w->parent != 0)
+            return SendMessage(handle_of(w->parent), WM_MOUSEWHEEL, wParam, 0);
+        return 0;
+    }
+    int steps = static_cast<std::int16_t>(HIWORD(wParam));
+    WPARAM code = steps > 0 ? SB_LINEUP : SB_LINEDOWN;
+    int lines = 3 * std::min(std::abs(steps), 100);
+    for (int i = 0; i < lines && find(window) != nullptr; ++i)
+        SendMessage(window, WM_VSCROLL, code, MAKELPARAM(GetScrollPos(window, SB_VERT), 0));
+    SendMessage(window, WM_VSCROLL, SB_ENDSCROLL, MAKELPARAM(GetScrollPos(window, SB_VERT), 0));
+    return 0;
+}
+
+LRESULT default_set_text(HWND window, LPARAM lParam) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    const char *text = reinterpret_cast<const char *>(lParam);
+    w->text = text != nullptr ? text : "";
+    if (w->parent == 0 && !(w->style & WS_POPUP))
+        installed_backend()->set_title(w->text);
+    if (shown(*w))
+        InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT default_get_text(HWND window, WPARAM room, LPARAM lParam) {
+    Window *w = find(window);
+    char *buffer = reinterpret_cast<char *>(lParam);
+    if (w == nullptr || buffer == nullptr || room == 0)
+        return 0;
+    std::size_t length = std::min<std::size_t>(w->text.size(), room - 1);
+    std::memcpy(buffer, w->text.data(), length);
+    buffer[length] = '\0';
+    return static_cast<LRESULT>(length);
+}
+
+}  // namespace
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush = wsys_class_brush(window);
+        if (brush == nullptr)
+            return 0;
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        return 1;
+    }
+    case WM_NCPAINT:
+        wsys_paint_nonclient(window);
+        return 0;
+    case WM_SETTEXT:
+        return default_set_text(window, lParam);
+    case WM_GETTEXT:
+        return default_get_text(window, wParam, lParam);
+    case WM_GETTEXTLENGTH: {
+        Window *w = find(window);
+        return w != nullptr ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_MOUSEWHEEL:
+        return default_wheel(window, wParam);
+    default:
+        return 0;
+    }
+}
+
+LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (procedure == nullptr)
+        return DefWindowProc(window, message, wParam, lParam);
+    return procedure(window, message, wParam, lParam);
+}
+
+// --- painting requests ----------------------------------------------------------------------
+
+BOOL InvalidateRect(HWND window, const RECT *rect, BOOL erase) {
+    if (window == nullptr) {
+        for (auto &[id, w] : state().windows) {
+            w->nonclient_dirty = true;
+            InvalidateRect(handle_of(id), nullptr, erase);
+        }
+        return TRUE;
+    }
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    RECT c = client_in_window(*w);
+    RECT client{0, 0, width_of(c), height_of(c)};
+    RECT r = rect != nullptr ? *rect : client;
+    r = RECT{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, client.right),
+             std::min(r.bottom, client.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return TRUE;
+    if (w->has_update) {
+        w->update = RECT{std::min(w->update.left, r.left), std::min(w->update.top, r.top),
+                         std::max(w->update.right, r.right), std::max(w->update.bottom, r.bottom)};
+    } else {
+        w->update = r;
+        w->has_update = true;
+    }
+    if (erase)
+        w->update_erase = true;
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND window, const RECT *rect) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    if (rect == nullptr || (rect->left <= w->update.left && rect->top <= w->update.top &&
+                            rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
+        w->has_update = false;
+        w->update_erase = false;
+    }
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, RECT *rect, BOOL) {
+    Window *w = find(window);
+    if (w == nullptr || !w->has_update) {
+        if (rect != nullptr)
+            *rect = RECT{0, 0, 0, 0};
+        return FALSE;
+    }
+    if (rect != nullptr)
+        *rect = w->update;
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND window) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return FALSE;
+    if (w->nonclient_dirty && shown(*w)) {
+        w->nonclient_dirty = false;
+        call_procedure(w->id, WM_NCPAINT, 0, 0);
+    }
+    w = find(window);
+    if (w != nullptr && w->has_update && shown(*w)) {
+        MSG paint{window, WM_PAINT, 0, 0, ++state().time, state().pointer};
+        DispatchMessage(&paint);
+    }
+    return TRUE;
+}
+
+// --- scroll bars ----------------------------------------------------------------------------
+
+int SetScrollPos(HWND window, int, int position, BOOL redraw) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return 0;
+    int old = w->scroll.position;
+    w->scroll.position = std::clamp(position, std::min(w->scroll.minimum, w->scroll.maximum),
+                                    std::max(w->scroll.minimum, w->scroll.maximum));
+    if (redraw && w->scroll.position != old && (w->style & WS_VSCROLL))
+        wsys_paint_nonclient(window);
+    return old;
+}
+
+int GetScrollPos(HWND window, int) {
+    Window *w = find(window);
+    return w != nullptr ? w->scroll.position : 0;
+}
+
+void SetScrollRange(HWND window, int, int minimum, int maximum, BOOL redraw) {
+    Window *w = find(window);
+    if (w == nullptr)
+        return;
+    if (maximum < minimum)
+        std::swap(minimum, maximum);
+    bool changed = w->scroll.minimum != minimum || w->scroll.maximum != maximum;
+    w->scroll.minimum = minimum;
+    w->scroll.maximum = maximum;
+    w->scroll.position = std::clamp(w->scroll.position, minimum, maximum);
+    if (redraw && changed && (w->style & WS_VSCROLL))
+        wsys_paint_nonclient(window);
+}
+
+void GetScrollRange(HWND window, int, int *minimum, int *maximum) {
+    Window *w = find(window);
+    if (minimum != nullptr)
+        *minimum = w != nullptr ? w->scroll.minimum : 0;
+    if (maximum != nullptr)
+        *maximum = w != nullptr ? w->scroll.maximum : 0;
+}
+
+// --- metrics and the rest -------------------------------------------------------------------
+
+int GetSystemMetrics(int index) {
+    return metric(index);
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void *value, UINT) {
+    if (action == SPI_GETBORDER && value != nullptr) {
+        *static_cast<int *>(value) = desktop().character_cells ? 0 : 3;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int status_bar_height() {
+    DesktopMetrics m = desktop();
+    return m.character_cells ? m.cell_height : 25;
+}
+
+bool desktop_has_character_cells() {
+    return desktop().character_cells;
+}
+
+BOOL MessageBeep(UINT) {
+    installed_backend()->beep();
+    return TRUE;
+}
+
+FARPROC MakeProcInstance(FARPROC procedure, HINSTANCE) {
+    return procedure;
+}
+void FreeProcInstance(FARPROC) {}
+
+void DragAcceptFiles(HWND window, BOOL accept) {
+    if (Window *w = find(window))
+        w->accepts_files = accept != FALSE;
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, char *buffer, UINT room) {
+    auto &drops = state().drops;
+    auto it = drops.find(reinterpret_cast<std::uintptr_t>(drop));
+    if (it == drops.end())
+        return 0;
+    const auto &files = it->second.files;
+    if (index == 0xFFFFFFFFu)
+        return static_cast<UINT>(files.size());
+    if (index >= files.size())
+        return 0;
+    const std::string &name = files[index];
+    if (buffer != nullptr && room > 0) {
+        std::size_t length = std::min<std::size_t>(name.size(), room - 1);
+        std::memcpy(buffer, name.data(), length);
+        buffer[length] = '\0';
+    }
+    return static_cast<UINT>(name.size());
+}
+
+BOOL DragQueryPoint(HDROP drop, POINT *point) {
+    auto &drops = state().drops;
+    auto it = drops.find(reinterpret_cast<std::uintptr_t>(drop));
+    if (it == drops.end() || point == nullptr)
+        return FALSE;
+    *point = it->second.point;
+    return TRUE;
+}
+
+void DragFinish(HDROP drop) {
+    state().drops.erase(reinterpret_cast<std::uintptr_t>(drop));
+}
+
+BOOL Ctl3dRegister(HINSTANCE) {
+    return TRUE;
+}
+BOOL Ctl3dAutoSubclass(HINSTANCE) {
+    return TRUE;
+}
+BOOL Ctl3dSubclassDlgEx(HWND, DWORD) {
+    return TRUE;
+}
+HBRUSH Ctl3dCtlColorEx(UINT, WPARAM, LPARAM) {
+    return nullptr;
+}
+BOOL Ctl3dUnregister(HINSTANCE) {
+    return TRUE;
+}
+
+void windows_reset() {
+    State &s = state();
+    s.windows.clear();
+    s.top_level.clear();
+    s.classes.clear();
+    s.posted.clear();
+    s.drops.clear();
+    s = State{};
+    gdi_reset();
+    dialogs_reset();
+    installed_backend() = std::make_unique<NullBackend>();
+}
+
+}  // namespace quill
