@@ -274,7 +274,7 @@ std::int32_t cursor_display_column() {
         return 1;
     }
     pfetch(line);
-    return idx2col(cursor, ptext, 0) + 1;
+    return mark2phys(cursor, ptext, 0) + leftcol + 1;
 }
 
 void update_bars() {
@@ -394,43 +394,35 @@ int read_terminal(char *buffer, int room, int timeout) {
     }
 }
 
-// One step of the cursor toward a clicked cell: a movement from the cursor, kept when it lands
-// on a position of the text.
-bool step(LINEPOS target) {
-    if (target == 0) {
-        return false;
-    }
-    cursor = target;
-    return true;
-}
-
 // The cursor's place on the screen: (column, row).
 void screen_position(int *column, int *row) {
     std::int32_t line = pos_line(cursor);
-    *row = static_cast<int>(line - topline);
-    *column = 0;
-    if (line >= 1 && line <= nlines) {
-        pfetch(line);
-        *column = idx2col(cursor, ptext, 0) - leftcol;
+    if (line < 1 || line > nlines) {
+        *column = *row = 0;
+        return;
     }
+    pfetch(line);
+    *column = mark2phys(cursor, ptext, 0);
+    *row = physrow;
 }
 
 bool may_move_cursor() {
     return V_from != 0 || (vi_mode & (KC_COMMAND | KC_INPUT | KC_REPLACE)) != 0;
 }
 
+// One step as the user's own move: a failed one leaves the cursor where it was.
+void step(LINEPOS target, std::uint16_t flags) {
+    cursor = adjmove(cursor, target, static_cast<std::uint16_t>(USER_MOVE | flags));
+}
+
 void move_rows_to(int target_row) {
     int column = 0, row = 0;
     screen_position(&column, &row);
     while (row != target_row) {
-        LINEPOS before = cursor;
-        int before_row = row;
-        if (!step(m_updnto(cursor, 1, target_row > row ? 'j' : 'k'))) {
-            break;
-        }
+        int before = row;
+        step(m_updnto(cursor, 1, target_row > row ? 'j' : 'k'), KEEP_COL);
         screen_position(&column, &row);
-        if (row == before_row) {
-            cursor = before;
+        if (row == before) {
             break;
         }
     }
@@ -443,20 +435,18 @@ void move_columns_to(int target_column) {
         LINEPOS before = cursor;
         int before_column = column;
         bool right = target_column > column;
-        LINEPOS next = right ? m_right(cursor, 1, 'l', 0) : m_left(cursor, 1);
-        if (right && next != 0 && next <= before) {
+        step(right ? m_right(cursor, 1, 'l', 0) : m_left(cursor, 1), 0);
+        if (right && cursor <= before) {
             pfetch(pos_line(before));
-            next = pos_col(before) + 1 < plen ? before + 1 : 0;
-        }
-        if (!step(next)) {
-            break;
+            if (pos_col(before) + 1 < plen) {
+                cursor = before + 1;
+            }
         }
         screen_position(&column, &row);
         if (column == before_column) {
             break;
         }
-        bool reached = right ? column >= target_column : column <= target_column;
-        if (reached) {
+        if (right ? column >= target_column : column <= target_column) {
             // A wide character (a tab) passed the target: the nearer side wins.
             if (column != target_column &&
                 std::abs(before_column - target_column) < std::abs(column - target_column)) {

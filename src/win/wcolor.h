@@ -39,9 +39,9 @@ public:
     void reset_custom();  // scheme 4 := the custom colours
 
     WTERMCOLOR
-        schemes[COLOR_SCHEMES];  // 0 Default, 1 Green Screen, 2 DOS Colors, 3 Ocean, 4 Custom
-    WCUSTCOLOR custom;           // the custom picks
-    int mode = 0;                // the active scheme; drawing resets one outside 0..4 to 0
+    schemes[COLOR_SCHEMES];  // 0 Default, 1 Green Screen, 2 DOS Colors, 3 Ocean, 4 Custom
+    WCUSTCOLOR custom;       // the custom picks
+    int mode = 0;            // the active scheme; drawing resets one outside 0..4 to 0
 };
 
 extern WQLCOLOR win_colors;  // the program's colour settings

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -78,6 +79,20 @@ int field_width(const BarField &field) {
         return field_x(FIELDS[2]) - field_x(field) - 1;
     }
     return &field == &FIELDS[2] ? 5 : field.width_chars;
+}
+
+// The text a field is given. On a character desktop it is centred in blanks that fill the
+// field, so that every cell of the field is written whatever it showed before.
+std::string shown_text(const BarField &field, const char *text) {
+    std::string shown = text;
+    int width = field_width(field);
+    if (!desktop_has_character_cells() || static_cast<int>(shown.size()) >= width) {
+        return shown;
+    }
+    std::size_t left = static_cast<std::size_t>(width - static_cast<int>(shown.size())) / 2;
+    shown.insert(0, left, ' ');
+    shown.append(static_cast<std::size_t>(width) - shown.size(), ' ');
+    return shown;
 }
 
 int field_y() {
@@ -191,7 +206,7 @@ void paint_status_window(int) {
     const char *texts[3] = {current_label, line_text, column_text};
     for (int i = 0; i < 3; i++) {
         if (field_windows[i] != nullptr) {
-            SetWindowText(field_windows[i], texts[i]);
+            SetWindowText(field_windows[i], shown_text(FIELDS[i], texts[i]).c_str());
         }
     }
 }
@@ -226,6 +241,7 @@ LRESULT STATUSWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         bar_hWnd = window;
         make_bar_font(window);
         create_fields(window);
+        paint_status_window(0);
         return 0;
     case WM_SIZE:
         place_bar(window);

@@ -96,9 +96,16 @@ LRESULT on_size(HWND window, WPARAM type, LPARAM size) {
     if ((type != SIZE_RESTORED && type != SIZE_MAXIMIZED) || in_resize || in_sizemove) {
         return 0;
     }
+    SIZE client{LOWORD(static_cast<std::uintptr_t>(size)),
+                HIWORD(static_cast<std::uintptr_t>(size))};
+    if (size != 0 && client.cx == last_client_size.cx && client.cy == last_client_size.cy) {
+        // The same client size again (a frame that fills the desktop keeps its size): the grid
+        // stays as it is, also when the options set it smaller.
+        return 0;
+    }
     in_resize = true;
     if (size != 0) {
-        last_client_size = {LOWORD(size), HIWORD(size)};
+        last_client_size = client;
     }
     win_set_size(last_client_size.cx, last_client_size.cy);
     read_frame_border();

@@ -67,5 +67,25 @@ TEST_F(StatusBarTest, TheFieldsShowTheModeTheLineAndTheColumn) {
     EXPECT_NE(shown.find("5"), std::string::npos) << shown;
 }
 
+TEST_F(StatusBarTest, AShorterValueLeavesNoDigitOfTheLongerOne) {
+    RECT bar;
+    GetWindowRect(bar_hWnd, &bar);
+    bar_nlines = 100;
+    bar_current_line = 100;
+    bar_current_col = 10;
+    paint_status_window(0);
+    pump();
+    std::string before = desktop_row(bar.top);
+    EXPECT_NE(before.find("100:100"), std::string::npos) << before;
+    bar_current_line = 9;
+    bar_current_col = 9;
+    paint_status_window(0);
+    pump();
+    std::string after = desktop_row(bar.top);
+    EXPECT_NE(after.find(" 9:100 "), std::string::npos) << after;
+    EXPECT_EQ(after.find("19"), std::string::npos) << after;
+    EXPECT_EQ(after.substr(after.size() - 2), " 9") << after;
+}
+
 }  // namespace
 }  // namespace quill::test
