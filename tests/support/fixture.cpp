@@ -32,6 +32,7 @@
 #include "visual/move3.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
+#include "visual/input.h"
 #include "visual/vi.h"
 #include "win/wcolor.h"
 #include "win/winbar.h"
@@ -70,6 +71,7 @@ void reset_editor() {
     cut_reset();
     vcmd_reset();
     vi_reset();
+    input_reset();
     redraw_reset();
     profile_reset();
     wqlset_reset();
