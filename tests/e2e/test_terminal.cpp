@@ -45,6 +45,8 @@ void TestTerminal::feed(const std::string &bytes) {
             if (c == '[') {
                 state_ = State::control;
                 sequence_.clear();
+            } else if (c == ']') {
+                state_ = State::command;  // a title or the clipboard, up to BEL or ESC backslash
             } else if (c == '(' || c == ')' || c == '#') {
                 state_ = State::other_escape;  // a character set: one more byte, ignored
             } else {
@@ -82,6 +84,16 @@ void TestTerminal::feed(const std::string &bytes) {
             break;
         case State::other_escape:
             state_ = State::text;
+            break;
+        case State::command:
+            if (c == '\a') {
+                state_ = State::text;
+            } else if (c == '\033') {
+                state_ = State::command_escape;
+            }
+            break;
+        case State::command_escape:
+            state_ = c == '\\' ? State::text : State::command;
             break;
         }
     }

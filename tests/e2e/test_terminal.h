@@ -60,8 +60,15 @@ private:
     unsigned char attribute_ = 0;
     int saved_row_ = 0, saved_column_ = 0;
     int bells_ = 0;
-    enum class State { text, escape, control, other_escape } state_ = State::text;
-    std::string sequence_;  // the parameters of the control sequence being read
+    enum class State {
+        text,
+        escape,
+        control,
+        other_escape,
+        command,
+        command_escape
+    } state_ = State::text;  // command: an operating-system command (ESC ]), shown nowhere
+    std::string sequence_;   // the parameters of the control sequence being read
 };
 
 }  // namespace quill::test

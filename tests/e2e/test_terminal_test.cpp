@@ -37,6 +37,9 @@ TEST(TestTerminal, AttributesAreKeptPerCell) {
     EXPECT_EQ(t.attributes(0), " rr b");
     t.feed("\a\a");
     EXPECT_EQ(t.bells(), 2);
+    t.feed("\033]52;c;b25l\a\033]0;title\033\\g");  // the clipboard and the title show nowhere
+    EXPECT_EQ(t.text(0), "abcde fg");
+    EXPECT_EQ(t.bells(), 2);
 }
 
 TEST(TestTerminal, TheFullScreenPageComesBlankAndLeavingItRestoresTheLines) {
