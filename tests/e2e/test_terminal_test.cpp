@@ -1,7 +1,7 @@
 // The test terminal renders what the screen layer sends as an xterm would.
 #include <gtest/gtest.h>
 
-#include "e2e/test_terminal.h"
+#include "support/test_terminal.h"
 
 namespace quill::test {
 namespace {

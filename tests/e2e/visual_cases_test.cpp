@@ -39,7 +39,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
-#include "e2e/test_terminal.h"
+#include "support/test_terminal.h"
 #include "support/fixture.h"
 
 namespace quill::test {

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ TEST_F(DialogsTest, MessageBoxKeys) {
         {"Yes/No: Alt+n", MB_YESNO, {letter('n', MOD_ALT)}, IDNO},
         {"Yes/No/Cancel: Escape is Cancel", MB_YESNOCANCEL, {escape}, IDCANCEL},
         {"Yes/No/Cancel: third default", MB_YESNOCANCEL | MB_DEFBUTTON3, {enter}, IDCANCEL},
+        {"OK/Cancel: Space presses the focused button", MB_OKCANCEL, {tab, typed(' ')}, IDCANCEL},
         {"Yes/No: other keys do nothing", MB_YESNO, {typed('x'), typed('q'), enter}, IDYES},
         {"Yes/No: a closed desktop answers No", MB_YESNO, {}, IDNO},
         {"Yes/No/Cancel: a closed desktop cancels", MB_YESNOCANCEL, {}, IDCANCEL},
@@ -92,6 +94,16 @@ TEST_F(DialogsTest, MessageBoxShowsCaptionTextAndButtons) {
     // After the box the desktop beneath is shown again.
     drain();
     EXPECT_EQ(desktop->row_text(2), "");
+}
+
+TEST_F(DialogsTest, ABoxLargerThanTheDesktopStillAnswers) {
+    use_desktop(12, 4);
+    std::string text(300, 'x');
+    for (int i = 0; i < 30; ++i)
+        text += "\nline";
+    EXPECT_EQ(ask(MB_YESNO, {typed('n')}, text.c_str()), IDNO);
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), "--- screen 12x4, no cursor, title \"\"");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5);  // the header and four rows
 }
 
 TEST_F(DialogsTest, TheOwnerIsDisabledWhileTheBoxIsUp) {

@@ -57,6 +57,25 @@ LRESULT refusing(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(window, message, wParam, lParam);
 }
 
+TEST_F(WindowsTest, DestroyingFromInsideTheDestructionIsHarmless) {
+    HWND w = make("", WS_VISIBLE, 0, 0, 5, 5);
+    HWND child = make("", WS_CHILD | WS_VISIBLE, 0, 0, 2, 2, w);
+    SetWindowProc(child, [](HWND self, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        received().push_back(Received{self, m, wp, lp});
+        if (m == WM_DESTROY) {
+            DestroyWindow(self);
+            DestroyWindow(GetParent(self));
+        }
+        return DefWindowProc(self, m, wp, lp);
+    });
+    received().clear();
+    PostMessage(w, WM_CLOSE, 0, 0);  // the default closing destroys the window
+    drain();
+    EXPECT_EQ(names_for(), (Names{"CLOSE", "DESTROY", "DESTROY", "NCDESTROY", "NCDESTROY"}));
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(IsWindow(child));
+}
+
 TEST_F(WindowsTest, CreationFailures) {
     EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
               nullptr);
@@ -457,6 +476,20 @@ TEST_F(WindowsTest, ADesktopResizeGivesFreeFramesTheWholeDesktop) {
     EXPECT_EQ(r.bottom, 20);
     GetWindowRect(popup, &r);
     EXPECT_EQ(r.right, 5);  // other windows keep their place
+}
+
+TEST_F(WindowsTest, AbsurdSizesAreBounded) {
+    HWND w = make("", WS_VISIBLE, 2147483000, -5, 2147483000, 2147483000);
+    ASSERT_NE(w, nullptr);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_LE(r.top, r.bottom);
+    SetWindowPos(w, nullptr, -2147483000, -2147483000, 2147483647, -7, SWP_NOZORDER);
+    GetWindowRect(w, &r);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_EQ(r.top, r.bottom);  // a negative height is none
+    drain();                     // nothing to paint on the desktop, nothing breaks
 }
 
 TEST_F(WindowsTest, CharacterDesktopMetrics) {

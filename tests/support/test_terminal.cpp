@@ -1,4 +1,4 @@
-#include "e2e/test_terminal.h"
+#include "support/test_terminal.h"
 
 #include <algorithm>
 #include <cstdlib>
