@@ -10,6 +10,7 @@
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "platform/tty.h"
+#include "platform/windows.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
 #include "term/tinytcap.h"
@@ -318,6 +319,9 @@ void suspend_curses() {
         }
         wrefresh();
         terminal_mode = false;
+        if (pcbios()) {
+            desktop_suspend();  // the desktop (a terminal) goes back to how it was
+        }
     }
     tty_restore();
 }
@@ -326,6 +330,9 @@ void resume_curses(bool quietly) {
     stored_at_move = -1;
     if (!terminal_mode) {
         terminal_mode = true;
+        if (pcbios()) {
+            desktop_resume();  // the desktop is taken back and repainted
+        }
         if (!batchmode && !pcbios() && tty_is_terminal(0)) {
             tty_raw_on(0);
         }
