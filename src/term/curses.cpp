@@ -293,7 +293,8 @@ void endwin() {
 }
 
 namespace {
-bool full_screen = false;  // TI was sent and TE is owed
+bool full_screen = false;          // TI was sent and TE is owed
+bool desktop_handed_over = false;  // the window path's desktop is suspended for a program
 }  // namespace
 
 void suspend_curses() {
@@ -318,10 +319,11 @@ void suspend_curses() {
             ansiquit();
         }
         wrefresh();
-        terminal_mode = false;
-        if (pcbios()) {
-            desktop_suspend();  // the desktop (a terminal) goes back to how it was
+        if (pcbios() && !desktop_handed_over) {
+            desktop_suspend();  // the desktop hands the screen over to the program
+            desktop_handed_over = true;
         }
+        terminal_mode = false;
     }
     tty_restore();
 }
@@ -330,8 +332,9 @@ void resume_curses(bool quietly) {
     stored_at_move = -1;
     if (!terminal_mode) {
         terminal_mode = true;
-        if (pcbios()) {
-            desktop_resume();  // the desktop is taken back and repainted
+        if (desktop_handed_over) {
+            desktop_resume();  // the desktop takes the screen back and repaints every window
+            desktop_handed_over = false;
         }
         if (!batchmode && !pcbios() && tty_is_terminal(0)) {
             tty_raw_on(0);
@@ -694,6 +697,7 @@ void curses_reset() {
     tty_on_fatal_signal(nullptr);
     terminal_mode = false;
     full_screen = false;
+    desktop_handed_over = false;
     capture = nullptr;
     stdscr = kbuf;
     clear_capabilities();
