@@ -223,7 +223,10 @@ void reinsert(Input &in, bool last_typed) {
     if (last_typed) {
         cutname('.');
     }
-    LINEPOS end = paste(cursor, false, true);
+    // Without a buffer name ^P takes the clipboard (a paste into the window arrives as ^P): its
+    // text goes in at the cursor as it stands, not as whole lines above the line being typed.
+    LINEPOS end =
+        last_typed || cut_selected != 0 ? paste(cursor, false, true) : paste_clipboard_here(cursor);
     if (end == 0) {
         beep();
         return;
