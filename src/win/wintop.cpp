@@ -77,6 +77,7 @@ void resize_children(LPARAM size) {
 
 LRESULT on_create(HWND window) {
     top_hWnd = window;
+    last_client_size = {0, 0};  // a new frame: its first size always sizes the grid
     bar_margin = status_bar_height();
     load_logfont();
     measure_cell(window);
