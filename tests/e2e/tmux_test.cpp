@@ -25,6 +25,8 @@
 //   ended             until quill has ended; then the terminal must be as before it started: the
 //                     stty settings the same, the normal screen, no mouse reports
 //   saved TEXT        a file the fatal path saved (under $XDG_STATE_HOME/quill) holds TEXT
+//   title TEXT        the pane's title (set by the program) is TEXT
+//   colours NAME      as screen, with the colours kept (capture-pane -e)
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -150,9 +152,13 @@ public:
         return run(start);
     }
 
-    std::string capture() {
+    std::string capture(bool colours = false) {
         std::string out;
-        run({"capture-pane", "-p"}, &out);
+        if (colours) {
+            run({"capture-pane", "-p", "-e"}, &out);
+        } else {
+            run({"capture-pane", "-p"}, &out);
+        }
         return out;
     }
 
@@ -301,17 +307,23 @@ TEST_P(TmuxCases, Run) {
             })) << "the pane never showed \""
                 << rest << "\"; it shows:\n"
                 << session.capture();
-        } else if (verb == "screen" && std::getenv("QUILL_TMUX_RECORD") != nullptr) {
+        } else if ((verb == "screen" || verb == "colours") &&
+                   std::getenv("QUILL_TMUX_RECORD") != nullptr) {
             // Writing a new case: the screen is recorded once the pane has settled, for review.
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            write_file((c.folder / rest).string(), trimmed(session.capture()));
-        } else if (verb == "screen") {
+            write_file((c.folder / rest).string(), trimmed(session.capture(verb == "colours")));
+        } else if (verb == "screen" || verb == "colours") {
+            bool colours = verb == "colours";
             std::string expected = trimmed(read_file((c.folder / rest).string()));
-            bool same = within_seconds([&] { return trimmed(session.capture()) == expected; });
+            bool same =
+                within_seconds([&] { return trimmed(session.capture(colours)) == expected; });
             if (!same) {
                 ADD_FAILURE() << "screen " << rest << " differs:\n"
-                              << line_diff(expected, trimmed(session.capture()));
+                              << line_diff(expected, trimmed(session.capture(colours)));
             }
+        } else if (verb == "title") {
+            EXPECT_TRUE(within_seconds([&] { return session.format("#{pane_title}") == rest; }))
+                << "the title is \"" << session.format("#{pane_title}") << "\"";
         } else if (verb == "resize") {
             int w = 0, h = 0;
             std::sscanf(rest.c_str(), "%dx%d", &w, &h);
