@@ -169,6 +169,8 @@ void cut_out(int i, BLK *block, char *p, char *q, char *end) {
     blkdirty(block, lines);
 }
 
+void merge_blocks(std::int32_t first, std::int32_t last);
+
 // The block work of del.
 void delete_text(LINEPOS from, LINEPOS to) {
     std::int32_t first = pos_line(from), last = pos_line(to);
@@ -183,7 +185,9 @@ void delete_text(LINEPOS from, LINEPOS to) {
     if (last <= lnum[i]) {
         char *q = at_column(skip_lines(start, end, last - first), end, pos_col(to));
         cut_out(i, block, p, std::max(p, q), end);
-        if (pos_col(from) == 0 && block->c[0] != '\0' && first <= lnum[i]) {
+        if (block->c[0] != '\0' && text_length(block) < BLKSIZE / 2) {
+            merge_blocks(first, first);  // a block left less than half full joins a neighbour
+        } else if (pos_col(from) == 0 && block->c[0] != '\0' && first <= lnum[i]) {
             fetchline_hint(i, first, p);  // a command going through the lines reads on here
         }
         return;
