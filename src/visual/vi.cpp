@@ -508,7 +508,14 @@ void cycle(Loop &loop) {
     }
     bool completes = loop.op != 0 && ((loop.entry->flags & MOVE) || V_from != 0) && loop.count == 0;
     if (completes) {
-        loop.end = adjmove(cursor, loop.end, loop.entry->flags | force_flags);
+        std::uint16_t flags = loop.entry->flags | force_flags;
+        // } and ) in the last paragraph or sentence go to the end of the text: the range takes
+        // the last character with it.
+        if ((loop.key == '}' || loop.key == ')') && loop.end != 0 &&
+            pos_col(loop.end) == END_COLUMN) {
+            flags |= PAST_END;
+        }
+        loop.end = adjmove(cursor, loop.end, flags);
         apply_operator(loop);
         return;
     }
