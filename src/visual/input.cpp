@@ -29,7 +29,6 @@ LINEPOS input_end = 0;
 
 namespace {
 
-constexpr int WORK_MARK = 27;          // carries the cursor through an indentation change
 constexpr int LINE_MAX_TEXT = 2046;    // characters a line holds (its newline fills the block)
 constexpr int SHOW_MATCH_TENTHS = 10;  // how long the cursor rests on a matching bracket
 
@@ -240,12 +239,17 @@ void reinsert(Input &in, bool last_typed) {
 // ^D and ^T: the line one shiftwidth left or right, the cursor with its text.
 void shift_line(Input &in, int key) {
     delete_pending(in);
-    mark[WORK_MARK] = cursor;
     LINEPOS line = make_pos(pos_line(cursor), 0);
+    // The shift rewrites the whole line, so the cursor is carried by hand: after the
+    // indentation it keeps its text, inside it it goes to the first non-blank.
+    int column = pos_col(cursor);
+    int old_front = pos_col(m_front(line, 1));
+    int old_length = length_of(pos_line(line));
     char no_argument[1] = {'\0'};
     cmd_shift(line, line, key == CTRL_D ? CMD_SHIFTL : CMD_SHIFTR, 1, no_argument);
-    cursor = mark[WORK_MARK] != 0 ? mark[WORK_MARK] : m_front(line, 1);
-    mark[WORK_MARK] = 0;
+    cursor = column >= old_front
+                 ? make_pos(pos_line(line), column + length_of(pos_line(line)) - old_length)
+                 : m_front(line, 1);
     in.to = cursor;
 }
 
