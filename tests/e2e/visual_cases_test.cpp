@@ -39,8 +39,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
-#include "support/test_terminal.h"
 #include "support/fixture.h"
+#include "support/test_terminal.h"
 
 namespace quill::test {
 namespace {
@@ -205,7 +205,7 @@ void accept_results(const fs::path &folder, const TestTerminal &terminal) {
     }
 }
 
-constexpr int SETTLE_MS = 150;  // no output for this long: the screen is still
+constexpr int SETTLE_MS = 300;  // no output for this long: the screen is still
 
 class VisualCases : public ::testing::TestWithParam<VisualCase> {};
 
@@ -223,7 +223,8 @@ TEST_P(VisualCases, Run) {
 
     int rows = 24, columns = 80;
     if (fs::exists(c.folder / "size")) {
-        std::istringstream(read_file(c.folder / "size")) >> rows >> columns;
+        std::istringstream size(read_file(c.folder / "size"));
+        ASSERT_TRUE(size >> rows >> columns) << c.folder << ": size holds \"rows columns\"";
     }
     std::vector<std::string> args = {"file"};
     if (fs::exists(c.folder / "args")) {
