@@ -787,6 +787,10 @@ void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
     }
     free_win_regcomp(s.re);
     std::free(expanded);
+    if (s.begun && blk_refused()) {
+        rptlines = 0;
+        return;  // the store undid it and said so: nothing was substituted
+    }
     if (s.too_long) {
         msg("Line too long after substitution; left unchanged");
     }

@@ -19,6 +19,7 @@
 #include "visual/cut.h"
 #include "visual/digraph.h"
 #include "win/winbar.h"
+#include "win/wintop.h"
 
 namespace quill {
 
@@ -731,7 +732,13 @@ void flushmsg() {
     }
     clrtoeol();
     is_pending = false;
-    if (accumulating) {
+    if (accumulating && o_pcbios[0]) {
+        // Several messages of one command: shown together in one box, one per line.
+        accumulator += pending;
+        win_show_messages(accumulator.c_str());
+        accumulator.clear();
+        accumulating = false;
+    } else if (accumulating) {
         // Several messages of one command: shown together, one per line.
         accumulator += pending;
         size_t start = 0;

@@ -152,7 +152,7 @@ void line_break(Input &in) {
         }
         int rest = length_of(line) - pos_col(cursor);
         if (rest + static_cast<int>(indent.size()) > LINE_MAX_TEXT) {
-            text = "\n";  // the indentation would not fit the new line
+            text.resize(1);  // only the newline: the indentation would not fit the new line
         }
     }
     if (has_pending(in)) {

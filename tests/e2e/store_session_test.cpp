@@ -162,6 +162,7 @@ TEST_F(StoreSession, AGrowthThatCannotFitIsUndoneAndTheEditorGoesOn) {
     BatchResult result =
         run(text, "%s/$/ and thirty more characters here/\n1s/^/first /\nw\nq\n", &after);
     EXPECT_NE(result.out.find(FULL), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("substitutions on"), std::string::npos) << "no success reported";
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_TRUE(after == "first " + text);
     EXPECT_FALSE(temp_files_left());

@@ -225,6 +225,14 @@ TEST_F(HeadlessDumpTest, RowsColoursAndTheCursorBlock) {
     EXPECT_EQ(row, 1);
 }
 
+TEST_F(HeadlessDumpTest, TheTitleStaysOnItsLine) {
+    use_desktop(4, 1);
+    desktop->set_title("a \"b\"\\\nc caf\xc3\xa9 \xe9");  // UTF-8, then a byte of the code page
+    EXPECT_EQ(
+        desktop->dump(false),
+        "--- screen 4x1, no cursor, title \"a \\\"b\\\"\\\\\\x0ac caf\xc3\xa9 \xc3\xa9\"\n\n");
+}
+
 TEST_F(HeadlessDumpTest, DumpsWaitUntilTheProgramIsIdle) {
     std::vector<std::string> dumps;
     desktop->set_dump_writer([&dumps](const std::string &d) { dumps.push_back(d); });

@@ -478,6 +478,20 @@ TEST_F(WindowsTest, ADesktopResizeGivesFreeFramesTheWholeDesktop) {
     EXPECT_EQ(r.right, 5);  // other windows keep their place
 }
 
+TEST_F(WindowsTest, AbsurdSizesAreBounded) {
+    HWND w = make("", WS_VISIBLE, 2147483000, -5, 2147483000, 2147483000);
+    ASSERT_NE(w, nullptr);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_LE(r.top, r.bottom);
+    SetWindowPos(w, nullptr, -2147483000, -2147483000, 2147483647, -7, SWP_NOZORDER);
+    GetWindowRect(w, &r);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_EQ(r.top, r.bottom);  // a negative height is none
+    drain();                     // nothing to paint on the desktop, nothing breaks
+}
+
 TEST_F(WindowsTest, CharacterDesktopMetrics) {
     EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 1);
     EXPECT_EQ(GetSystemMetrics(SM_CYMENU), 1);
