@@ -834,10 +834,12 @@ void take_mouse(const BackendEvent &e) {
     if (e.kind != BackendEvent::Kind::MouseMove)
         s.buttons[button - 1] = down;
     if (s.tracking.window != 0) {
-        if (e.kind == BackendEvent::Kind::MouseMove)
+        if (e.kind == BackendEvent::Kind::MouseMove) {
             scroll_drag(e.y);
-        else if (!down && button == 1)
+        } else if (!down && button == 1) {
+            scroll_drag(e.y);  // the thumb is let go where the button comes up
             scroll_release();
+        }
         return;
     }
     Window *target = find(s.capture);
