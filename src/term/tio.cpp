@@ -416,6 +416,17 @@ int getabkey(int context, const char *text, int length) {
     return static_cast<signed char>(keybuf[read_index++]);
 }
 
+bool tio_wait_for_key(int tenths) {
+    if (read_index < end_index) {
+        return true;
+    }
+    read_index = user_mark = end_index = 0;
+    wrefresh();
+    int got = ttyread(keybuf, TYPEAHEAD, tenths);
+    end_index = std::max(got, 0);
+    return got > 0;
+}
+
 void execmap(int rawlen, const char *cooked, bool as_visual) {
     if (cooked != nullptr) {
         expand(rawlen, cooked, as_visual);

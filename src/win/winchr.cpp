@@ -8,6 +8,7 @@
 #include "win/winchque.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
+#include "win/wpaste.h"
 #include "win/wqlset.h"
 
 namespace quill {
@@ -237,6 +238,9 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_KEYDOWN:
         on_keydown(wparam);
+        return 0;
+    case WM_PASTE:
+        win_paste_clipboard();
         return 0;
     case WM_VSCROLL:
         on_vscroll(wparam, lparam);

@@ -192,6 +192,7 @@ LRESULT TOPWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_KEYDOWN:
     case WM_CHAR:
+    case WM_PASTE:
         return SendMessage(ghWnd, message, wparam, lparam);
     case WM_COMMAND:
         on_command(wparam);
