@@ -262,7 +262,11 @@ void run_in_foreground(const char *command, const char *argument) {
     suspend_curses();
     run_program(command, argument);
     bool in_ex = mode == MODE_EX || batchmode;
-    bool another_command = !in_ex && wait_for_return();
+    // The editor's windows cover the output as soon as they come back, in ex mode too.
+    bool another_command = false;
+    if (!in_ex || (o_pcbios[0] && !batchmode)) {
+        another_command = wait_for_return() && !in_ex;
+    }
     resume_curses(in_ex);
     if (another_command) {
         execmap(0, ":", false);  // read as typed once the screen is back

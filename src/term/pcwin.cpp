@@ -608,6 +608,22 @@ void win_set_char_size(int columns, int rows) {
     rebuild(columns, rows);
     getsize(true);
     win_char_resize();
+    // A frame that cannot grow (one that fills the desktop) holds only so much: a bigger grid
+    // would put its bottom row, where the editor reads its lines, out of sight.
+    RECT client;
+    if (top_hWnd == nullptr || !GetClientRect(top_hWnd, &client) || char_space <= 0 ||
+        line_space <= 0) {
+        return;
+    }
+    int fit_columns = (client.right - GetSystemMetrics(SM_CXVSCROLL)) / char_space;
+    int fit_rows = (client.bottom - bar_margin) / line_space;
+    if ((grid_cols > fit_columns && fit_columns >= MIN_COLUMNS) ||
+        (grid_rows > fit_rows && fit_rows >= MIN_ROWS)) {
+        rebuild(std::min<int>(grid_cols, std::max(fit_columns, MIN_COLUMNS)),
+                std::min<int>(grid_rows, std::max(fit_rows, MIN_ROWS)));
+        getsize(true);
+        win_char_resize();
+    }
 }
 
 void win_set_size(int client_width, int client_height) {
