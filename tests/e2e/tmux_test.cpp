@@ -24,6 +24,7 @@
 //   signal NAME       the signal (TERM, HUP) sent to quill
 //   ended             until quill has ended; then the terminal must be as before it started: the
 //                     stty settings the same, the normal screen, no mouse reports
+//   saved TEXT        a file the fatal path saved (under $XDG_STATE_HOME/quill) holds TEXT
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -331,6 +332,16 @@ TEST_P(TmuxCases, Run) {
                       "000")
                 << "mouse reports still on";
             EXPECT_EQ(session.format("#{cursor_flag}"), "1") << "the cursor is still hidden";
+        } else if (verb == "saved") {
+            bool found = false;
+            if (fs::exists(work.file("state/quill"))) {
+                for (const fs::directory_entry &saved :
+                     fs::directory_iterator(work.file("state/quill"))) {
+                    found =
+                        found || read_file(saved.path().string()).find(rest) != std::string::npos;
+                }
+            }
+            EXPECT_TRUE(found) << "no saved file holds \"" << rest << "\"";
         } else {
             FAIL() << "unknown step";
         }
