@@ -1,6 +1,7 @@
 #include "term/pcwin.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -30,6 +31,7 @@
 #include "win/winchr.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
+#include "win/wmenus.h"
 #include "win/wqlset.h"
 
 namespace quill {
@@ -186,8 +188,12 @@ void rebuild(int columns, int rows) {
     old.cursor_column = cur_col;
     grid_cols = static_cast<std::int16_t>(columns);
     grid_rows = static_cast<std::int16_t>(rows);
-    // Ex mode writes lines: they stay in view. Visual mode redraws its whole screen anyway.
+    // Ex mode writes lines: they stay in view. Visual mode redraws its whole screen at the next
+    // key read.
     build_image(mode == MODE_EX ? &old : nullptr);
+    if (mode != MODE_EX) {
+        redraw(0, false);
+    }
 }
 
 // The colour element of an attribute code.
@@ -674,6 +680,7 @@ void win_flush() {
     ReleaseDC(ghWnd, hdc);
     delete_display_font(font);
     update_bars();
+    win_reset_menus();
 }
 
 void win_refresh(HDC hdc) {
