@@ -100,10 +100,18 @@ public:
         write_file(folder_ + "/tmux.conf",
                    "set -g default-terminal tmux-256color\nset -g status off\n"
                    "set -g escape-time 0\nset -g remain-on-exit on\n");
-        std::string command = "cd " + shell_quoted(folder_) + " && stty -g > stty.before && " +
-                              shell_quoted(quill_binary());
+        // The case's settings go in through the shell, so that TERM too can be set (tmux sets
+        // its own in the pane's environment).
+        std::string exports;
+        for (const std::string &setting : env) {
+            std::size_t equals = setting.find('=');
+            exports += "export " + setting.substr(0, equals) + "=" +
+                       shell_quoted(setting.substr(equals + 1)) + "; ";
+        }
+        std::string command = exports + "cd " + shell_quoted(folder_) +
+                              " && stty -g > stty.before && " + shell_quoted(quill_binary());
         for (const std::string &arg : args) {
-            command += " " + shell_quoted(arg);
+            command.append(1, ' ').append(shell_quoted(arg));
         }
         // stty.after appears whole (renamed into place): the test reads it as soon as it exists.
         command +=
@@ -118,7 +126,6 @@ public:
                                              "DISPLAY=",
                                              "WAYLAND_DISPLAY=",
                                              "COLORTERM="};
-        settings.insert(settings.end(), env.begin(), env.end());
         for (const std::string &setting : settings) {
             start.push_back("-e");
             start.push_back(setting);
@@ -256,6 +263,10 @@ TEST_P(TmuxCases, Run) {
             std::vector<std::string> send = {"send-keys"};
             send.insert(send.end(), words.begin(), words.end());
             ASSERT_TRUE(session.run(send));
+            if (std::find(words.begin(), words.end(), "Escape") != words.end()) {
+                // As a person types: a letter at once after Escape would be Alt+letter.
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
         } else if (verb == "bytes" || verb == "click" || verb == "wheel") {
             std::string bytes;
             if (verb == "click") {
