@@ -33,6 +33,7 @@
 #include "visual/move5.h"
 #include "visual/vcmd.h"
 #include "visual/vi.h"
+#include "win/wmenus.h"
 #include "win/wqlset.h"
 #include "win/wsearch.h"
 
@@ -56,6 +57,7 @@ void reset_editor() {
     tmp_reset();
     lregexp_reset();
     wsearch_reset();
+    wmenus_reset();
     digraph_reset();
     load_builtin_digraphs();
     windows_reset();
