@@ -135,7 +135,7 @@ void mark_dirty(BLKBUF *b, int newlines) {
     std::int32_t d = newlines - (lnum[k] - lnum[k - 1]);
     if (d != 0) {
         nlines += d;
-        for (int j = k; j < MAXBLKS && lnum[j] != LNUM_END; j++) {
+        for (int j = k, last = blk_last(); j <= last; j++) {
             lnum[j] += d;
         }
     }

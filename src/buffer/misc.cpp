@@ -43,10 +43,11 @@ char *fetchline(std::int32_t line) {
     } else if (changes == last_changes && line == last_line - 1 && line >= last_block_first &&
                last_line != 0) {
         // Reading backwards: the line before the last one, in the same block.
-        text = last_text - 1;
-        while (text > last_block_start && text[-1] != '\n') {
-            text--;
-        }
+        const void *newline =
+            last_text - 1 > last_block_start
+                ? memrchr(last_block_start, '\n', last_text - 1 - last_block_start)
+                : nullptr;
+        text = newline ? static_cast<const char *>(newline) + 1 : last_block_start;
         end = next_end;
     } else {
         int i = blk_holding(line);
@@ -60,10 +61,8 @@ char *fetchline(std::int32_t line) {
             text = after_line(text, end);
         }
     }
-    const char *stop = text;
-    while (stop < end && *stop != '\n' && *stop != '\0') {
-        stop++;
-    }
+    const char *newline = static_cast<const char *>(std::memchr(text, '\n', end - text));
+    const char *stop = text + strnlen(text, (newline ? newline : end) - text);
     std::size_t length = static_cast<std::size_t>(stop - text);
     length = length < BLKSIZE - 1 ? length : BLKSIZE - 1;
     std::memcpy(linebuf, text, length);
@@ -92,6 +91,36 @@ void pfetch(std::int32_t line) {
     plen = static_cast<int>(std::strlen(ptext));
     pfetch_changes = changes;
     pfetch_valid = true;
+}
+
+void fetchline_hint(int block, std::int32_t line, const char *text) {
+    const BLK *cached = blk_cached(block);
+    if (cached == nullptr || line > lnum[block]) {
+        next_line = 0;
+        return;
+    }
+    next_line = line;
+    next_changes = changes;
+    next_text = text;
+    next_end = cached->c + BLKSIZE;
+    block_last = lnum[block];
+    last_block_start = cached->c;
+    last_block_first = lnum[block - 1] + 1;
+}
+
+const char *fetchline_known(const BLK *block, std::int32_t line, std::int32_t seen) {
+    if (seen != changes && seen != last_changes && seen != next_changes) {
+        return nullptr;
+    }
+    if (line == last_line && seen == last_changes && last_line != 0 &&
+        last_block_start == block->c) {
+        return last_text;
+    }
+    if (line == next_line && seen == next_changes && next_line != 0 &&
+        next_end == block->c + BLKSIZE) {
+        return next_text;
+    }
+    return nullptr;
 }
 
 void fetchline_reset() {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "buffer/blk.h"
+
 namespace quill {
 
 extern char *ptext;         // text of the line last fetched by pfetch
@@ -14,5 +16,11 @@ void pfetch(std::int32_t line);
 
 // Forgets the remembered position of fetchline and the line of pfetch (the cache was emptied).
 void fetchline_reset();
+// Pre: text points into the cached buffer of logical block `block`, at the start of line `line`
+// (a line of that block), as it is now. Lets the next fetchline of that line start there.
+void fetchline_hint(int block, std::int32_t line, const char *text);
+// Where line starts in the cached buffer block, when fetchline learnt it while changes had the
+// value seen; null otherwise. Pre: the text has not changed since changes had that value.
+const char *fetchline_known(const BLK *block, std::int32_t line, std::int32_t seen);
 
 }  // namespace quill

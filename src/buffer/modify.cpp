@@ -45,6 +45,16 @@ char *skip_lines(char *text, char *end, std::int32_t count) {
     return text;
 }
 
+std::int32_t unchanged_since;  // changes when the edit under way began (before its notes)
+
+// The start of line in logical block i (the cached buffer block, whose text ends at end).
+char *line_in_block(BLK *block, int i, std::int32_t line, char *end) {
+    if (const char *known = fetchline_known(block, line, unchanged_since)) {
+        return const_cast<char *>(known);
+    }
+    return skip_lines(block->c, end, line - (lnum[i - 1] + 1));
+}
+
 // The byte at column col of the line at text; a column past the line's end gives its newline.
 char *at_column(char *text, char *end, int col) {
     char *newline = static_cast<char *>(std::memchr(text, '\n', end - text));
@@ -115,7 +125,8 @@ void insert_text(LINEPOS at, const char *text) {
     if (old_length + length <= static_cast<std::size_t>(MAXTEXT)) {
         // It fits: the text goes in where it stands.
         char *end = block->c + old_length;
-        char *point = at_column(skip_lines(block->c, end, lines_before), end, pos_col(at));
+        char *point = at_column(line_in_block(block, i, lnum[i - 1] + 1 + lines_before, end), end,
+                                pos_col(at));
         std::memmove(point + length, point, static_cast<std::size_t>(end - point));
         std::memcpy(point, text, length);
         w.length = old_length + static_cast<int>(length);
@@ -167,11 +178,14 @@ void delete_text(LINEPOS from, LINEPOS to) {
     }
     BLK *block = blkget(i);
     char *end = block->c + text_length(block);
-    char *start = skip_lines(block->c, end, first - (lnum[i - 1] + 1));
+    char *start = line_in_block(block, i, first, end);
     char *p = at_column(start, end, pos_col(from));
     if (last <= lnum[i]) {
         char *q = at_column(skip_lines(start, end, last - first), end, pos_col(to));
         cut_out(i, block, p, std::max(p, q), end);
+        if (pos_col(from) == 0 && block->c[0] != '\0' && first <= lnum[i]) {
+            fetchline_hint(i, first, p);  // a command going through the lines reads on here
+        }
         return;
     }
     // The range leaves this block: cut its lines from the first on, keeping the head of the
@@ -329,7 +343,7 @@ int offset_in_block(const BLK *block, int i, LINEPOS pos) {
     }
     char *base = const_cast<char *>(block->c);
     char *end = base + text_length(block);
-    char *start = skip_lines(base, end, line - (lnum[i - 1] + 1));
+    char *start = line_in_block(const_cast<BLK *>(block), i, line, end);
     char *newline = static_cast<char *>(std::memchr(start, '\n', end - start));
     if (newline == nullptr || pos_col(pos) > newline - start) {
         return -1;
@@ -345,6 +359,7 @@ bool replace_in_block(LINEPOS from, LINEPOS to, const char *text) {
     if (i == 0 || from >= to || pos_line(to) > lnum[i]) {
         return false;
     }
+    unchanged_since = changes;
     BLK *block = blkget(i);
     int p = offset_in_block(block, i, from);
     int q = offset_in_block(block, i, to);
@@ -381,6 +396,7 @@ void del(LINEPOS from, LINEPOS to) {
     if (from >= to || !blk_make_room(2)) {
         return;
     }
+    unchanged_since = changes;
     note_deletion(from, to);
     delete_text(from, to);
     end_deletion();
@@ -391,6 +407,7 @@ void add(LINEPOS at, const char *text) {
     if (length == 0 || !blk_make_room(blocks_needed(text, length))) {
         return;
     }
+    unchanged_since = changes;
     note_insertion(at, text, length);
     insert_text(at, text);
 }
@@ -398,13 +415,15 @@ void add(LINEPOS at, const char *text) {
 void change_lines(std::int32_t first, std::int32_t last, const char *text) {
     char with_newline[BLKSIZE + 1];
     with_newline[0] = '\n';
-    std::snprintf(with_newline + 1, sizeof with_newline - 1, "%s", text);
-    std::size_t length = std::strlen(with_newline);
+    std::size_t length = 1 + strnlen(text, sizeof with_newline - 2);
+    std::memcpy(with_newline + 1, text, length - 1);
+    with_newline[length] = '\0';
     int i = block_holding(first);
     if (i != 0 && first <= last && last <= lnum[i] && blk_make_room(0)) {
+        unchanged_since = changes;
         BLK *block = blkget(i);
         char *end = block->c + text_length(block);
-        char *p = skip_lines(block->c, end, first - (lnum[i - 1] + 1));
+        char *p = line_in_block(block, i, first, end);
         char *last_start = skip_lines(p, end, last - first);
         char *q = skip_lines(last_start, end, 1);
         int old_length = static_cast<int>(end - block->c);
@@ -429,6 +448,9 @@ void change_lines(std::int32_t first, std::int32_t last, const char *text) {
             end_deletion();
             if (new_length < BLKSIZE / 2) {
                 merge_blocks(first, first);
+            } else {
+                // A command going through the lines reads the next one from here.
+                fetchline_hint(i, first + count_of(with_newline, length, '\n'), at + length);
             }
             return;
         }
@@ -443,8 +465,8 @@ void change(LINEPOS from, LINEPOS to, const char *text) {
         if (i != 0) {
             BLK *block = blkget(i);
             char *end = block->c + text_length(block);
-            char *start = skip_lines(block->c, end, pos_line(from) - (lnum[i - 1] + 1));
-            char *p = at_column(start, end, pos_col(from));
+            unchanged_since = changes;
+            char *p = at_column(line_in_block(block, i, pos_line(from), end), end, pos_col(from));
             if (p < end && *p == text[0]) {
                 return;
             }

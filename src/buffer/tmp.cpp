@@ -152,16 +152,64 @@ int newlines_in(const char *text, int length) {
     return count;
 }
 
-// Puts whole lines into the blocks of the temp file, filling each up to a target.
-struct Packer {
-    int target;      // bytes a block is filled to at most
-    int i = 1;       // logical block being filled
-    BLK *block;      // its buffer
-    int used = 0;    // bytes in it
-    int lines = 0;   // lines in it
-    long bytes = 0;  // bytes of every line put
+// Copies bytes that load_byte would give back unchanged straight from the reader's buffer, up
+// to room of them; stops before any byte it must look at (and at the end of the buffer).
+int take_plain(Reader &in, char *to, int room) {
+    const unsigned char *from = in.buf + in.pos;
+    int limit = std::min(room, in.length - in.pos);
+    bool beautify = o_beautify[0];
+    int n = 0;
+    while (n < limit) {
+        // Eight bytes at a time while none of them is a control character.
+        for (std::uint64_t word; n + 8 <= limit; n += 8) {
+            std::memcpy(&word, from + n, 8);
+            if (((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+        }
+        for (int stop = std::min(limit, n + 8); n < stop; n++) {
+            unsigned char c = from[n];
+            if (c < ' ' && (c == '\0' || c == '\r' || c == CTRL_Z ||
+                            (beautify && c != '\t' && c != '\n' && c != '\f'))) {
+                std::memcpy(to, from, n);
+                in.pos += n;
+                return n;
+            }
+        }
+    }
+    std::memcpy(to, from, n);
+    in.pos += n;
+    return n;
+}
 
-    explicit Packer(int fill) : target(fill), block(blkget(1)) {}
+constexpr int RUN_BLOCKS = IO_CHUNK / BLKSIZE;  // blocks read or written at a time
+BLK run_blocks[RUN_BLOCKS];                     // blocks on their way to or from the file
+
+// Writes n blocks of buf to the physical blocks named, one write for each run of neighbours.
+void write_blocks(const BLK *buf, const std::int32_t *positions, int n) {
+    for (int k = 0, run; k < n; k += run) {
+        for (run = 1; k + run < n && positions[k + run] == positions[k] + run * BLKSIZE; run++) {
+        }
+        std::size_t size = static_cast<std::size_t>(run) * BLKSIZE;
+        if (positions[k] < 0 ||
+            pwrite(tmpfd, buf[k].c, size, positions[k]) != static_cast<ssize_t>(size)) {
+            msg("Trouble writing to tmp file");
+            deathtrap(0);
+        }
+    }
+}
+
+// Puts whole lines into the blocks of the temp file, filling each up to a target; the blocks
+// go to the file a run at a time, past the cache.
+struct Packer {
+    int target;       // bytes a block is filled to at most
+    int i = 1;        // logical block being filled
+    int pending = 0;  // finished blocks in run_blocks not yet written (before block i)
+    int used = 0;     // bytes in block i
+    int lines = 0;    // lines in block i
+    long bytes = 0;   // bytes of every line put
+
+    explicit Packer(int fill) : target(fill) {}
 
     // Puts one line with its newline; false when the block table has no room for it.
     bool line(const char *text, int length) {
@@ -170,20 +218,35 @@ struct Packer {
                 return false;
             }
             finish();
-            block = blkget(++i);
+            i++;
             used = lines = 0;
         }
-        std::memcpy(block->c + used, text, length);
+        std::memcpy(run_blocks[pending].c + used, text, length);
         used += length;
         lines++;
         bytes += length;
         return true;
     }
+    // Block i is complete.
     void finish() {
-        std::memset(block->c + used, 0, BLKSIZE - used);
+        std::memset(run_blocks[pending].c + used, 0, BLKSIZE - used);
         lnum[i] = lnum[i - 1] + lines;
         nlines = lnum[i];
-        blkdirty(block, lines);
+        if (++pending == RUN_BLOCKS) {
+            flush();
+        }
+    }
+    // Writes the finished blocks, the last of which is block i.
+    void flush() {
+        std::int32_t positions[RUN_BLOCKS];
+        for (int k = 0; k < pending; k++) {
+            positions[k] = allocate();
+        }
+        write_blocks(run_blocks, positions, pending);
+        for (int k = 0; k < pending; k++) {
+            hdr.n[i - pending + 1 + k] = static_cast<std::uint16_t>(positions[k] / BLKSIZE);
+        }
+        pending = 0;
     }
 };
 
@@ -215,7 +278,12 @@ long load_file(int fd, const char *name) {
     char window[BLKSIZE];  // the file's next bytes, from the start of a line
     int length = 0;
     for (;;) {
-        for (int c; !in.error && length < MAXTEXT && (c = load_byte(in, dos)) != EOF;) {
+        while (!in.error && length < MAXTEXT) {
+            length += take_plain(in, window + length, MAXTEXT - length);
+            int c = length < MAXTEXT ? load_byte(in, dos) : EOF;
+            if (c == EOF) {
+                break;
+            }
             window[length++] = static_cast<char>(c);
         }
         if (in.error) {
@@ -250,6 +318,9 @@ long load_file(int fd, const char *name) {
     long bytes = packer.bytes;
     if (packer.used > 0) {
         packer.finish();
+    }
+    if (packer.pending > 0) {
+        packer.flush();
     }
     if (nlines == 0) {
         BLK *block = blkget(1);
@@ -362,27 +433,37 @@ void start_new_buffer() {
 
 SaveWriter save_writer = write_all;  // what saves write through
 
-// Writes the text (and the Ctrl-Z of the option controlz); false on a short write.
+// Writes the text (and the Ctrl-Z of the option controlz); false on a short write. The blocks
+// are read from the temp file a run at a time, past the cache.
 bool write_text(int fd, long *bytes) {
     bool dos = viflags & FILE_DOSTEXT;
     *bytes = 0;
+    blksync();        // every block's text is in the file
     std::string out;  // the text gathered for one large write
     out.reserve(IO_CHUNK + 2 * BLKSIZE);
-    for (int i = 1; i < MAXBLKS; i++) {
-        const BLK *block = blkget(i);
-        if (block->c[0] == '\0') {
-            break;
+    bool ended = false;
+    for (int i = 1, last = blk_last(), n; i <= last && !ended && hdr.n[i] != 0; i += n) {
+        for (n = 1; n < RUN_BLOCKS && i + n <= last && hdr.n[i + n] == hdr.n[i] + n; n++) {
         }
-        int length = static_cast<int>(strnlen(block->c, BLKSIZE));
-        *bytes += length;
-        if (!dos) {
-            out.append(block->c, static_cast<std::size_t>(length));
+        ssize_t size = static_cast<ssize_t>(n) * BLKSIZE;
+        if (pread(tmpfd, run_blocks, size, static_cast<off_t>(hdr.n[i]) * BLKSIZE) != size) {
+            msg("Error reading back from tmp file!");
+            return false;
         }
-        for (int j = 0; dos && j < length; j++) {
-            if (block->c[j] == '\n') {
-                out += '\r';
+        for (int k = 0; k < n && !ended; k++) {
+            const char *text = run_blocks[k].c;
+            int length = static_cast<int>(strnlen(text, BLKSIZE));
+            ended = length == 0;
+            *bytes += length;
+            if (!dos) {
+                out.append(text, static_cast<std::size_t>(length));
             }
-            out += block->c[j];
+            for (int j = 0; dos && j < length; j++) {
+                if (text[j] == '\n') {
+                    out += '\r';
+                }
+                out += text[j];
+            }
         }
         if (out.size() >= IO_CHUNK) {
             if (!save_writer(fd, out.data(), out.size())) {

@@ -483,6 +483,17 @@ int open_regular(const char *name) {
     return fd;
 }
 
+// Whether the whole file fits in the buffer beside its text; the file is read through once and
+// rewound.
+bool room_for_file(int fd) {
+    BlockCounter needed;
+    char in[READ_PIECE];
+    for (ssize_t got; (got = read(fd, in, sizeof in)) > 0;) {
+        needed.feed(in, static_cast<std::size_t>(got));
+    }
+    return lseek(fd, 0, SEEK_SET) == 0 && blkroom(needed.blocks());
+}
+
 }  // namespace
 
 void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
@@ -492,6 +503,11 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
     }
     int fd = open_regular(extra);
     if (fd < 0) {
+        return;
+    }
+    if (!room_for_file(fd)) {
+        close(fd);
+        blk_too_big();
         return;
     }
     char name[BLKSIZE];  // the argument lives in tmpblk, where the pieces are built
@@ -771,6 +787,10 @@ void cmd_substitute(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
     }
     free_win_regcomp(s.re);
     std::free(expanded);
+    if (s.begun && blk_refused()) {
+        rptlines = 0;
+        return;  // the store undid it and said so: nothing was substituted
+    }
     if (s.too_long) {
         msg("Line too long after substitution; left unchanged");
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/headless.h"
+#include "platform/term_backend.h"
 
 namespace quill {
 
@@ -12,7 +13,7 @@ bool desktop_available(DesktopKind kind) {
     case DesktopKind::Headless:
         return true;
     case DesktopKind::Best:
-        return false;  // no backend for a real screen yet
+        return term_backend_available();
     }
     return false;
 }
@@ -24,8 +25,13 @@ bool desktop_connect(DesktopKind kind) {
     case DesktopKind::Headless:
         desktop_install(std::make_unique<HeadlessBackend>());
         return true;
-    case DesktopKind::Best:
-        return false;
+    case DesktopKind::Best: {
+        std::unique_ptr<DesktopBackend> terminal = make_term_backend();
+        if (terminal == nullptr)
+            return false;
+        desktop_install(std::move(terminal));
+        return true;
+    }
     }
     return false;
 }

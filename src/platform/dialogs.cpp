@@ -96,6 +96,24 @@ void select_control_font(HWND control, HDC dc) {
         SelectObject(dc, font);
 }
 
+// What every control does alike: its font, and forgetting its record when it goes.
+LRESULT control_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETFONT:
+        control_of(window).font = reinterpret_cast<HFONT>(wParam);
+        if (lParam)
+            InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(control_of(window).font);
+    case WM_NCDESTROY:
+        dialog_state().controls.erase(window);
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
 // --- static text ----------------------------------------------------------------------------
 
 void paint_static(HWND window) {
@@ -144,20 +162,10 @@ LRESULT static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_SETFONT:
-        control_of(window).font = reinterpret_cast<HFONT>(wParam);
-        if (lParam)
-            InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(control_of(window).font);
     case WM_GETDLGCODE:
         return DLGC_STATIC;
-    case WM_NCDESTROY:
-        dialog_state().controls.erase(window);
-        return 0;
     default:
-        return DefWindowProc(window, message, wParam, lParam);
+        return control_default(window, message, wParam, lParam);
     }
 }
 
@@ -272,21 +280,11 @@ LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         control_of(window).is_default = (wParam & 0xF) == BS_DEFPUSHBUTTON;
         InvalidateRect(window, nullptr, FALSE);
         return 0;
-    case WM_SETFONT:
-        control_of(window).font = reinterpret_cast<HFONT>(wParam);
-        if (lParam)
-            InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(control_of(window).font);
     case WM_GETDLGCODE:
         return DLGC_BUTTON |
                (control_of(window).is_default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case WM_NCDESTROY:
-        dialog_state().controls.erase(window);
-        return 0;
     default:
-        return DefWindowProc(window, message, wParam, lParam);
+        return control_default(window, message, wParam, lParam);
     }
 }
 
@@ -740,6 +738,10 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
             return TRUE;
         if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))
             return FALSE;
+        if (message->wParam == ' ' && (code & DLGC_BUTTON)) {
+            press(dialog, GetDlgCtrlID(target));  // Space presses the focused button
+            return TRUE;
+        }
         if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))
             DispatchMessage(message);
         return TRUE;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/printer.h"
 #include "platform/windows.h"
 #include "platform/wsys_internal.h"
 
@@ -408,6 +409,8 @@ int EnumFonts(HDC, const char *face, FONTENUMPROC procedure, LPARAM data) {
 }
 
 BOOL GetTextMetrics(HDC dc_handle, TEXTMETRIC *metrics) {
+    if (printer_dc(dc_handle))
+        return printer_text_metrics(dc_handle, metrics);
     DeviceContext *dc = context_of(dc_handle);
     if (dc == nullptr || metrics == nullptr)
         return FALSE;
@@ -441,6 +444,8 @@ DWORD GetTextExtent(HDC dc, const char *text, int length) {
 }
 
 BOOL TextOut(HDC dc_handle, int x, int y, const char *text, int length) {
+    if (printer_dc(dc_handle))
+        return printer_text_out(dc_handle, x, y, text, length);
     DeviceContext *dc = context_of(dc_handle);
     if (dc == nullptr || (text == nullptr && length > 0))
         return FALSE;

@@ -184,11 +184,18 @@ bool named_key(std::string name, BackendEvent &event) {
         }
     }
     if (name.size() == 1 && modifiers != 0) {
-        event.key = BackendKey::Character;
+        // A capital letter is the letter with Shift; Shift alone just types the capital.
         unsigned char c = static_cast<unsigned char>(name[0]);
-        event.character = (modifiers & MOD_SHIFT) ? c : static_cast<unsigned char>(std::tolower(c));
-        if (modifiers == MOD_SHIFT)
-            event = char_event(static_cast<unsigned char>(std::toupper(c)));
+        if (std::isupper(c))
+            event.modifiers |= MOD_SHIFT;
+        if (event.modifiers & MOD_SHIFT)
+            c = static_cast<unsigned char>(std::toupper(c));
+        if (event.modifiers == MOD_SHIFT) {
+            event = char_event(c);
+            return true;
+        }
+        event.key = BackendKey::Character;
+        event.character = c;
         return true;
     }
     return false;

@@ -63,6 +63,7 @@ struct Window {
     LONG dialog_user = 0;
     int size_depth = 0;  // WM_SIZE handlers of this window now running
     bool closed_at_end = false;
+    bool destroying = false;  // DestroyWindow is under way (a second call does nothing)
 };
 
 // What the mouse is doing with a scroll bar between press and release.
@@ -96,7 +97,6 @@ struct State {
     ScrollTracking tracking;
     std::map<std::uintptr_t, DropRecord> drops;
     std::uintptr_t next_drop = 1;
-    bool end_quit_posted = false;
 };
 
 State &state() {
@@ -963,7 +963,7 @@ void take_event(const BackendEvent &e) {
 }
 
 // Input has ended: each top-level window is asked once to close, then the program is told to
-// quit.
+// quit, and told again whenever it waits once more, so that no loop waits for ever.
 void take_end_of_input() {
     State &s = state();
     for (std::uintptr_t id : s.top_level) {
@@ -974,10 +974,7 @@ void take_end_of_input() {
             return;
         }
     }
-    if (!s.end_quit_posted) {
-        s.end_quit_posted = true;
-        PostQuitMessage(0);
-    }
+    PostQuitMessage(0);
 }
 
 // --- the queue ------------------------------------------------------------------------------
@@ -1319,10 +1316,14 @@ BOOL DestroyWindow(HWND window) {
     Window *w = find(window);
     if (w == nullptr)
         return FALSE;
+    if (w->destroying)
+        return TRUE;
     std::uintptr_t id = w->id;
     State &s = state();
     std::vector<std::uintptr_t> subtree;
     collect_subtree(id, subtree);
+    for (std::uintptr_t member : subtree)
+        find(member)->destroying = true;
     set_shown(id, false);
     if (std::find(subtree.begin(), subtree.end(), s.capture) != subtree.end())
         s.capture = 0;
@@ -1762,10 +1763,16 @@ BOOL GetMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max) {
 BOOL PeekMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max, UINT remove) {
     MSG taken{};
     bool removing = (remove & PM_REMOVE) != 0;
-    if (!take_ready(&taken, window, filter_min, filter_max, removing)) {
-        pump_desktop(0);
-        if (!take_ready(&taken, window, filter_min, filter_max, removing))
-            return FALSE;
+    // Input that makes no message (a press on a scroll bar's thumb) does not end the look.
+    while (!take_ready(&taken, window, filter_min, filter_max, removing)) {
+        std::size_t before = state().posted.size();
+        bool quit = state().quit_posted;
+        if (!pump_desktop(0) || installed_backend()->input_ended() ||
+            state().posted.size() != before || state().quit_posted != quit) {
+            if (!take_ready(&taken, window, filter_min, filter_max, removing))
+                return FALSE;
+            break;
+        }
     }
     if (message != nullptr)
         *message = taken;

@@ -58,12 +58,17 @@ bool pcbios() {
     return o_pcbios[0] != 0;
 }
 
+long stored = 0;           // bytes stored since the start
+long stored_at_move = -1;  // stored when the cursor was last moved; -1: its place is unknown
+int moved_row = 0, moved_column = 0;  // where it was moved to
+
 // Stores one byte of output, making room first when the buffer is full.
 void store(int c) {
     if (stdscr >= kbuf + KBUFSIZE) {
         wrefresh();
     }
     *stdscr++ = static_cast<char>(c);
+    stored++;
 }
 
 void send(const char *string) {
@@ -252,6 +257,8 @@ bool ansi_terminal() {
 }  // namespace
 
 void initscr() {
+    // Whichever way the screen goes, a fatal signal takes the fatal path, which keeps the text.
+    tty_on_fatal_signal(fatal_signal);
     stdscr = kbuf;
     clear_capabilities();
     const char *type = std::getenv("TERM");
@@ -282,6 +289,7 @@ bool full_screen = false;  // TI was sent and TE is owed
 }  // namespace
 
 void suspend_curses() {
+    stored_at_move = -1;
     if (terminal_mode) {
         if (pcbios()) {
             v_cs();
@@ -308,6 +316,7 @@ void suspend_curses() {
 }
 
 void resume_curses(bool quietly) {
+    stored_at_move = -1;
     if (!terminal_mode) {
         terminal_mode = true;
         if (!batchmode && tty_is_terminal(0)) {
@@ -366,6 +375,9 @@ void getsize(bool resized) {
     if (rows > 1 && columns >= 30) {
         LINES = rows;
         COLS = columns;
+    }
+    if ((LINES < 2 || COLS < 30) && resized) {
+        return;  // mid-session the text is loaded: keep the size that worked rather than end
     }
     if (LINES < 2 || COLS < 30) {
         std::fputs("Screen too small\n", stderr);
@@ -557,7 +569,14 @@ void move(int row, int column) {
     if (pcbios()) {
         v_move(column, row);
     } else if (CM != nullptr && *CM != '\0') {
+        // The cursor is still where the last move put it when nothing was sent since.
+        if (stored == stored_at_move && row == moved_row && column == moved_column) {
+            return;
+        }
         send(tgoto(CM, column, row));
+        stored_at_move = stored;
+        moved_row = row;
+        moved_column = column;
     }
 }
 
@@ -671,6 +690,7 @@ void curses_reset() {
     batchmode = 0;
     termtype[0] = '\0';
     aend = AttributeEnd::none;
+    stored_at_move = -1;
 }
 
 }  // namespace quill

@@ -44,6 +44,7 @@ int sel_end_col = 0;                       // character index after its end in s
 bool sel_shown = false;                    // it was shown in the last redraw
 
 // idx2col's cache: the column where character index cache_index of cache_line starts.
+const char *cache_text = nullptr;  // the text it was found in
 std::int32_t cache_line = 0;
 int cache_index = 0;
 int cache_column = 0;
@@ -551,6 +552,7 @@ void forget_screen() {
     sel_shown = false;
     shown_top = 0;
     shown_bottom = NO_LINE;
+    cache_changes = -1;  // the options that set the widths may have changed
 }
 
 }  // namespace
@@ -605,7 +607,8 @@ int idx2col(LINEPOS pos, const char *text, int inputting) {
     int index = pos_col(pos);
     int i = 0, column = 0;
     bool cacheable = !has_font_changes(text);
-    if (cacheable && line == cache_line && changes == cache_changes && index >= cache_index) {
+    if (cacheable && text == cache_text && line == cache_line && changes == cache_changes &&
+        index >= cache_index) {
         i = cache_index;
         column = cache_column;
     }
@@ -615,6 +618,7 @@ int idx2col(LINEPOS pos, const char *text, int inputting) {
         i += length;
     }
     if (cacheable) {
+        cache_text = text;
         cache_line = line;
         cache_index = i;
         cache_column = column;
@@ -698,6 +702,7 @@ void redraw_reset() {
     sel_top = sel_bottom = 0;
     sel_start_col = sel_end_col = 0;
     sel_shown = false;
+    cache_text = nullptr;
     cache_line = 0;
     cache_index = cache_column = 0;
     cache_changes = -1;

@@ -57,6 +57,7 @@ std::vector<std::string> messages;  // every message since the last clear
 
 int shown_context = -1;          // context whose show-mode label was drawn last
 std::int32_t shown_nlines = -1;  // nlines when it was drawn
+int learn_shown = 0;             // the recording buffer's name last written on the last row
 
 // A message longer than the pending buffer keeps its first 79 characters.
 void copy_cut(char (&to)[MSGSIZE], const char *from) {
@@ -161,6 +162,17 @@ void show_ruler(int context) {
     qaddstr(ruler);
 }
 
+// The name of the buffer being recorded into at column COLS-15 of the last row; the blank that
+// replaces it is written once, so a key read without recording sends nothing here.
+void show_learning() {
+    if (learn == 0 && learn_shown == 0) {
+        return;
+    }
+    move(LINES - 1, COLS - 15);
+    addch(learn ? learn : ' ');
+    learn_shown = learn;
+}
+
 // Reads more keys to the end of the type-ahead buffer; returns how many came.
 int fill(int context, int timeout) {
     set_cursor_shape(context);
@@ -172,8 +184,7 @@ int fill(int context, int timeout) {
         if (o_ruler[0]) {
             show_ruler(context);
         } else {
-            move(LINES - 1, COLS - 15);
-            addch(learn ? learn : ' ');
+            show_learning();
         }
     }
     win_set_mode(context);
@@ -789,6 +800,7 @@ void tio_reset() {
     accumulator.clear();
     shown_context = -1;
     shown_nlines = -1;
+    learn_shown = 0;
     exwrote = 0;
     oldcurs = 0;
 }

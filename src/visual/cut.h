@@ -38,7 +38,8 @@ extern int learn;         // the letter whose keys are being recorded, 0 when no
 // ., or 0 for none.
 void cutname(int name);
 
-// Copies the text from `from` up to `to` (exclusive) into the selected buffer and the clipboard.
+// Copies the text from `from` up to `to` (exclusive) into the selected buffer and (unless it is
+// the . buffer of the last input) the clipboard.
 // Both in column 0 makes a line-mode cut. Unnamed cuts shift the numbered buffers.
 void cut(LINEPOS from, LINEPOS to);
 

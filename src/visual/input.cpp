@@ -1,96 +1,570 @@
-// A small input mode: printable characters and Return go in at the cursor (overtyping in the
-// replace context), Escape ends; other keys beep.
 #include "visual/input.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "buffer/blk.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "ex/cmd2.h"
+#include "ex/ex.h"
+#include "ex/optvar.h"
+#include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/cut.h"
+#include "visual/digraph.h"
+#include "visual/move1.h"
+#include "visual/move2.h"
+#include "visual/move4.h"
+#include "visual/vcmd.h"
 #include "visual/vi.h"
 
 namespace quill {
 
+int win_in_ctrl_o = 0;
 LINEPOS input_end = 0;
 
 namespace {
 
-constexpr int ESC = 27;
+constexpr int WORK_MARK = 27;        // carries the cursor through an indentation change
+constexpr int LINE_MAX_TEXT = 2046;  // characters a line holds (its newline fills the block)
 
-// Puts the text of the last input in again before from; returns the position after it.
-LINEPOS repeat_last_input(LINEPOS from) {
-    if (named_buffers[CUT_DOT].count == 0) {
-        return from;
-    }
-    cutname('.');
-    LINEPOS last = paste(from, false, true);
-    return last == 0 ? from : last + 1;
+constexpr int CTRL_A = 1, CTRL_B = 2, CTRL_D = 4, CTRL_F = 6, CTRL_H = 8, CTRL_J = 10, CTRL_L = 12,
+              CTRL_M = 13, CTRL_O = 15, CTRL_P = 16, CTRL_R = 18, CTRL_T = 20, CTRL_U = 21,
+              CTRL_V = 22, CTRL_W = 23, CTRL_Z = 26, ESC = 27;
+
+// The state of one input.
+struct Input {
+    LINEPOS from;        // where the input began (moves after a ^O command)
+    LINEPOS to;          // end of the old text still pending replacement (cursor..to)
+    int context;         // KC_INPUT or KC_REPLACE
+    bool change_open;    // an undoable change is open
+    bool save_and_exit;  // ended by ^Z ^Z
+};
+
+int length_of(std::int32_t line) {
+    pfetch(line);
+    return plen;
 }
 
-// One typed character at the cursor; false when the line has no room for it.
-bool type_character(char c, int context) {
-    pfetch(pos_line(cursor));
-    bool overtype = context == KC_REPLACE && pos_col(cursor) < plen;
-    if (!overtype && plen >= TEXT_LINE_MAX) {
-        msg("Line too long");
-        return false;
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The leading spaces and tabs of line.
+std::string indentation_of(std::int32_t line) {
+    const char *text = fetchline(line);
+    std::size_t length = 0;
+    while (is_blank(text[length])) {
+        length++;
     }
-    char text[2] = {c, '\0'};
+    return std::string(text, length);
+}
+
+bool has_pending(const Input &in) {
+    return cursor < in.to;
+}
+
+void delete_pending(Input &in) {
+    if (has_pending(in)) {
+        del(cursor, in.to);
+        in.to = cursor;
+    }
+}
+
+void open_change(Input &in) {
+    if (!in.change_open) {
+        beforedo(false);
+        in.change_open = true;
+    }
+}
+
+// A line that would outgrow its block is refused before the text changes.
+bool room_for(std::int32_t line, int added) {
+    if (length_of(line) + added <= LINE_MAX_TEXT) {
+        return true;
+    }
+    msg("Line too long");
+    beep();
+    return false;
+}
+
+// --- Keys that type text.
+
+void type_character(Input &in, int key) {
+    char text[2] = {static_cast<char>(key == 0 ? 0x80 : key), '\0'};
+    std::int32_t line = pos_line(cursor);
+    int column = pos_col(cursor);
+    int length = length_of(line);
+    bool overtype = (has_pending(in) || in.context == KC_REPLACE) && column < length;
     if (overtype) {
+        pfetch(line);
+        int old = static_cast<signed char>(ptext[column]);
+        text[0] = static_cast<char>(digraph(old, static_cast<signed char>(text[0])));
         change(cursor, cursor + 1, text);
     } else {
-        add(cursor, text);
-    }
-    cursor++;
-    return true;
-}
-
-void type_keys(int context) {
-    for (;;) {
-        int key = getkey(context);
-        if (key == ESC) {
+        if (!room_for(line, 1)) {
             return;
         }
-        if (key == '\r' || key == '\n') {
-            add(cursor, "\n");
-            cursor = make_pos(pos_line(cursor) + 1, 0);
-        } else if ((key >= ' ' && key != 127) || key < 0) {
-            if (!type_character(static_cast<char>(key), context)) {
-                beep();
-            }
-        } else {
-            beep();
+        add(cursor, text);
+        if (in.to > cursor && pos_line(in.to) == line) {
+            in.to++;
         }
+    }
+    cursor++;
+    if (in.to < cursor && in.context != KC_REPLACE) {
+        in.to = cursor;
     }
 }
 
-}  // namespace
+// Shows the partner of a closing bracket just typed when it is on the screen.
+void show_match(int key) {
+    if (!o_showmatch[0] || std::strchr(")}]", key) == nullptr) {
+        return;
+    }
+    redraw(cursor, true);
+    LINEPOS partner = m_match(cursor - 1, 0);
+    if (partner == 0 || pos_line(partner) < topline || pos_line(partner) >= topline + LINES - 1) {
+        return;
+    }
+    redraw(partner, true);
+    if (!o_pcbios[0]) {
+        wrefresh();
+    }
+}
 
-LINEPOS input(LINEPOS from, LINEPOS to, int context, int) {
-    if (to < from) {
-        std::swap(from, to);
+void line_break(Input &in) {
+    std::int32_t line = pos_line(cursor);
+    std::string text = "\n";
+    if (o_autoindent[0]) {
+        std::string indent = indentation_of(line);
+        text += indent;
+        int length = length_of(line);
+        if (pos_col(cursor) == static_cast<int>(indent.size()) && length > 0 && !indent.empty()) {
+            del(make_pos(line, 0), cursor);  // a line of nothing but indentation ends up empty
+            if (in.to > cursor && pos_line(in.to) == line) {
+                in.to -= static_cast<LINEPOS>(indent.size());
+            }
+            cursor = make_pos(line, 0);
+        }
+        int rest = length_of(line) - pos_col(cursor);
+        if (rest + static_cast<int>(indent.size()) > LINE_MAX_TEXT) {
+            text = "\n";  // the indentation would not fit the new line
+        }
     }
-    if (from != to) {
-        cut(from, to);
-        del(from, to);
-    }
-    cursor = from;
-    if (doingdot) {
-        cursor = repeat_last_input(from);
+    if (has_pending(in)) {
+        change(cursor, in.to, text.c_str());
     } else {
-        type_keys(context);
+        add(cursor, text.c_str());
+    }
+    redraw(cursor, true);
+    cursor = make_pos(line + 1, static_cast<int>(text.size()) - 1);
+    in.to = cursor;
+}
+
+// ^V: the next key goes in as it is.
+void literal_key(Input &in) {
+    type_character(in, '^');
+    cursor--;
+    redraw(cursor, true);
+    win_in_ctrl_v = 1;
+    int key = getkey(0);
+    win_in_ctrl_v = 0;
+    if (key == '\n') {
+        key = '\r';
+    }
+    char text[2] = {static_cast<char>(key == 0 ? 0x80 : key), '\0'};
+    change(cursor, cursor + 1, text);
+    cursor++;
+    if (in.to < cursor && in.context != KC_REPLACE) {
+        in.to = cursor;
+    }
+}
+
+// Wraps the line before the key is handled when the cursor stands past the wrap margin.
+void wrap_line(Input &in) {
+    if (o_wrapmargin[0] == 0) {
+        return;
+    }
+    std::int32_t line = pos_line(cursor);
+    std::string text = fetchline(line);
+    if (pos_col(cursor) < static_cast<int>(text.size()) ||
+        idx2col(cursor, text.c_str(), 1) <= COLS - o_wrapmargin[0]) {
+        return;
+    }
+    std::size_t blank = text.find_last_of(" \t");
+    if (blank == std::string::npos) {
+        return;
+    }
+    std::string replacement = "\n";
+    if (o_autoindent[0]) {
+        replacement += indentation_of(line);
+    }
+    change(make_pos(line, static_cast<int>(blank)), make_pos(line, static_cast<int>(blank) + 1),
+           replacement.c_str());
+    int moved = static_cast<int>(text.size() - blank - 1);
+    cursor = make_pos(line + 1, static_cast<int>(replacement.size()) - 1 + moved);
+    in.to = in.to > make_pos(line, LINE_MAX_TEXT) ? in.to + BLKSIZE : cursor;
+    std::size_t end = blank;
+    while (end > 0 && is_blank(text[end - 1])) {
+        end--;
+    }
+    if (end < blank) {
+        del(make_pos(line, static_cast<int>(end)), make_pos(line, static_cast<int>(blank)));
+    }
+}
+
+// ^A and ^P: the text of a cut buffer goes in before the cursor.
+void reinsert(Input &in, bool last_typed) {
+    delete_pending(in);
+    if (last_typed) {
         cutname('.');
-        cut(from, cursor);
+    }
+    LINEPOS end = paste(cursor, false, true);
+    if (end == 0) {
+        beep();
+        return;
+    }
+    cursor = end + 1;
+    in.to = cursor;
+}
+
+// ^D and ^T: the line one shiftwidth left or right, the cursor with its text.
+void shift_line(Input &in, int key) {
+    delete_pending(in);
+    mark[WORK_MARK] = cursor;
+    LINEPOS line = make_pos(pos_line(cursor), 0);
+    char no_argument[1] = {'\0'};
+    cmd_shift(line, line, key == CTRL_D ? CMD_SHIFTL : CMD_SHIFTR, 1, no_argument);
+    cursor = mark[WORK_MARK] != 0 ? mark[WORK_MARK] : m_front(line, 1);
+    mark[WORK_MARK] = 0;
+    in.to = cursor;
+}
+
+void back_character(Input &in) {
+    if (cursor <= in.from) {
+        beep();
+        return;
+    }
+    std::int32_t line = pos_line(cursor);
+    cursor = pos_col(cursor) > 0 ? cursor - 1 : make_pos(line - 1, length_of(line - 1));
+}
+
+void back_word(Input &in) {
+    LINEPOS target = m_bword(cursor, 1, 'b');
+    if (target == 0 || target < in.from || pos_line(target) != pos_line(cursor)) {
+        beep();
+        return;
+    }
+    cursor = target;
+}
+
+void back_line(Input &in) {
+    cursor = pos_line(cursor) == pos_line(in.from) ? in.from : make_pos(pos_line(cursor), 0);
+}
+
+// --- ^O: one command without leaving input mode.
+
+// The range a selection covers, for ^O \ d y.
+void selection_range(LINEPOS &start, LINEPOS &end) {
+    start = std::min(V_from, cursor);
+    end = std::max(V_from, cursor);
+    if (V_linemd) {
+        start = make_pos(pos_line(start), 0);
+        end = make_pos(pos_line(end) + 1, 0);
+    } else if (pos_col(end) >= length_of(pos_line(end))) {
+        end = pos_line(end) < nlines ? make_pos(pos_line(end) + 1, 0)
+                                     : make_pos(pos_line(end), length_of(pos_line(end)));
+    } else {
+        end++;
+    }
+    V_from = 0;
+}
+
+LINEPOS selection_command(int key) {
+    if (V_from == 0) {
+        msg("You must mark the text first");
+        beep();
+        return cursor;
+    }
+    LINEPOS start = 0;
+    LINEPOS end = 0;
+    selection_range(start, end);
+    redraw(0, true);
+    if (key == 'y') {
+        cut(start, end);
+        return start;
+    }
+    beforedo(false);
+    LINEPOS result = start;
+    if (key == '\\') {
+        result = v_popup(start, end);
+    } else {
+        cut(start, end);
+        del(start, end);
+    }
+    afterdo();
+    return result;
+}
+
+LINEPOS keyword_at_cursor() {
+    std::string text(fetchline(pos_line(cursor)), static_cast<std::size_t>(pos_col(cursor)));
+    std::size_t start = text.size();
+    auto alphanumeric = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    while (start > 0 && alphanumeric(text[start - 1])) {
+        start--;
+    }
+    if (start < text.size()) {
+        std::string word = text.substr(start, 131);
+        v_keyword(word.data(), cursor, 0);
+    }
+    return cursor;
+}
+
+// The position a ^O command leads to; 0 when the key has no meaning there.
+LINEPOS control_o_command(Input &in, int key, std::uint16_t &flags) {
+    switch (key) {
+    case CTRL_B:
+    case CTRL_F:
+        return m_scroll(cursor, 0, key);
+    case '$':
+        return m_rear(cursor, 1);
+    case 'B':
+    case 'b':
+        return m_bword(cursor, 0, key);
+    case 'W':
+    case 'w':
+        return m_fword(cursor, 0, key, 0);
+    case '^':
+        return m_front(cursor, 1);
+    case 'h':
+        return m_left(cursor, 0);
+    case 'l':
+        return cursor + 1;
+    case 'j':
+    case 'k':
+        flags |= KEEP_COL;
+        return m_updnto(cursor, 0, key);
+    case 'K':
+        return keyword_at_cursor();
+    case 'P':
+    case 'p':
+        V_from = 0;
+        return paste(cursor, key == 'p', false);
+    case 'V':
+    case 'v':
+        V_from = V_from != 0 ? 0 : cursor;
+        V_linemd = key == 'V';
+        redraw(0, true);
+        return cursor;
+    case '\\':
+    case 'd':
+    case 'y':
+        return selection_command(key);
+    case 'i':
+        in.context = KC_INPUT + KC_REPLACE - in.context;
+        return cursor;
+    case 'x':
+        if (V_from != 0) {
+            return 0;
+        }
+        return v_xchar(cursor, 0, 'x');
+    default:
+        return 0;
+    }
+}
+
+void control_o(Input &in) {
+    if (in.change_open) {
+        if (has_pending(in)) {
+            del(cursor, in.to);
+            redraw(cursor, true);
+        }
+        afterdo();
+        in.change_open = false;
+    }
+    in.to = cursor;
+    redraw(cursor, true);
+    win_in_ctrl_o = 1;
+    int key = getkey(0);
+    win_in_ctrl_o = 0;
+    std::uint16_t flags = USER_MOVE | PAST_END;
+    LINEPOS result = control_o_command(in, key, flags);
+    if (result != cursor) {
+        result = adjmove(cursor, result, flags);  // a failed move beeps and stays
+    }
+    cursor = in.from = in.to = result;
+}
+
+// --- Start and end.
+
+// Returns true when the input is a replay by the dot command, which is then complete.
+bool start(Input &in, int indent_source) {
+    if (in.from != in.to) {
+        cut(in.from, in.to);
+    }
+    if (doingdot) {
+        del(in.from, in.to);
+        cutname('.');
+        LINEPOS end = paste(in.from, false, true);
+        cursor = end != 0 ? end + 1 : in.from;
+        in.to = cursor;
+        return true;
+    }
+    if (in.from == in.to || pos_line(in.from) != pos_line(in.to)) {
+        if (in.from != in.to) {
+            del(in.from, in.to);
+        }
+        in.to = in.from;
+    } else {
+        change(in.to - 1, in.to, "$");  // marks the end of the text being replaced
+    }
+    cursor = in.from;
+    std::int32_t line = pos_line(cursor);
+    std::int32_t source = line + indent_source;
+    if (indent_source != 0 && o_autoindent[0] && pos_col(cursor) == 0 && source >= 1 &&
+        source <= nlines && length_of(line) == 0) {
+        std::string indent = indentation_of(source);
+        if (!indent.empty()) {
+            add(cursor, indent.c_str());
+            bool before = in.to >= cursor;
+            cursor += static_cast<LINEPOS>(indent.size());
+            if (before) {
+                in.to = cursor;
+            }
+        }
+    }
+    return false;
+}
+
+// Escape with autoindent: a line of nothing but blanks is emptied.
+void drop_lone_indentation(Input &in) {
+    std::int32_t line = pos_line(cursor);
+    int length = length_of(line);
+    std::string text = fetchline(line);
+    if (!o_autoindent[0] || length == 0 || text.find_first_not_of(" \t") != std::string::npos) {
+        return;
+    }
+    cursor = make_pos(line, 0);
+    in.to = std::max(in.to, make_pos(line, length));
+}
+
+LINEPOS finish(Input &in, bool replay) {
+    if (has_pending(in)) {
+        open_change(in);
+        del(cursor, in.to);
+    }
+    if (!replay && cursor != in.from) {
+        blksync();
+        cutname('.');
+        cut(in.from, cursor);
     }
     input_end = cursor;
     if (pos_col(cursor) > 0) {
         cursor--;
     }
     redraw(cursor, false);
+    if (in.save_and_exit) {
+        abortdo();
+        v_xit(cursor, 0, 'Z');
+    }
     rptlines = 0;
     return cursor;
+}
+
+// Handles one key; false when the input ends.
+bool handle_key(Input &in, int key) {
+    switch (key) {
+    case 0:
+    case CTRL_A:
+        reinsert(in, true);
+        break;
+    case CTRL_P:
+        reinsert(in, false);
+        break;
+    case CTRL_D:
+    case CTRL_T:
+        shift_line(in, key);
+        break;
+    case CTRL_H:
+        back_character(in);
+        break;
+    case CTRL_J:
+    case CTRL_M:
+        line_break(in);
+        break;
+    case CTRL_L:
+    case CTRL_R:
+        redraw(0, true);
+        break;
+    case CTRL_O:
+        control_o(in);
+        break;
+    case CTRL_U:
+        back_line(in);
+        break;
+    case CTRL_V:
+        literal_key(in);
+        break;
+    case CTRL_W:
+        back_word(in);
+        break;
+    case CTRL_Z:
+        if (getkey(0) == CTRL_Z) {
+            in.save_and_exit = true;
+            return false;
+        }
+        break;
+    case ESC:
+        drop_lone_indentation(in);
+        return false;
+    default:
+        type_character(in, key & 0xFF);
+        show_match(key & 0xFF);
+        break;
+    }
+    return true;
+}
+
+}  // namespace
+
+LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source) {
+    Input in{from, to, context, true, false};
+    if (start(in, indent_source)) {
+        return finish(in, true);
+    }
+    static char line[BLKSIZE];  // the cursor's line, for abbreviations (the redraw fetches others)
+    for (;;) {
+        redraw(cursor, true);
+        std::snprintf(line, sizeof line, "%s", fetchline(pos_line(cursor)));
+        int key = getabkey(in.context, line, pos_col(cursor));
+        if (key == ESC) {
+            handle_key(in, key);
+            break;
+        }
+        if (V_from != 0 && key != CTRL_O) {
+            msg("Can't modify text during a selection");
+            beep();
+            continue;
+        }
+        if (key != CTRL_O) {
+            open_change(in);
+            wrap_line(in);
+        }
+        if (!handle_key(in, key)) {
+            break;
+        }
+    }
+    return finish(in, false);
+}
+
+void input_reset() {
+    win_in_ctrl_o = 0;
 }
 
 }  // namespace quill

@@ -15,4 +15,8 @@ extern LINEPOS input_end;  // where the last input stopped, before the cursor st
 // Returns the final cursor position: one left of where typing stopped, unless in column 0.
 LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source);
 
+extern int win_in_ctrl_o;  // 1 while the key after ^O is read in input mode
+
+void input_reset();  // back to the state of a freshly started editor (for tests)
+
 }  // namespace quill

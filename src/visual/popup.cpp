@@ -50,10 +50,9 @@ struct MenuPlace {
 // The cursor's screen row (-1 when its line is not on the screen) and column.
 void cursor_on_screen(int *row, int *column) {
     std::int32_t line = pos_line(cursor);
-    std::int32_t top = 1;  // the first line on the screen
-    *row = line >= top && line <= top + LINES - 2 ? static_cast<int>(line - top) : -1;
+    *row = line >= topline && line <= topline + LINES - 2 ? static_cast<int>(line - topline) : -1;
     pfetch(line);
-    *column = idx2col(cursor, ptext, 0);
+    *column = idx2col(cursor, ptext, 0) - leftcol + (o_number[0] ? 8 : 0);
 }
 
 // Next to the cursor: below it when the whole menu fits there, otherwise above it.

@@ -19,6 +19,7 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/input.h"
+#include "visual/move1.h"
 #include "visual/vi.h"
 
 namespace quill {
@@ -64,16 +65,6 @@ void replace_in_line(LINEPOS from, LINEPOS to, const char *text) {
         change(from, to, text);
     }
     afterdo();
-}
-
-// The first character of pos's line that is not a space or a tab.
-LINEPOS first_nonblank(LINEPOS pos) {
-    pfetch(pos_line(pos));
-    int column = 0;
-    while (column < plen && (ptext[column] == ' ' || ptext[column] == '\t')) {
-        column++;
-    }
-    return make_pos(pos_line(pos), column);
 }
 
 // The bottom row, cleared, with the terminal cursor at its start.
@@ -280,7 +271,9 @@ LINEPOS v_replace(LINEPOS position, long count, int key) {
         c == '\n' ? std::string("\n") : std::string(static_cast<std::size_t>(count), c);
     long left = line_length(position) - column;
     long replaced = count < left ? count : left;
-    replace_in_line(position, position + static_cast<LINEPOS>(replaced), text.c_str());
+    if (text != std::string(ptext + column, static_cast<std::size_t>(replaced))) {
+        replace_in_line(position, position + static_cast<LINEPOS>(replaced), text.c_str());
+    }
     if (c == '\n') {
         return make_pos(pos_line(position) + 1, 0);
     }
@@ -386,7 +379,7 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
         pos = make_pos(line, length);
         break;
     case 'I':
-        pos = first_nonblank(position);
+        pos = m_front(position, 1);
         break;
     case 'a':
         pos = length > 0 ? position + 1 : position;
@@ -498,9 +491,7 @@ LINEPOS v_delete(LINEPOS from, LINEPOS to) {
 
 LINEPOS v_paste(LINEPOS position, long, int key) {
     bool after = key == 'p';
-    beforedo(false);
-    LINEPOS result = paste(position, after, true);
-    afterdo();
+    LINEPOS result = paste(position, after, true);  // one change of its own
     if (result == 0) {
         return 0;
     }

@@ -182,6 +182,7 @@ TEST_F(Edit, AnInsertionMergesTheBlockWithASmallSuccessor) {
 
 TEST_F(Edit, ReplacingACharacterWithItselfIsNoChange) {
     load(dir, "f", "abc\n");
+    fetchline(1);  // the block is in the cache: a fetch from the file would count as a change
     std::int32_t before = changes;
     change(make_pos(1, 1), make_pos(1, 2), "b");
     EXPECT_EQ(changes, before);

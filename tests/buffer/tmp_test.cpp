@@ -800,5 +800,63 @@ TEST_F(Files, AFailingTempFileWriteIsFatalAndPreservesTheText) {
     EXPECT_EQ(read_file(saved[0]), "one\nadded\ntwo\n") << "the unwritten block is preserved";
 }
 
+// The temp file is never opened again by name: a temp cleaner that removes the name changes
+// nothing for the edit, and the fatal path still preserves the text from the open file.
+TEST_F(Files, ATempFileWhoseNameWasRemovedServesTheWholeEdit) {
+    std::string path = load(dir, "f", "one\ntwo\n");
+    std::string state = dir.file("state");
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    test::ChildResult child = run_child([&] {
+        unlink(tmpname);
+        o_sync[0] = 1;
+        for (int i = 0; i < 3; i++) {
+            edit(make_pos(1, 0), "added\n");
+            blksync();
+            sync();
+        }
+        if (!tmpsave(nullptr, false)) {
+            std::_Exit(3);
+        }
+        edit(make_pos(1, 0), "unsaved\n");
+        deathtrap(SIGTERM);
+    });
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(child.status, SIGTERM) << child.output;
+    EXPECT_EQ(read_file(path), "added\nadded\nadded\none\ntwo\n");
+    std::vector<std::filesystem::path> saved;
+    for (auto &entry : std::filesystem::directory_iterator(state + "/quill")) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u) << child.output;
+    EXPECT_EQ(read_file(saved[0]), "unsaved\nadded\nadded\nadded\none\ntwo\n");
+}
+
+// A line of 100 KB without a newline is cut into pieces of 80 characters, packed into blocks
+// like any other lines; the last piece is what remains once it fits a block.
+TEST_F(Files, TheCutPiecesOfALongLineArePackedIntoBlocks) {
+    std::string line;
+    for (int i = 0; i < 100000; i++) {
+        line += static_cast<char>('a' + i % 26);
+    }
+    msg_history_clear();
+    load(dir, "minified", line);
+    Messages messages = msg_history();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Newline characters have been inserted to break up long lines"),
+              messages.end());
+    std::vector<std::string> lines = test::buffer_lines();
+    ASSERT_GT(lines.size(), 2u);
+    std::string joined;
+    for (std::size_t i = 0; i + 1 < lines.size(); i++) {
+        EXPECT_EQ(lines[i].size(), 80u) << "piece " << i;
+        joined += lines[i];
+    }
+    EXPECT_LT(lines.back().size(), 2047u);
+    EXPECT_GT(lines.back().size() + 80, 2046u) << "the last piece is cut no further";
+    EXPECT_EQ(joined + lines.back(), line);
+    EXPECT_LT(test::blocks_in_use(), 60) << "pieces share blocks";
+    EXPECT_TRUE(test::store_consistent());
+}
+
 }  // namespace
 }  // namespace quill

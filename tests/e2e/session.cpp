@@ -230,6 +230,17 @@ void PtySession::resize(int rows, int columns) {
     drain(10);
 }
 
+bool PtySession::wait_for_output(int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (output_.empty()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        drain(20);
+    }
+    return true;
+}
+
 bool PtySession::running() {
     if (child_ <= 0) {
         return false;

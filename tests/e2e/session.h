@@ -41,6 +41,7 @@ public:
     void resize(int rows, int columns);   // the window changes size (SIGWINCH)
     // Waits until no output came for quiet_ms or the program ended; false after the limit.
     bool wait_quiet(int quiet_ms, int seconds = 20);
+    bool wait_for_output(int seconds = 20);  // until anything was written; false after the limit
     bool running();           // the program has not ended yet (its status is kept for wait_exit)
     void signal(int number);  // sends the program a signal
     // Waits until the output since the start holds text; false after the time limit.

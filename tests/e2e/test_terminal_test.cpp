@@ -1,7 +1,7 @@
 // The test terminal renders what the screen layer sends as an xterm would.
 #include <gtest/gtest.h>
 
-#include "e2e/test_terminal.h"
+#include "support/test_terminal.h"
 
 namespace quill::test {
 namespace {
@@ -36,6 +36,9 @@ TEST(TestTerminal, AttributesAreKeptPerCell) {
     EXPECT_EQ(t.text(0), "abcde f");
     EXPECT_EQ(t.attributes(0), " rr b");
     t.feed("\a\a");
+    EXPECT_EQ(t.bells(), 2);
+    t.feed("\033]52;c;b25l\a\033]0;title\033\\g");  // the clipboard and the title show nowhere
+    EXPECT_EQ(t.text(0), "abcde fg");
     EXPECT_EQ(t.bells(), 2);
 }
 

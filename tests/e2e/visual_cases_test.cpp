@@ -21,7 +21,7 @@
 //   status    the expected exit status (optional)
 //   skip      a reason: the case is reported as skipped with it (for cases that wait for a
 //             feature)
-// When the keys do not end the session, it is ended with <Esc><Esc>:q!<CR> after the screen
+// When the keys do not end the session, it is ended with <Esc>, then :q!<CR> after the screen
 // is taken. Every run also checks that no temp file is left behind.
 // With QUILL_VISUAL_ACCEPT=1 in the environment, the screen, attrs and cursor files that a case
 // has are rewritten with what the session showed (review them before committing).
@@ -39,7 +39,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
-#include "e2e/test_terminal.h"
+#include "support/test_terminal.h"
 #include "support/fixture.h"
 
 namespace quill::test {
@@ -240,6 +240,9 @@ TEST_P(VisualCases, Run) {
     ASSERT_TRUE(session.start(work.path(), args, lines_of(c.folder / "env"), rows, columns))
         << "no pseudo-terminal here";
     Screen screen(session, rows, columns);
+    // Keys typed before the terminal is in raw mode would be echoed: the first output comes
+    // once it is.
+    ASSERT_TRUE(session.wait_for_output()) << c.folder << ": the program wrote nothing";
     ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.folder << ": the screen never settled";
     for (const KeyStep &step : steps) {
         switch (step.kind) {
@@ -286,7 +289,12 @@ TEST_P(VisualCases, Run) {
             << terminal.screen();
     }
     if (session.running()) {
-        session.send("\033\033:q!\r");
+        // Escape may beep, which drops keys typed ahead: the command follows once it is read
+        // (after the key reader's wait for the rest of a key sequence).
+        session.send("\033");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        session.wait_quiet(SETTLE_MS);
+        session.send(":q!\r");
     }
     int status = session.wait_exit(10);
     if (status == -1) {

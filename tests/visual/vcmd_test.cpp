@@ -261,9 +261,28 @@ TEST_F(VisualCommands, InsertCommandsTypeAtTheirPlace) {
         keys(c.typed);
         EXPECT_EQ(v_insert(c.pos, c.count, c.key), c.result);
         EXPECT_EQ(text(), c.expected);
-        EXPECT_TRUE(undo()) << "one change";
-        EXPECT_EQ(text(), "  abc\nnext\n");
+        if (std::string(c.expected) != "  abc\nnext\n") {
+            EXPECT_TRUE(undo()) << "one change";
+            EXPECT_EQ(text(), "  abc\nnext\n");
+        }
     }
+}
+
+TEST_F(VisualCommands, CommandsThatChangeNothingKeepTheUndoOfTheChangeBefore) {
+    start("one two\n");
+    ASSERT_NE(v_xchar(at(1), 4, 'x'), 0);
+    ASSERT_EQ(text(), "two\n");
+    cutname('k');
+    EXPECT_EQ(v_paste(at(1), 0, 'p'), 0) << "an empty buffer";
+    v_replace(at(1, 0), 1, 't');
+    EXPECT_EQ(v_xchar(at(1), 1, 'X'), 0);
+    EXPECT_EQ(v_join(at(1), 0, 'J'), 0);
+    EXPECT_EQ(v_undoline(at(1), 0, 'U'), 0);
+    keys("q");
+    EXPECT_EQ(v_increment(get_cursor_word(at(1)), at(1), 0), 0);
+    ASSERT_EQ(text(), "two\n");
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(text(), "one two\n");
 }
 
 TEST_F(VisualCommands, TypedTextIsKeptForTheDotCommandButNotForTheClipboard) {

@@ -1,0 +1,539 @@
+#include "platform/printer.h"
+
+#include <algorithm>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/cp1252.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/helper_program.h"
+
+namespace quill {
+
+namespace {
+
+constexpr double UNITS_PER_INCH = 300.0;
+constexpr int LINE_HEIGHT = 50;  // units of the 12-point face (12 / 72 inch)
+constexpr int ASCENT = 40;
+constexpr int BASELINE =
+    28;  // from a line's top: the Letter page's last line keeps its baseline on the paper
+constexpr int FACE_WIDTH = 30;                   // a fixed-pitch face is 0.6 of its size wide
+constexpr std::uintptr_t FIRST_DC = 0x40000000;  // printer handles lie above the windows' ones
+constexpr const char *SYSTEM_FOLDER = "/usr/lib/quill";
+
+struct Printer {
+    std::string device;  // the printer's name
+    std::string output;  // its port
+    DEVMODE mode{};      // the paper
+    std::string title;   // the document's name
+    std::string pdf;     // the document so far
+    cairo_surface_t *surface = nullptr;
+    cairo_t *cr = nullptr;
+    bool in_page = false;
+    bool drawn = false;  // the current page has text on it
+    int pages = 0;
+};
+
+struct PrinterState {
+    std::map<std::uintptr_t, Printer> printers;
+    std::uintptr_t next = FIRST_DC;
+    std::string report;
+    std::string output_folder;
+    int time_limit = 3000;
+};
+
+PrinterState &state() {
+    static PrinterState instance;
+    return instance;
+}
+
+Printer *printer_of(HDC dc) {
+    auto found = state().printers.find(reinterpret_cast<std::uintptr_t>(dc));
+    return found == state().printers.end() ? nullptr : &found->second;
+}
+
+cairo_status_t collect(void *closure, const unsigned char *data, unsigned int length) {
+    static_cast<Printer *>(closure)->pdf.append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The paper in points (1/72 inch), by the device mode's paper size and orientation.
+void paper_points(const DEVMODE &mode, double &width, double &height) {
+    width = 612;  // Letter
+    height = 792;
+    switch (mode.dmPaperSize) {
+    case DMPAPER_LEGAL:
+        height = 1008;
+        break;
+    case DMPAPER_TABLOID:
+        width = 792;
+        height = 1224;
+        break;
+    case DMPAPER_LEDGER:
+        width = 1224;
+        height = 792;
+        break;
+    case DMPAPER_A4:
+        width = 595.28;
+        height = 841.89;
+        break;
+    case DMPAPER_A5:
+        width = 419.53;
+        height = 595.28;
+        break;
+    default:
+        break;
+    }
+    if ((mode.dmFields & DM_PAPERLENGTH) && (mode.dmFields & DM_PAPERWIDTH) &&
+        mode.dmPaperLength > 0 && mode.dmPaperWidth > 0) {
+        width = mode.dmPaperWidth / 254.0 * 72;  // tenths of a millimetre
+        height = mode.dmPaperLength / 254.0 * 72;
+    }
+    if ((mode.dmFields & DM_ORIENTATION) && mode.dmOrientation == DMORIENT_LANDSCAPE) {
+        std::swap(width, height);
+    }
+}
+
+void close_surface(Printer &p) {
+    if (p.cr != nullptr) {
+        cairo_destroy(p.cr);
+        p.cr = nullptr;
+    }
+    if (p.surface != nullptr) {
+        cairo_surface_finish(p.surface);
+        cairo_surface_destroy(p.surface);
+        p.surface = nullptr;
+    }
+}
+
+std::string run_quietly(const std::vector<std::string> &argv, bool &answered) {
+    std::string path = find_on_path(argv[0]);
+    answered = true;
+    if (path.empty()) {
+        return "";
+    }
+    std::string output;
+    HelperResult result = run_helper(path, argv, "", &output, state().time_limit);
+    if (result == HelperResult::timed_out) {
+        answered = false;
+    }
+    return result == HelperResult::ok ? output : "";
+}
+
+std::string documents_folder() {
+    if (!state().output_folder.empty()) {
+        return state().output_folder;
+    }
+    const char *documents = std::getenv("XDG_DOCUMENTS_DIR");
+    if (documents != nullptr && documents[0] == '/') {
+        return documents;
+    }
+    const char *home = std::getenv("HOME");
+    return home != nullptr && home[0] != '\0' ? home : ".";
+}
+
+// A file name from a document name: its last path part, without characters a name cannot hold.
+std::string file_name_of(const std::string &title) {
+    std::string name = title.substr(
+        title.find_last_of('/') == std::string::npos ? 0 : title.find_last_of('/') + 1);
+    for (char &c : name) {
+        if (c == '/' || static_cast<unsigned char>(c) < ' ') {
+            c = '_';
+        }
+    }
+    return name.empty() || name == "." || name == ".." ? "document" : name;
+}
+
+// Writes the document into the documents folder under a name no file has yet.
+void deliver_to_file(Printer &p) {
+    std::string base = documents_folder() + "/" + file_name_of(p.title);
+    for (int number = 0; number < 1000; number++) {
+        std::string path = base + (number == 0 ? "" : "-" + std::to_string(number)) + ".pdf";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            state().report = "Can't write \"" + path + "\": " + std::strerror(errno);
+            return;
+        }
+        bool written = write_all(fd, p.pdf.data(), p.pdf.size());
+        written = close(fd) == 0 && written;
+        if (!written) {
+            unlink(path.c_str());
+            state().report = "Trouble writing \"" + path + "\"";
+            return;
+        }
+        state().report = "Printed to \"" + path + "\"";
+        return;
+    }
+    state().report = "Can't find a free name for \"" + base + ".pdf\"";
+}
+
+// Hands the document to the print service as a job on its printer.
+void deliver_to_service(Printer &p) {
+    const char *folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder != nullptr && folder[0] == '/' ? folder : "/tmp") +
+                          "/quill-print-XXXXXX";
+    int fd = mkstemp(pattern.data());  // created exclusively, mode 0600
+    if (fd < 0 || !write_all(fd, p.pdf.data(), p.pdf.size())) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(pattern.c_str());
+        }
+        state().report = "Can't make the print file";
+        return;
+    }
+    close(fd);
+    std::string lp = find_on_path("lp");
+    HelperResult result = HelperResult::failed;
+    if (!lp.empty()) {
+        result = run_helper(lp, {"lp", "-d", p.device, "-t", p.title, "--", pattern}, "", nullptr,
+                            state().time_limit);
+    }
+    unlink(pattern.c_str());
+    if (result == HelperResult::ok) {
+        state().report = "Sent \"" + p.title + "\" to the printer \"" + p.device + "\"";
+    } else if (result == HelperResult::timed_out) {
+        state().report = "The print service did not answer; nothing was printed";
+    } else {
+        state().report = "The printer \"" + p.device + "\" did not take the document";
+    }
+}
+
+// The paper the system is set up for (Letter unless /etc/papersize says otherwise).
+short system_paper() {
+    std::ifstream in("/etc/papersize");
+    std::string word;
+    in >> word;
+    if (word == "a4")
+        return DMPAPER_A4;
+    if (word == "a5")
+        return DMPAPER_A5;
+    if (word == "legal")
+        return DMPAPER_LEGAL;
+    return DMPAPER_LETTER;
+}
+
+// The print service's defaults for a printer's paper.
+DEVMODE printer_defaults(const std::string &printer) {
+    DEVMODE mode{};
+    std::snprintf(mode.dmDeviceName, sizeof mode.dmDeviceName, "%s", printer.c_str());
+    mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    mode.dmOrientation = DMORIENT_PORTRAIT;
+    mode.dmPaperSize = system_paper();
+    if (printer == PDF_PRINTER) {
+        return mode;
+    }
+    bool answered = true;
+    std::istringstream options(run_quietly({"lpoptions", "-p", printer}, answered));
+    std::string option;
+    while (options >> option) {
+        std::string value = option.substr(option.find('=') + 1);
+        std::transform(value.begin(), value.end(), value.begin(), ::tolower);
+        if (option.rfind("media=", 0) == 0) {
+            if (value.find("legal") != std::string::npos)
+                mode.dmPaperSize = DMPAPER_LEGAL;
+            else if (value.find("letter") != std::string::npos)
+                mode.dmPaperSize = DMPAPER_LETTER;
+            else if (value.find("a4") != std::string::npos)
+                mode.dmPaperSize = DMPAPER_A4;
+            else if (value.find("a5") != std::string::npos)
+                mode.dmPaperSize = DMPAPER_A5;
+        } else if (option.rfind("orientation-requested=", 0) == 0) {
+            mode.dmOrientation = value == "4" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        }
+    }
+    return mode;
+}
+
+int ext_device_mode(HWND, HINSTANCE, DEVMODE *out, const char *device, const char *,
+                    const DEVMODE *in, const char *, int mode) {
+    if (out == nullptr || device == nullptr) {
+        return -1;
+    }
+    *out = (mode & DM_IN_BUFFER) && in != nullptr ? *in : printer_defaults(device);
+    return 1;
+}
+
+HINSTANCE driver_token() {
+    return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x51));
+}
+
+std::string driver_path() {
+    return std::string(SYSTEM_FOLDER) + "/" + PRINTER_DRIVER + ".DRV";
+}
+
+}  // namespace
+
+HDC CreateDC(const char *driver, const char *device, const char *output, const DEVMODE *devmode) {
+    if (driver == nullptr || device == nullptr || strcasecmp(driver, PRINTER_DRIVER) != 0 ||
+        device[0] == '\0') {
+        return nullptr;
+    }
+    PrinterState &s = state();
+    std::uintptr_t id = s.next++;
+    Printer &p = s.printers[id];
+    p.device = device;
+    p.output = output != nullptr ? output : "";
+    p.mode = devmode != nullptr ? *devmode : printer_defaults(device);
+    return reinterpret_cast<HDC>(id);
+}
+
+BOOL DeleteDC(HDC dc) {
+    Printer *p = printer_of(dc);
+    if (p == nullptr) {
+        return FALSE;
+    }
+    close_surface(*p);
+    state().printers.erase(reinterpret_cast<std::uintptr_t>(dc));
+    return TRUE;
+}
+
+int StartDoc(HDC dc, const DOCINFO *info) {
+    Printer *p = printer_of(dc);
+    if (p == nullptr || p->surface != nullptr) {
+        return -1;
+    }
+    p->title = info != nullptr && info->lpszDocName != nullptr ? info->lpszDocName : "document";
+    p->pdf.clear();
+    p->pages = 0;
+    double width = 0;
+    double height = 0;
+    paper_points(p->mode, width, height);
+    p->surface = cairo_pdf_surface_create_for_stream(collect, p, width, height);
+    p->cr = cairo_create(p->surface);
+    if (cairo_status(p->cr) != CAIRO_STATUS_SUCCESS) {
+        close_surface(*p);
+        return -1;
+    }
+    cairo_pdf_surface_set_metadata(p->surface, CAIRO_PDF_METADATA_TITLE, p->title.c_str());
+    cairo_scale(p->cr, 72.0 / UNITS_PER_INCH, 72.0 / UNITS_PER_INCH);
+    cairo_select_font_face(p->cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(p->cr, LINE_HEIGHT);
+    cairo_set_source_rgb(p->cr, 0, 0, 0);
+    return 1;
+}
+
+int StartPage(HDC dc) {
+    Printer *p = printer_of(dc);
+    if (p == nullptr || p->cr == nullptr) {
+        return -1;
+    }
+    p->in_page = true;
+    return 1;
+}
+
+int EndPage(HDC dc) {
+    Printer *p = printer_of(dc);
+    if (p == nullptr || p->cr == nullptr) {
+        return -1;
+    }
+    cairo_show_page(p->cr);
+    p->in_page = p->drawn = false;
+    p->pages++;
+    return 1;
+}
+
+int EndDoc(HDC dc) {
+    Printer *p = printer_of(dc);
+    if (p == nullptr || p->cr == nullptr) {
+        return -1;
+    }
+    if (p->in_page && p->drawn) {
+        EndPage(dc);  // a page begun but left empty is not printed
+    }
+    close_surface(*p);
+    // The font caches go with the document: nothing of cairo or fontconfig outlives a print.
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (p->device == PDF_PRINTER) {
+        deliver_to_file(*p);
+    } else {
+        deliver_to_service(*p);
+    }
+    return 1;
+}
+
+const std::string &printer_last_report() {
+    return state().report;
+}
+
+bool printer_dc(HDC dc) {
+    return printer_of(dc) != nullptr;
+}
+
+BOOL printer_text_out(HDC dc, int x, int y, const char *text, int length) {
+    Printer *p = printer_of(dc);
+    if (p == nullptr || p->cr == nullptr || (text == nullptr && length > 0)) {
+        return FALSE;
+    }
+    std::string utf8;
+    for (int i = 0; i < length; i++) {
+        char32_t code = cp1252_to_unicode(static_cast<unsigned char>(text[i]));
+        append_utf8(utf8, code != 0 ? code : U'?');
+    }
+    cairo_move_to(p->cr, x, y + BASELINE);
+    cairo_show_text(p->cr, utf8.c_str());
+    p->drawn = true;
+    return TRUE;
+}
+
+BOOL printer_text_metrics(HDC dc, TEXTMETRIC *metrics) {
+    if (printer_of(dc) == nullptr || metrics == nullptr) {
+        return FALSE;
+    }
+    *metrics = TEXTMETRIC{};
+    metrics->tmHeight = LINE_HEIGHT;
+    metrics->tmAscent = ASCENT;
+    metrics->tmDescent = LINE_HEIGHT - ASCENT;
+    metrics->tmExternalLeading = 0;
+    metrics->tmAveCharWidth = FACE_WIDTH;
+    metrics->tmMaxCharWidth = FACE_WIDTH;
+    metrics->tmWeight = FW_NORMAL;
+    metrics->tmLastChar = 255;
+    metrics->tmDefaultChar = '?';
+    metrics->tmBreakChar = ' ';
+    return TRUE;
+}
+
+UINT GetSystemDirectory(char *buffer, UINT size) {
+    std::snprintf(buffer, size, "%s", SYSTEM_FOLDER);
+    return static_cast<UINT>(std::strlen(SYSTEM_FOLDER));
+}
+
+HINSTANCE LoadLibrary(const char *path) {
+    return path != nullptr && strcasecmp(path, driver_path().c_str()) == 0 ? driver_token()
+                                                                           : nullptr;
+}
+
+FARPROC GetProcAddress(HINSTANCE library, const char *name) {
+    if (library != driver_token() || name == nullptr || std::strcmp(name, "ExtDeviceMode") != 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(&ext_device_mode);
+}
+
+void FreeLibrary(HINSTANCE) {}
+
+std::vector<std::string> printer_names() {
+    std::vector<std::string> names{PDF_PRINTER};
+    bool answered = true;
+    std::istringstream lines(run_quietly({"lpstat", "-e"}, answered));
+    if (!answered) {
+        state().report = "The print service did not answer";
+    }
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line != PDF_PRINTER) {
+            names.push_back(line);
+        }
+    }
+    return names;
+}
+
+std::string default_printer_name() {
+    bool answered = true;
+    std::string answer = run_quietly({"lpstat", "-d"}, answered);
+    std::size_t colon = answer.find(": ");
+    if (answer.rfind("system default destination", 0) != 0 || colon == std::string::npos) {
+        return PDF_PRINTER;
+    }
+    std::string name = answer.substr(colon + 2);
+    name.erase(name.find_last_not_of(" \r\n") + 1);
+    return name.empty() ? PDF_PRINTER : name;
+}
+
+int GetProfileString(const char *section, const char *key, const char *default_value, char *buffer,
+                     int size) {
+    std::string value = default_value != nullptr ? default_value : "";
+    if (section != nullptr && key != nullptr && strcasecmp(section, "windows") == 0 &&
+        strcasecmp(key, "device") == 0) {
+        std::string printer = default_printer_name();
+        value = printer + "," + PRINTER_DRIVER + "," + (printer == PDF_PRINTER ? "FILE:" : printer);
+    }
+    std::snprintf(buffer, static_cast<std::size_t>(size), "%s", value.c_str());
+    return static_cast<int>(
+        std::min<std::size_t>(value.size(), static_cast<std::size_t>(size - 1)));
+}
+
+HGLOBAL make_devnames(const std::string &printer) {
+    std::string port = printer == PDF_PRINTER ? "FILE:" : printer;
+    std::size_t size =
+        sizeof(DEVNAMES) + std::strlen(PRINTER_DRIVER) + printer.size() + port.size() + 3;
+    HGLOBAL block = GlobalAlloc(GHND, size);
+    char *bytes = block != nullptr ? static_cast<char *>(GlobalLock(block)) : nullptr;
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    DEVNAMES names{};
+    std::size_t at = sizeof(DEVNAMES);
+    auto put = [&](const std::string &text) {
+        std::memcpy(bytes + at, text.c_str(), text.size() + 1);
+        WORD offset = static_cast<WORD>(at);
+        at += text.size() + 1;
+        return offset;
+    };
+    names.wDriverOffset = put(PRINTER_DRIVER);
+    names.wDeviceOffset = put(printer);
+    names.wOutputOffset = put(port);
+    std::memcpy(bytes, &names, sizeof names);
+    GlobalUnlock(block);
+    return block;
+}
+
+HGLOBAL make_devmode(const std::string &printer) {
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DEVMODE));
+    void *bytes = block != nullptr ? GlobalLock(block) : nullptr;
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    DEVMODE mode = printer_defaults(printer);
+    std::memcpy(bytes, &mode, sizeof mode);
+    GlobalUnlock(block);
+    return block;
+}
+
+BOOL PrintDlg(PRINTDLG *dialog) {
+    if (dialog == nullptr) {
+        return FALSE;
+    }
+    if (dialog->Flags & PD_RETURNDEFAULT) {
+        std::string printer = default_printer_name();
+        dialog->hDevNames = make_devnames(printer);
+        dialog->hDevMode = make_devmode(printer);
+        return dialog->hDevNames != nullptr ? TRUE : FALSE;
+    }
+    MessageBox(dialog->hwndOwner, "Printer Setup is not available yet", "Printer Setup",
+               MB_OK | MB_ICONINFORMATION);
+    return FALSE;
+}
+
+void printer_set_output_folder(const std::string &folder) {
+    state().output_folder = folder;
+}
+
+void printer_set_time_limit(int milliseconds) {
+    state().time_limit = milliseconds;
+}
+
+void printer_reset() {
+    for (auto &entry : state().printers) {
+        close_surface(entry.second);
+    }
+    state() = PrinterState{};
+}
+
+}  // namespace quill

@@ -1,0 +1,360 @@
+// Runs every case folder tests/e2e/tmux/<case>/: quill started in a detached tmux session of a
+// given size, driven by keys, bytes (mouse reports), pastes, resizes and signals, with the pane
+// captured and compared, and the terminal checked after quill has ended.
+//
+// A case folder holds:
+//   script    the steps, one a line (below)
+//   size      the pane's size as COLUMNSxROWS (default 80x24)
+//   args      the command-line arguments, one per line (default: "file")
+//   env       environment settings NAME=value, one per line (TERM is tmux-256color)
+//   in/       files copied into the working folder first
+//   out/      files the working folder must hold at the end, byte for byte
+//   <name>    an expected screen, named by a "screen" step
+// Steps:
+//   type TEXT         TEXT typed as it stands
+//   key NAME...       keys by tmux's names (Enter, Escape, C-z, Up, F5, ...)
+//   bytes HEX...      bytes sent as they are (mouse reports)
+//   click COL ROW     a left click at the cell (from 0), as the xterm mouse reports it
+//   wheel up|down COL ROW
+//   paste TEXT        TEXT (\n for a line end) pasted into the pane
+//   wait TEXT         until the pane shows TEXT
+//   screen NAME       until the pane is the expected screen NAME (lines compared without their
+//                     trailing blanks); with QUILL_TMUX_RECORD set, the screen is written there
+//   resize COLSxROWS  the tmux window changes size
+//   signal NAME       the signal (TERM, HUP) sent to quill
+//   ended             until quill has ended; then the terminal must be as before it started: the
+//                     stty settings the same, the normal screen, no mouse reports
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/session.h"
+#include "platform/helper_program.h"
+#include "support/fixture.h"
+
+namespace quill::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+    std::string name;
+    fs::path folder;
+};
+
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.folder.string();
+}
+
+std::vector<Case> tmux_cases() {
+    std::vector<Case> cases;
+    fs::path root = fs::path(__FILE__).parent_path() / "tmux";
+    if (!fs::exists(root)) {
+        return cases;
+    }
+    for (const fs::directory_entry &folder : fs::directory_iterator(root)) {
+        if (folder.is_directory() && fs::exists(folder.path() / "script")) {
+            cases.push_back({folder.path().filename().string(), folder.path()});
+        }
+    }
+    std::sort(cases.begin(), cases.end(),
+              [](const Case &a, const Case &b) { return a.name < b.name; });
+    return cases;
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The text with each line's trailing blanks and the trailing empty lines taken away.
+std::string trimmed(const std::string &text) {
+    std::string out;
+    for (std::string line : lines_of(text)) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        out += line + "\n";
+    }
+    while (out.size() >= 2 && out.ends_with("\n\n")) {
+        out.pop_back();
+    }
+    return out == "\n" ? "" : out;
+}
+
+std::string shell_quoted(const std::string &text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+// One tmux server of the test's own, with its pane running quill in the working folder.
+class TmuxSession {
+public:
+    TmuxSession(const std::string &tmux, const std::string &folder)
+        : tmux_(tmux), folder_(folder), socket_("quill-test-" + std::to_string(getpid())) {}
+    ~TmuxSession() { run({"kill-server"}); }
+
+    bool run(const std::vector<std::string> &args, std::string *out = nullptr) {
+        std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", folder_ + "/tmux.conf"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string ignored;
+        return run_helper(tmux_, argv, "", out != nullptr ? out : &ignored, 10000) ==
+               HelperResult::ok;
+    }
+
+    // Starts the pane: a shell that keeps the stty settings from before and after quill.
+    bool start(int columns, int rows, const std::vector<std::string> &args,
+               const std::vector<std::string> &env) {
+        write_file(folder_ + "/tmux.conf",
+                   "set -g default-terminal tmux-256color\nset -g status off\n"
+                   "set -g escape-time 0\nset -g remain-on-exit on\n");
+        std::string command = "cd " + shell_quoted(folder_) + " && stty -g > stty.before && " +
+                              shell_quoted(quill_binary());
+        for (const std::string &arg : args) {
+            command += " " + shell_quoted(arg);
+        }
+        command += "; echo $? > status; stty -g > stty.after; exec sleep 600";
+        std::vector<std::string> start = {"new-session",           "-d", "-x",
+                                          std::to_string(columns), "-y", std::to_string(rows)};
+        std::vector<std::string> settings = {"LANG=C.UTF-8",
+                                             "LC_ALL=C.UTF-8",
+                                             "HOME=" + folder_ + "/home",
+                                             "XDG_STATE_HOME=" + folder_ + "/state",
+                                             "TMPDIR=" + folder_ + "/tmp",
+                                             "DISPLAY=",
+                                             "WAYLAND_DISPLAY=",
+                                             "COLORTERM="};
+        settings.insert(settings.end(), env.begin(), env.end());
+        for (const std::string &setting : settings) {
+            start.push_back("-e");
+            start.push_back(setting);
+        }
+        start.push_back("sh -c " + shell_quoted(command));
+        return run(start);
+    }
+
+    std::string capture() {
+        std::string out;
+        run({"capture-pane", "-p"}, &out);
+        return out;
+    }
+
+    std::string format(const std::string &text) {
+        std::string out;
+        run({"display-message", "-p", text}, &out);
+        return out.substr(0, out.find('\n'));
+    }
+
+    // The pid of quill: the child of the pane's shell.
+    int quill_pid() {
+        std::string shell = format("#{pane_pid}");
+        for (const fs::directory_entry &entry : fs::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) {
+                continue;
+            }
+            std::size_t close = line.rfind(')');
+            std::istringstream rest(line.substr(close + 2));
+            std::string state, parent;
+            rest >> state >> parent;
+            if (parent == shell && line.find("(quill)") != std::string::npos) {
+                return std::stoi(entry.path().filename().string());
+            }
+        }
+        return -1;
+    }
+
+private:
+    std::string tmux_;
+    std::string folder_;
+    std::string socket_;
+};
+
+// Polls until check is true or five seconds passed.
+template <typename Check>
+bool within_seconds(Check check, int seconds = 5) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return true;
+}
+
+std::string hex_bytes(const std::string &bytes) {
+    std::string out;
+    char digits[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        out += out.empty() ? "" : " ";
+        out += digits;
+    }
+    return out;
+}
+
+std::vector<std::string> words_of(const std::string &text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+class TmuxCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TmuxCases, Run) {
+    std::string tmux = find_on_path("tmux");
+    if (tmux.empty()) {
+        GTEST_SKIP() << "tmux is not installed (scripts/setup installs it)";
+    }
+    if (quill_binary().empty()) {
+        GTEST_SKIP() << "QUILL_BINARY is not set: run the suite through ctest";
+    }
+    const Case &c = GetParam();
+    if (fs::exists(c.folder / "skip")) {
+        GTEST_SKIP() << read_file((c.folder / "skip").string());
+    }
+    TempDir work;
+    for (const char *sub : {"home", "tmp", "state"}) {
+        fs::create_directory(work.file(sub));
+    }
+    if (fs::exists(c.folder / "in")) {
+        fs::copy(c.folder / "in", work.path(), fs::copy_options::recursive);
+    }
+    int columns = 80, rows = 24;
+    if (fs::exists(c.folder / "size")) {
+        std::sscanf(read_file((c.folder / "size").string()).c_str(), "%dx%d", &columns, &rows);
+    }
+    std::vector<std::string> args = {"file"};
+    if (fs::exists(c.folder / "args")) {
+        args = lines_of(read_file((c.folder / "args").string()));
+    }
+    std::vector<std::string> env;
+    if (fs::exists(c.folder / "env")) {
+        env = lines_of(read_file((c.folder / "env").string()));
+    }
+    TmuxSession session(tmux, work.path());
+    ASSERT_TRUE(session.start(columns, rows, args, env)) << "tmux did not start";
+
+    int number = 0;
+    for (const std::string &step : lines_of(read_file((c.folder / "script").string()))) {
+        number++;
+        if (step.empty() || step[0] == '#') {
+            continue;
+        }
+        SCOPED_TRACE("step " + std::to_string(number) + ": " + step);
+        std::size_t space = step.find(' ');
+        std::string verb = step.substr(0, space);
+        std::string rest = space == std::string::npos ? "" : step.substr(space + 1);
+        std::vector<std::string> words = words_of(rest);
+        if (verb == "type") {
+            ASSERT_TRUE(session.run({"send-keys", "-l", rest}));
+        } else if (verb == "key") {
+            std::vector<std::string> send = {"send-keys"};
+            send.insert(send.end(), words.begin(), words.end());
+            ASSERT_TRUE(session.run(send));
+        } else if (verb == "bytes" || verb == "click" || verb == "wheel") {
+            std::string bytes;
+            if (verb == "click") {
+                std::string at = words.at(0) == ""
+                                     ? ""
+                                     : std::to_string(std::stoi(words.at(0)) + 1) + ";" +
+                                           std::to_string(std::stoi(words.at(1)) + 1);
+                bytes = "\033[<0;" + at + "M\033[<0;" + at + "m";
+            } else if (verb == "wheel") {
+                std::string at = std::to_string(std::stoi(words.at(1)) + 1) + ";" +
+                                 std::to_string(std::stoi(words.at(2)) + 1);
+                bytes = std::string("\033[<") + (words.at(0) == "up" ? "64;" : "65;") + at + "M";
+            }
+            std::vector<std::string> send = {"send-keys", "-H"};
+            for (const std::string &b : verb == "bytes" ? words : words_of(hex_bytes(bytes))) {
+                send.push_back(b);
+            }
+            ASSERT_TRUE(session.run(send));
+        } else if (verb == "paste") {
+            ASSERT_TRUE(session.run({"set-buffer", replace_all(rest, "\\n", "\n")}));
+            ASSERT_TRUE(session.run({"paste-buffer", "-p", "-d"}));
+        } else if (verb == "wait") {
+            ASSERT_TRUE(within_seconds([&] {
+                return session.capture().find(rest) != std::string::npos;
+            })) << "the pane never showed \""
+                << rest << "\"; it shows:\n"
+                << session.capture();
+        } else if (verb == "screen" && std::getenv("QUILL_TMUX_RECORD") != nullptr) {
+            // Writing a new case: the screen is recorded once the pane has settled, for review.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            write_file((c.folder / rest).string(), trimmed(session.capture()));
+        } else if (verb == "screen") {
+            std::string expected = trimmed(read_file((c.folder / rest).string()));
+            bool same = within_seconds([&] { return trimmed(session.capture()) == expected; });
+            if (!same) {
+                ADD_FAILURE() << "screen " << rest << " differs:\n"
+                              << line_diff(expected, trimmed(session.capture()));
+            }
+        } else if (verb == "resize") {
+            int w = 0, h = 0;
+            std::sscanf(rest.c_str(), "%dx%d", &w, &h);
+            ASSERT_TRUE(
+                session.run({"resize-window", "-x", std::to_string(w), "-y", std::to_string(h)}));
+        } else if (verb == "signal") {
+            int pid = -1;
+            ASSERT_TRUE(within_seconds([&] { return (pid = session.quill_pid()) > 0; }));
+            ASSERT_EQ(kill(pid, rest == "HUP" ? SIGHUP : SIGTERM), 0);
+        } else if (verb == "ended") {
+            ASSERT_TRUE(within_seconds([&] { return fs::exists(work.file("stty.after")); }, 10))
+                << "quill did not end; the pane shows:\n"
+                << session.capture();
+            EXPECT_EQ(read_file(work.file("stty.before")), read_file(work.file("stty.after")))
+                << "the terminal's settings changed";
+            EXPECT_EQ(session.format("#{alternate_on}"), "0") << "still on the alternate screen";
+            EXPECT_EQ(session.format("#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}"),
+                      "000")
+                << "mouse reports still on";
+            EXPECT_EQ(session.format("#{cursor_flag}"), "1") << "the cursor is still hidden";
+        } else {
+            FAIL() << "unknown step";
+        }
+    }
+    if (fs::exists(c.folder / "out")) {
+        for (const fs::directory_entry &expected :
+             fs::recursive_directory_iterator(c.folder / "out")) {
+            if (expected.is_regular_file()) {
+                fs::path relative = fs::relative(expected.path(), c.folder / "out");
+                EXPECT_EQ(read_file(expected.path().string()),
+                          read_file(work.file(relative.string())))
+                    << "file " << relative;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tmux, TmuxCases, ::testing::ValuesIn(tmux_cases()),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             std::string name = info.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char ch) { return !std::isalnum(ch); }, '_');
+                             return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TmuxCases);
+
+}  // namespace
+}  // namespace quill::test

@@ -1,0 +1,175 @@
+#include "platform/gdi.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/wsys_support.h"
+
+namespace quill {
+namespace {
+
+class GdiTest : public WsysTest {
+protected:
+    BackendColour background_at(int column, int row) const {
+        return desktop->cell(column, row).background;
+    }
+};
+
+int remember_face(const LOGFONT *font, const TEXTMETRIC *metrics, int, LPARAM data) {
+    auto *seen = reinterpret_cast<std::vector<std::string> *>(data);
+    seen->push_back(std::string(font->lfFaceName) + " " + std::to_string(metrics->tmHeight) + "x" +
+                    std::to_string(metrics->tmMaxCharWidth));
+    return 0;  // the first is enough
+}
+
+TEST_F(GdiTest, EveryFontIsTheCellFontOnACharacterDesktop) {
+    HDC dc = GetDC(nullptr);
+    std::vector<std::string> seen;
+    EnumFonts(dc, "MS Sans Serif", remember_face, reinterpret_cast<LPARAM>(&seen));
+    EnumFonts(dc, "Courier", remember_face, reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, (std::vector<std::string>{"MS Sans Serif 1x1", "Courier 1x1"}));
+
+    LOGFONT wanted{};
+    wanted.lfHeight = 16;
+    wanted.lfPitchAndFamily = VARIABLE_PITCH;
+    std::strcpy(wanted.lfFaceName, "Times New Roman");
+    HFONT font = CreateFontIndirect(&wanted);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(gdi_live_objects(), 1);
+    HGDIOBJ old = SelectObject(dc, font);
+    EXPECT_EQ(old, GetStockObject(SYSTEM_FONT));
+    SIZE size;
+    ASSERT_TRUE(GetTextExtentPoint(dc, "W", 1, &size));
+    EXPECT_EQ(size.cx, 1);
+    EXPECT_EQ(size.cy, 1);
+    ASSERT_TRUE(GetTextExtentPoint(dc, "Wide", 4, &size));
+    EXPECT_EQ(size.cx, 4);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(tm.tmHeight + tm.tmExternalLeading, 1);
+    EXPECT_EQ(tm.tmMaxCharWidth, 1);
+    LOGFONT back{};
+    EXPECT_EQ(GetObject(font, sizeof back, &back), static_cast<int>(sizeof back));
+    EXPECT_STREQ(back.lfFaceName, "Times New Roman");
+
+    // A selected font cannot be deleted; once put back it can; stock objects stay.
+    EXPECT_FALSE(DeleteObject(font));
+    SelectObject(dc, old);
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_FALSE(DeleteObject(font));
+    EXPECT_EQ(gdi_live_objects(), 0);
+    EXPECT_TRUE(DeleteObject(GetStockObject(ANSI_FIXED_FONT)));
+    EXPECT_NE(GetStockObject(ANSI_FIXED_FONT), nullptr);
+    // Releasing a context lets go of what was selected into it.
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    SelectObject(dc, brush);
+    ReleaseDC(nullptr, dc);
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_PEN)), nullptr);  // a released context
+    EXPECT_FALSE(TextOut(dc, 0, 0, "x", 1));
+}
+
+TEST_F(GdiTest, TextColoursModesAndTheXorBlock) {
+    set_recorder_paint_text("");
+    HWND w = make("", WS_VISIBLE, 2, 1, 10, 3);
+    drain();
+    HDC dc = GetDC(w);
+    SetTextColor(dc, RGB(255, 0, 0));
+    SetBkColor(dc, RGB(0, 0, 255));
+    TextOut(dc, 0, 0, "red", 3);
+    SetBkMode(dc, TRANSPARENT);
+    SetBkColor(dc, RGB(0, 255, 0));
+    TextOut(dc, 1, 0, "E", 1);  // keeps the blue behind it
+    TextOut(dc, 8, 0, "clipped", 7);
+    EXPECT_EQ(desktop->row_text(1), "  rEd     cl");
+    EXPECT_EQ(desktop->cell(3, 1).foreground, (BackendColour{255, 0, 0}));
+    EXPECT_EQ(background_at(3, 1), (BackendColour{0, 0, 255}));
+    EXPECT_EQ(desktop->cell(11, 1).character, 'l');
+    EXPECT_EQ(desktop->cell(12, 1).character, ' ');  // outside the window
+
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    EXPECT_EQ(SetROP2(dc, R2_XORPEN), R2_COPYPEN);
+    Rectangle(dc, 0, 0, 1, 1);
+    EXPECT_TRUE(desktop->cell(2, 1).inverted);
+    EXPECT_EQ(background_at(2, 1), (BackendColour{255, 255, 0}));
+    int column = 0;
+    int row = 0;
+    ASSERT_TRUE(desktop->cursor_cell(&column, &row));
+    EXPECT_EQ(column, 2);
+    Rectangle(dc, 0, 0, 1, 1);  // twice: gone
+    EXPECT_FALSE(desktop->cell(2, 1).inverted);
+    EXPECT_EQ(background_at(2, 1), (BackendColour{0, 0, 255}));
+    EXPECT_FALSE(desktop->cursor_cell(&column, &row));
+
+    // Copying: the rectangle is filled with the brush (a cell has no room for the pen's line).
+    SetROP2(dc, R2_COPYPEN);
+    Rectangle(dc, 0, 1, 3, 3);
+    EXPECT_EQ(background_at(2, 2), (BackendColour{255, 255, 255}));
+    EXPECT_EQ(background_at(4, 3), (BackendColour{255, 255, 255}));
+    RECT area{5, 2, 7, 3};
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    EXPECT_EQ(background_at(7, 3), (BackendColour{192, 192, 192}));
+    EXPECT_EQ(background_at(9, 3), (BackendColour{0, 0, 0}));
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    ReleaseDC(w, dc);
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteObject(pen));
+    EXPECT_EQ(gdi_live_objects(), 0);
+}
+
+LRESULT fill_painter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT)
+        return DefWindowProc(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    received().push_back(Received{window, message, static_cast<WPARAM>(paint.fErase),
+                                  MAKELPARAM(paint.rcPaint.left, paint.rcPaint.top)});
+    TextOut(dc, 0, 0, "##########", 10);
+    TextOut(dc, 0, 1, "##########", 10);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+TEST_F(GdiTest, PaintingStaysInsideTheUpdateAndTheClassBrushErases) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = fill_painter;
+    wc.lpszClassName = "Filler";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    RegisterClass(&wc);
+    HWND w =
+        CreateWindow("Filler", "", WS_VISIBLE, 0, 0, 10, 2, nullptr, nullptr, nullptr, nullptr);
+    drain();
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].wParam, static_cast<WPARAM>(FALSE));  // the brush erased it
+    EXPECT_EQ(desktop->row_text(0), "##########");
+
+    // Only the update rectangle changes.
+    HDC dc = GetDC(w);
+    TextOut(dc, 0, 0, "..........", 10);
+    TextOut(dc, 0, 1, "..........", 10);
+    ReleaseDC(w, dc);
+    RECT part{2, 1, 4, 2};
+    InvalidateRect(w, &part, FALSE);
+    drain();
+    EXPECT_EQ(desktop->row_text(0), "..........");
+    EXPECT_EQ(desktop->row_text(1), "..##......");
+    // A class without a brush leaves the erasing to the window.
+    received().clear();
+    wc.lpszClassName = "Bare";
+    wc.hbrBackground = nullptr;
+    RegisterClass(&wc);
+    CreateWindow("Bare", "", WS_VISIBLE, 0, 3, 10, 2, nullptr, nullptr, nullptr, nullptr);
+    drain();
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].wParam, static_cast<WPARAM>(TRUE));
+}
+
+}  // namespace
+}  // namespace quill

@@ -1,0 +1,252 @@
+#include "platform/headless.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gdi.h"
+#include "platform/wsys_support.h"
+#include "support/fixture.h"
+
+namespace quill {
+namespace {
+
+// One event in a short readable form, for comparing parsed scripts.
+std::string describe(const BackendEvent &e) {
+    std::string mods;
+    if (e.modifiers & MOD_CTRL)
+        mods += "C-";
+    if (e.modifiers & MOD_SHIFT)
+        mods += "S-";
+    if (e.modifiers & MOD_ALT)
+        mods += "A-";
+    auto at = [&e] { return " " + std::to_string(e.x) + "," + std::to_string(e.y); };
+    switch (e.kind) {
+    case BackendEvent::Kind::Char:
+        return mods + "char " + std::to_string(e.character);
+    case BackendEvent::Kind::Key:
+        if (e.key == BackendKey::Character)
+            return mods + "key '" + std::string(1, static_cast<char>(e.character)) + "'";
+        return mods + "key " + std::to_string(static_cast<int>(e.key));
+    case BackendEvent::Kind::MouseDown:
+        return "down " + std::to_string(e.button) + at();
+    case BackendEvent::Kind::MouseUp:
+        return "up " + std::to_string(e.button) + at();
+    case BackendEvent::Kind::MouseMove:
+        return "move" + at();
+    case BackendEvent::Kind::Wheel:
+        return "wheel " + std::to_string(e.wheel_steps) + at();
+    case BackendEvent::Kind::Resize:
+        return "resize " + std::to_string(e.width) + "x" + std::to_string(e.height);
+    case BackendEvent::Kind::Close:
+        return "close";
+    case BackendEvent::Kind::DropFiles: {
+        std::string names = "drop";
+        for (const std::string &f : e.files)
+            names += " [" + f + "]";
+        return names;
+    }
+    case BackendEvent::Kind::Paste:
+        return "paste [" + e.text + "]";
+    }
+    return "?";
+}
+
+std::vector<std::string> steps_of(const HeadlessScript &script) {
+    std::vector<std::string> out;
+    for (const HeadlessStep &s : script.steps)
+        out.push_back(s.kind == HeadlessStep::Kind::Dump ? (s.colours ? "dump colours" : "dump")
+                                                         : describe(s.event));
+    return out;
+}
+
+struct ScriptCase {
+    const char *text;
+    std::vector<std::string> steps;
+};
+
+TEST(HeadlessScriptTest, ReadsEveryKindOfStep) {
+    const int esc = static_cast<int>(BackendKey::Escape);
+    const int enter = static_cast<int>(BackendKey::Enter);
+    const int up = static_cast<int>(BackendKey::Up);
+    const int f1 = static_cast<int>(BackendKey::F1);
+    const int f5 = static_cast<int>(BackendKey::F5);
+    const int home = static_cast<int>(BackendKey::Home);
+    const ScriptCase cases[] = {
+        {"keys :q<Enter>", {"char 58", "char 113", "key " + std::to_string(enter)}},
+        {"keys  a b ", {"char 32", "char 97", "char 32", "char 98", "char 32"}},
+        {"keys <esc><ESC><Up><F1>",
+         {"key " + std::to_string(esc), "key " + std::to_string(esc), "key " + std::to_string(up),
+          "key " + std::to_string(f1)}},
+        {"keys <C-x><A-f><M-F><S-F5><C-Home><C-[>",
+         {"C-key 'x'", "A-key 'f'", "S-A-key 'F'", "S-key " + std::to_string(f5),
+          "C-key " + std::to_string(home), "C-key '['"}},
+        {"keys <lt>a<b <x y> <",
+         {"char 60", "char 97", "char 60", "char 98", "char 32", "char 60", "char 120", "char 32",
+          "char 121", "char 62", "char 32", "char 60"}},
+        {"keys <Space><S-a>", {"char 32", "char 65"}},
+        {"keys \xc3\xa9\xe2\x82\xac", {"char 233", "char 128"}},  // é and the euro sign
+        {"keys", {}},
+        {"press 3 4\nrelease right 5 6\nclick middle 1 2\nmove 7 8",
+         {"down 1 3,4", "up 3 5,6", "down 2 1,2", "up 2 1,2", "move 7,8"}},
+        {"wheel up 1 2\nwheel down 3 4 5", {"wheel 1 1,2", "wheel -5 3,4"}},
+        {"resize 100x30", {"resize 100x30"}},
+        {"drop a.txt \"with blank.txt\"", {"drop [a.txt] [with blank.txt]"}},
+        {"paste one\\ntwo\\\\three", {"paste [one\ntwo\\three]"}},
+        {"close\ndump\ndump colours\nDUMP COLORS",
+         {"close", "dump", "dump colours", "dump colours"}},
+        {"# a comment\n\n   \r\nkeys x\r\n", {"char 120"}},
+    };
+    for (const ScriptCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        HeadlessScript script;
+        std::string error;
+        ASSERT_TRUE(parse_headless_script(c.text, script, error)) << error;
+        EXPECT_EQ(steps_of(script), c.steps);
+    }
+}
+
+TEST(HeadlessScriptTest, SizeAndFramesComeFirst) {
+    HeadlessScript script;
+    std::string error;
+    ASSERT_TRUE(parse_headless_script("size 120x40\nframes free\nkeys a\n", script, error));
+    EXPECT_EQ(script.columns, 120);
+    EXPECT_EQ(script.rows, 40);
+    EXPECT_FALSE(script.frames_fill);
+    ASSERT_TRUE(parse_headless_script("keys a", script, error));
+    EXPECT_EQ(script.columns, 80);
+    EXPECT_EQ(script.rows, 25);
+    EXPECT_TRUE(script.frames_fill);
+}
+
+struct BadCase {
+    const char *text;
+    const char *error;
+};
+
+TEST(HeadlessScriptTest, BadLinesAreNamedAndNothingIsKept) {
+    const BadCase cases[] = {
+        {"keys a\nkeys <Foo>", "line 2: unknown key <Foo> (write <lt> for a plain '<')"},
+        {"keys <F13>", "line 1: unknown key <F13> (write <lt> for a plain '<')"},
+        {"keys \xe2\x98\x83", "line 1: the character U+2603 cannot be typed here"},
+        {"jump 1 2", "line 1: unknown step \"jump\""},
+        {"press 1", "line 1: expected a column and a row, as in \"press 10 5\""},
+        {"press left -1 2", "line 1: expected a column and a row, as in \"press 10 5\""},
+        {"click 1 2 3", "line 1: too many words after \"click\""},
+        {"move a b", "line 1: expected a column and a row, as in \"move 10 5\""},
+        {"wheel sideways 1 2",
+         "line 1: expected \"wheel up\" or \"wheel down\" and a column and a row"},
+        {"wheel up 1 2 0", "line 1: the wheel turns 1 to 100 notches"},
+        {"resize 1x5", "line 1: expected a size from 2x2 to 1000x1000, as in \"resize 80x25\""},
+        {"size 5000x5", "line 1: expected a size from 2x2 to 1000x1000, as in \"size 80x25\""},
+        {"keys a\nsize 80x25", "line 2: \"size\" comes before the first event; use \"resize\""},
+        {"keys a\nframes free", "line 2: \"frames\" comes before the first event"},
+        {"frames maybe", "line 1: expected \"frames free\" or \"frames fill\""},
+        {"drop", "line 1: expected file names after \"drop\""},
+        {"dump everything", "line 1: expected \"dump\" or \"dump colours\""},
+    };
+    for (const BadCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        HeadlessScript script;
+        std::string error;
+        EXPECT_FALSE(parse_headless_script(c.text, script, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(script.steps.empty());
+    }
+}
+
+TEST(HeadlessScriptTest, LoadingAFile) {
+    test::TempDir dir;
+    std::string path = dir.file("script");
+    std::ofstream(path) << "size 30x5\nkeys hi\nbogus\n";
+    HeadlessScript script;
+    std::string error;
+    EXPECT_FALSE(load_headless_script(path, script, error));
+    EXPECT_EQ(error, path + ": line 3: unknown step \"bogus\"");
+    std::ofstream(path) << "size 30x5\nkeys hi\n";
+    ASSERT_TRUE(load_headless_script(path, script, error));
+    EXPECT_EQ(script.steps.size(), 2u);
+    EXPECT_FALSE(load_headless_script(dir.file("missing"), script, error));
+    EXPECT_EQ(error, "cannot read the script \"" + dir.file("missing") + "\"");
+}
+
+class HeadlessDumpTest : public WsysTest {};
+
+LRESULT painter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT)
+        return DefWindowProc(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, RGB(0, 0, 128));
+    TextOut(dc, 0, 0, "ab\xe9\x80\x81\x07", 6);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 0));
+    TextOut(dc, 1, 1, "x", 1);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+    HGDIOBJ old = SelectObject(dc, brush);
+    int mode = SetROP2(dc, R2_XORPEN);
+    Rectangle(dc, 2, 1, 3, 2);
+    SetROP2(dc, mode);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+    EndPaint(window, &paint);
+    return 0;
+}
+
+TEST_F(HeadlessDumpTest, RowsColoursAndTheCursorBlock) {
+    use_desktop(8, 3);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = painter;
+    wc.lpszClassName = "Painter";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClass(&wc);
+    CreateWindow("Painter", "Title", WS_VISIBLE, 1, 0, 6, 2, nullptr, nullptr, nullptr, nullptr);
+    drain();
+    EXPECT_EQ(desktop->dump(false), "--- screen 8x3, cursor row 1 column 3, title \"Title\"\n"
+                                    " ab\xc3\xa9\xe2\x82\xac??\n"  // é, the euro, two controls
+                                    "  x\n"
+                                    "\n");
+    EXPECT_EQ(desktop->dump(true),
+              "--- screen 8x3, cursor row 1 column 3, title \"Title\"\n"
+              " ab\xc3\xa9\xe2\x82\xac??\n"
+              "abbbbbba\n"
+              "  x\n"
+              "acdaccaa\n"  // the XORed cell: white on white became black on black
+              "\n"
+              "aaaaaaaa\n"
+              "colours: a=000000/000000 b=ffffff/000080 c=ffffff/ffffff d=000000/ffff00\n");
+    int column = -1;
+    int row = -1;
+    ASSERT_TRUE(desktop->cursor_cell(&column, &row));
+    EXPECT_EQ(column, 3);
+    EXPECT_EQ(row, 1);
+}
+
+TEST_F(HeadlessDumpTest, DumpsWaitUntilTheProgramIsIdle) {
+    std::vector<std::string> dumps;
+    desktop->set_dump_writer([&dumps](const std::string &d) { dumps.push_back(d); });
+    HWND w = make("", WS_VISIBLE, 0, 0, 10, 2);
+    SetFocus(w);
+    HeadlessScript script;
+    std::string error;
+    ASSERT_TRUE(parse_headless_script("size 10x2\ndump\nkeys a\ndump\n", script, error));
+    desktop->add_script(script);
+    // A poll does not write a dump: the program may still be busy.
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE));
+    EXPECT_TRUE(dumps.empty());
+    desktop->keep_input_open(false);
+    ASSERT_TRUE(GetMessage(&m, nullptr, WM_CHAR, WM_CHAR));  // waits: the first dump runs
+    EXPECT_EQ(m.wParam, static_cast<WPARAM>('a'));
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0].substr(0, 36), "--- screen 10x2, no cursor, title \"\"");
+    EXPECT_FALSE(GetMessage(&m, nullptr, WM_QUIT, WM_QUIT));  // the end: the last dump, a quit
+    EXPECT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(desktop->dumps_written(), 2);
+}
+
+}  // namespace
+}  // namespace quill

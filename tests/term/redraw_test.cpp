@@ -1,0 +1,205 @@
+// The redraw's positions and its change record: idx2col and mark2phys on tabs, control
+// characters, font changes and long lines, and the rows a batch of changes repaints.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "buffer/blk.h"
+#include "buffer/modify.h"
+#include "buffer/tmp.h"
+#include "ex/lquill.h"
+#include "ex/optvar.h"
+#include "support/test_terminal.h"
+#include "term/curses.h"
+#include "term/redraw.h"
+#include "term/term_fixture.h"
+#include "term/tinytcap.h"
+
+namespace quill {
+namespace {
+
+class ScreenColumns : public test::EditorTest {};
+
+TEST_F(ScreenColumns, TabsControlCharactersAndFontChangesTakeTheirWidth) {
+    const char *text = "\tab\001c";
+    EXPECT_EQ(idx2col(make_pos(1, 0), text, 0), 7);  // the command cursor: a tab's last column
+    EXPECT_EQ(idx2col(make_pos(1, 0), text, 1), 0);  // the input cursor: its first
+    EXPECT_EQ(idx2col(make_pos(1, 1), text, 0), 8);
+    EXPECT_EQ(idx2col(make_pos(1, 4), text, 0), 12);  // ^A takes two columns
+    EXPECT_EQ(idx2col(make_pos(1, 9), text, 0), 13);  // past the end: after the last character
+    o_list[0] = 1;
+    redraw(0, false);                                // as setting an option does
+    EXPECT_EQ(idx2col(make_pos(1, 1), text, 0), 2);  // the tab shows as ^I
+    o_list[0] = 0;
+    o_tabstop[0] = 4;
+    redraw(0, false);
+    EXPECT_EQ(idx2col(make_pos(1, 1), text, 0), 4);
+    o_charattr[0] = 1;
+    EXPECT_EQ(idx2col(make_pos(1, 3), "a\\fBb", 0), 1);  // a font change takes no room
+    o_charattr[0] = 0;
+    EXPECT_EQ(idx2col(make_pos(1, 3), "a\\fBb", 0), 3);
+}
+
+TEST_F(ScreenColumns, TheCachedColumnFollowsTheLineAndItsChanges) {
+    const char *text = "\t\tx";
+    EXPECT_EQ(idx2col(make_pos(5, 1), text, 1), 8);
+    EXPECT_EQ(idx2col(make_pos(5, 2), text, 1), 16);  // continues from the cached column
+    EXPECT_EQ(idx2col(make_pos(5, 0), text, 1), 0);   // and starts afresh before it
+    changes++;
+    EXPECT_EQ(idx2col(make_pos(5, 2), "ab\tx", 1), 2);  // the text changed
+}
+
+TEST_F(ScreenColumns, ALongLineScrollsSidewaysBySidescrollSteps) {
+    std::string line(200, 'x');
+    COLS = 80;
+    o_sidescroll[0] = 8;
+    topline = 1;
+    EXPECT_EQ(mark2phys(make_pos(1, 100), line.c_str(), 0), 76);
+    EXPECT_EQ(leftcol, 24);
+    EXPECT_EQ(mark2phys(make_pos(1, 30), line.c_str(), 0), 6);  // still in view
+    EXPECT_EQ(leftcol, 24);
+    EXPECT_EQ(mark2phys(make_pos(1, 3), line.c_str(), 0), 3);
+    EXPECT_EQ(leftcol, 0);
+    o_number[0] = 1;  // 72 columns of text after the line number
+    EXPECT_EQ(mark2phys(make_pos(1, 72), line.c_str(), 0), 8 + 72 - 8);
+    EXPECT_EQ(leftcol, 8);
+    topline = 3;
+    mark2phys(make_pos(7, 72), line.c_str(), 0);
+    EXPECT_EQ(physrow, 4);
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// Output with its control characters shown as ^X.
+std::string visible(const std::string &bytes) {
+    std::string shown;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) < 32) {
+            shown += '^';
+            shown += static_cast<char>(c ^ 0x40);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// The plain path on an xterm of 24 x 80: the redraw's output is rendered by the test terminal.
+class RedrawOutput : public test::TermTest {
+protected:
+    void SetUp() override {
+        TermTest::SetUp();
+        read_description("xterm");
+        o_pcbios[0] = 0;
+        o_nearscroll[0] = 15;
+    }
+    void load(int lines, std::int32_t line = 1) {
+        std::string text;
+        for (int i = 1; i <= lines; i++) {
+            text += "line " + std::to_string(i) + "\n";
+        }
+        test::write_file(dir.file("text"), text);
+        tmpstart(dir.file("text").c_str());
+        mode = MODE_VI;
+        cursor = make_pos(line, 0);
+        redraw(0, false);
+        show();
+    }
+    // Brings the screen up to date and renders what was sent; returns the bytes sent.
+    std::string show() {
+        redraw(cursor, false);
+        std::string sent = screen();
+        terminal.feed(sent);
+        return sent;
+    }
+    std::string row(int r) const { return terminal.text(r); }
+    test::TestTerminal terminal{24, 80};
+};
+
+TEST_F(RedrawOutput, DeletedAndInsertedLinesShiftRowsInsteadOfRepaintingThem) {
+    load(40);
+    beforedo(false);
+    del(make_pos(3, 0), make_pos(5, 0));
+    afterdo();
+    std::string sent = show();
+    EXPECT_NE(sent.find("\033[M"), std::string::npos);
+    EXPECT_EQ(row(2), "line 5");
+    EXPECT_EQ(row(21), "line 24");
+    EXPECT_EQ(row(22), "line 25");  // drawn into the freed row at the bottom
+    EXPECT_LT(sent.size(), 90u) << visible(sent);
+    beforedo(false);
+    add(make_pos(2, 0), "new\n");
+    afterdo();
+    sent = show();
+    EXPECT_NE(sent.find("\033[L"), std::string::npos);
+    EXPECT_EQ(row(1), "new");
+    EXPECT_EQ(row(2), "line 2");
+    EXPECT_EQ(row(22), "line 24");
+}
+
+TEST_F(RedrawOutput, WithNumberOnADeletionRepaintsTheRowsBelow) {
+    o_number[0] = 1;
+    load(40);
+    beforedo(false);
+    del(make_pos(3, 0), make_pos(4, 0));
+    afterdo();
+    std::string sent = show();
+    EXPECT_EQ(sent.find("\033[M"), std::string::npos);
+    EXPECT_EQ(row(2), "     3  line 4");
+    EXPECT_EQ(row(22), "    23  line 24");
+}
+
+TEST_F(RedrawOutput, MovingNearTheEdgesScrollsARowAtATimeAndFarAwayCentres) {
+    load(100);
+    cursor = make_pos(24, 0);
+    std::string sent = show();
+    EXPECT_EQ(row(0), "line 2");
+    EXPECT_EQ(row(22), "line 24");
+    EXPECT_LT(sent.size(), 40u);  // one line drawn, no repaint
+    cursor = make_pos(1, 0);
+    show();
+    EXPECT_EQ(row(0), "line 1");
+    EXPECT_EQ(row(22), "line 23");
+    cursor = make_pos(60, 0);
+    show();
+    EXPECT_EQ(row(0), "line 49");
+    EXPECT_EQ(row(11), "line 60");
+    EXPECT_EQ(terminal.cursor_row(), 11);
+}
+
+TEST_F(RedrawOutput, AChangeInTheCursorLineRewritesOnlyTheColumnsThatDiffer) {
+    load(10);
+    cursor = make_pos(3, 0);
+    show();
+    beforedo(false);
+    change(make_pos(3, 5), make_pos(3, 6), "X");
+    afterdo();
+    std::string sent = show();
+    EXPECT_EQ(row(2), "line X");
+    EXPECT_LT(sent.size(), 20u) << sent;
+}
+
+TEST_F(RedrawOutput, RowsOutsideTheWindowShowAtSignsAndRowsPastTheTextTildes) {
+    o_window[0] = 5;
+    load(30, 12);
+    EXPECT_EQ(row(0), "@");
+    EXPECT_EQ(row(11), "line 12");
+    EXPECT_EQ(row(9), "line 10");
+    EXPECT_EQ(row(13), "line 14");
+    EXPECT_EQ(row(22), "@");
+    o_window[0] = 0;
+    o_nearscroll[0] = 0;  // so that the last line is centred
+    redraw(0, false);
+    cursor = make_pos(30, 0);
+    show();
+    EXPECT_EQ(row(11), "line 30");
+    EXPECT_EQ(row(12), "~");
+    EXPECT_EQ(row(22), "~");
+}
+
+}  // namespace
+}  // namespace quill
