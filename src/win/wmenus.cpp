@@ -22,6 +22,7 @@
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/vi.h"
+#include "win/winprint.h"
 #include "win/wintop.h"
 #include "win/wsearch.h"
 
@@ -552,10 +553,10 @@ void wmenu_command(int id) {
         wmenu_filesave_as();
         break;
     case IDM_PRINT:
-        not_available("Print");
+        win_print_file();
         break;
     case IDM_PRINTER_SETUP:
-        not_available("Printer Setup");
+        win_print_setup();
         break;
     case IDM_FILE_HISTORY_1:
     case IDM_FILE_HISTORY_2:

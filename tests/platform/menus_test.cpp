@@ -112,9 +112,7 @@ protected:
 };
 
 TEST_F(MenusTest, BarIsDrawnOnTheMenuRow) {
-    MSG message;
-    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessage(&message);
+    run();
     EXPECT_EQ(desktop->row_text(0), " File  Edit");
 }
 
