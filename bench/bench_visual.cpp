@@ -1,6 +1,7 @@
 // Visual mode on the plain terminal path: the bytes the screen redraw sends to an xterm and the
 // time per key for j held from the top to the bottom of a 30,000-line file, ^F through it, G and
-// back, dd repeated, and a :%s over the whole file followed by the redraw. Every key arrives on
+// back, dd repeated, a :%s over the whole file followed by the redraw, and 100,000 characters
+// typed in input mode. Every key arrives on
 // its own, as typed keys do, so the screen is brought up to date before each one.
 // Counters: bytes_per_key (what the terminal receives, the repaint on entering visual mode not
 // counted) and us_per_key.
@@ -143,6 +144,21 @@ void BM_SubstituteEverywhere(benchmark::State &state) {
     measure(state, {}, keys);
 }
 BENCHMARK(BM_SubstituteEverywhere)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Typing 100,000 characters in input mode: lines of 70 letters and blanks, each ended by Return.
+void BM_TypeText(benchmark::State &state) {
+    std::vector<std::string> keys{"o"};
+    const std::string line = "the quick brown fox jumps over the lazy dog and types on and on ....";
+    while (keys.size() < 100000) {
+        for (char c : line) {
+            keys.emplace_back(1, c);
+        }
+        keys.emplace_back("\r");
+    }
+    keys.emplace_back("\033");
+    measure(state, {"1", "5", "0", "0", "0", "G"}, keys);
+}
+BENCHMARK(BM_TypeText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace quill

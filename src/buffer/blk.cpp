@@ -325,7 +325,9 @@ BLK *blkadd(int logical) {
             std::memset(sink.c, 0, BLKSIZE);
             return &sink;
         }
-        msg("BAD NEWS: edit buffer overflow -- GOOD NEWS: text preserved");
+        // Outside a change nothing can be undone; the fatal path says whether the text was
+        // preserved.
+        msg("BAD NEWS: edit buffer overflow");
         deathtrap(0);
     }
     int l = logical;

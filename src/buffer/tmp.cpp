@@ -240,7 +240,8 @@ struct Packer {
     void flush() {
         std::int32_t positions[RUN_BLOCKS];
         for (int k = 0; k < pending; k++) {
-            positions[k] = allocate();
+            // The map is fresh, and blocks given but not yet in the header must stay taken.
+            positions[k] = allocate(false);
         }
         write_blocks(run_blocks, positions, pending);
         for (int k = 0; k < pending; k++) {

@@ -336,8 +336,9 @@ void initopts() {
     size_t length = std::min(std::strlen(termtype), sizeof o_term - 1);
     std::memcpy(o_term, termtype, length);
     o_term[length] = '\0';
-    // The character window does not exist yet, so even "pcbios" is driven through its strings.
-    o_pcbios[0] = std::strcmp(termtype, "pcbios") == 0 && v_cols() > 0 ? 1 : 0;
+    // Only the character window draws the "pcbios" way; elsewhere that type is driven through
+    // its strings.
+    o_pcbios[0] = std::strcmp(termtype, "pcbios") == 0 && pcwin_exists() ? 1 : 0;
     for (const char *variable : {"TMPDIR", "TMP", "TEMP"}) {
         const char *folder = win_getenv(variable);
         if (folder == nullptr || *folder == '\0') {

@@ -500,6 +500,13 @@ LRESULT default_dialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 
 LRESULT dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogRecord *record = dialog_of(dialog);
+    if (message == WM_NCDESTROY) {
+        // The record goes whatever the dialog's procedure answers.
+        if (record != nullptr && record->procedure != nullptr)
+            record->procedure(dialog, message, wParam, lParam);
+        dialog_state().dialogs.erase(dialog);
+        return 0;
+    }
     if (record != nullptr && record->procedure != nullptr) {
         SetWindowLong(dialog, DWL_MSGRESULT, 0);
         if (record->procedure(dialog, message, wParam, lParam)) {
@@ -510,8 +517,6 @@ LRESULT dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         if (message == WM_INITDIALOG)
             return FALSE;
     }
-    if (message == WM_NCDESTROY)
-        dialog_state().dialogs.erase(dialog);
     return default_dialog(dialog, message, wParam, lParam);
 }
 

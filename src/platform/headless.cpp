@@ -399,6 +399,30 @@ std::string hex_colour(BackendColour c) {
     return text;
 }
 
+// Text for a line of the dump between double quotes: quotes, backslashes and controls escaped;
+// UTF-8 stays as it is, other bytes are shown as the display's characters.
+std::string quoted(const std::string &text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t before = at;
+        char32_t c = next_code_point(text, &at);
+        if (at - before > 1) {
+            out.append(text, before, at - before);
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned>(c));
+            out += code;
+        } else {
+            char32_t shown = cp1252_to_unicode(static_cast<unsigned char>(c));
+            append_utf8(out, shown != 0 ? shown : U'?');
+        }
+    }
+    return out;
+}
+
 void write_to_stdout(const std::string &text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -556,7 +580,7 @@ std::string HeadlessBackend::dump(bool colours) const {
         out += ", cursor row " + std::to_string(row) + " column " + std::to_string(column);
     else
         out += ", no cursor";
-    out += ", title \"" + title_ + "\"\n";
+    out += ", title \"" + quoted(title_) + "\"\n";
     const char *letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::vector<std::pair<BackendColour, BackendColour>> pairs;
     for (int r = 0; r < rows_; ++r) {

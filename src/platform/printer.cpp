@@ -160,7 +160,11 @@ std::string file_name_of(const std::string &title) {
 void deliver_to_file(Printer &p) {
     std::string base = documents_folder() + "/" + file_name_of(p.title);
     for (int number = 0; number < 1000; number++) {
-        std::string path = base + (number == 0 ? "" : "-" + std::to_string(number)) + ".pdf";
+        std::string path = base;
+        if (number > 0) {
+            path.append(1, '-').append(std::to_string(number));
+        }
+        path.append(".pdf");
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) {
             continue;

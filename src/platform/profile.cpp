@@ -203,7 +203,9 @@ void change_lines(Lines &lines, const char *section, const char *key, const char
         return;
     }
     if (range.header == std::string::npos) {
-        lines.push_back("[" + std::string(section) + "]");
+        std::string header(1, '[');
+        header.append(section).push_back(']');
+        lines.push_back(header);
         lines.push_back(line);
         return;
     }

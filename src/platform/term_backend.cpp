@@ -536,14 +536,23 @@ cchar_t TerminalBackend::shown_cell(const Cell &cell, bool reverse) {
         }
     }
     wchar_t text[2] = {static_cast<wchar_t>(code), L'\0'};
-    attr_t attributes = (reverse != cell.inverted) ? A_REVERSE : A_NORMAL;
-    BackendColour foreground = cell.foreground;
-    if (cell.inverted && foreground == cell.background) {
-        // A block on a blank cell must still show.
-        int light = cell.background.red * 3 + cell.background.green * 4 + cell.background.blue;
-        foreground = light > 1020 ? BackendColour{0, 0, 0} : BackendColour{255, 255, 255};
+    attr_t attributes = A_NORMAL;
+    int pair = 0;
+    if (depth_ == TermColourDepth::none) {
+        attributes = reverse != cell.inverted ? A_REVERSE : A_NORMAL;
+    } else if (cell.inverted) {
+        // Inverted by swapping the colours: cheaper to send than reverse video, which curses
+        // turns off by resetting every attribute and colour.
+        BackendColour foreground = cell.foreground;
+        if (foreground == cell.background) {
+            // A block on a blank cell must still show.
+            int light = cell.background.red * 3 + cell.background.green * 4 + cell.background.blue;
+            foreground = light > 1020 ? BackendColour{0, 0, 0} : BackendColour{255, 255, 255};
+        }
+        pair = colour_pair(cell.background, foreground);
+    } else {
+        pair = colour_pair(cell.foreground, cell.background);
     }
-    int pair = depth_ == TermColourDepth::none ? 0 : colour_pair(foreground, cell.background);
     cchar_t shown;
     setcchar(&shown, text, attributes, 0, &pair);
     return shown;

@@ -365,12 +365,25 @@ void keep_filling(Window &w, RECT &wanted) {
         post(handle_of(w.id), WM_SIZE, SIZE_RESTORED, client_size_param(w));
 }
 
+constexpr int FARTHEST = 1 << 20;  // no window reaches further from the desktop's corner
+
+int bounded(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, -FARTHEST, FARTHEST));
+}
+
+// A rectangle with its corners inside reach and its right and bottom not before its left and top.
+RECT sane(const RECT &r) {
+    RECT result{bounded(r.left), bounded(r.top), bounded(r.right), bounded(r.bottom)};
+    result.right = std::max(result.right, result.left);
+    result.bottom = std::max(result.bottom, result.top);
+    return result;
+}
+
 void place(std::uintptr_t id, RECT wanted, bool redraw) {
     Window *w = find(id);
     if (w == nullptr)
         return;
-    wanted.right = std::max(wanted.right, wanted.left);
-    wanted.bottom = std::max(wanted.bottom, wanted.top);
+    wanted = sane(wanted);
     if (is_frame(*w) && desktop().frames_fill_desktop)
         keep_filling(*w, wanted);
     RECT old = w->rect;
@@ -599,6 +612,8 @@ void paint_frame(const Window &w) {
                                   false, clip);
             }
         }
+        if (nc.left == 0)
+            continue;  // no border: only a menu row, which the menu draws
         backend.draw_line(whole.left, whole.top, whole.right - 1, whole.top, edge, piece);
         backend.draw_line(whole.left, whole.bottom - 1, whole.right - 1, whole.bottom - 1, edge,
                           piece);
@@ -826,10 +841,12 @@ void take_mouse(const BackendEvent &e) {
     if (e.kind != BackendEvent::Kind::MouseMove)
         s.buttons[button - 1] = down;
     if (s.tracking.window != 0) {
-        if (e.kind == BackendEvent::Kind::MouseMove)
+        if (e.kind == BackendEvent::Kind::MouseMove) {
             scroll_drag(e.y);
-        else if (!down && button == 1)
+        } else if (!down && button == 1) {
+            scroll_drag(e.y);  // the thumb is let go where the button comes up
             scroll_release();
+        }
         return;
     }
     Window *target = find(s.capture);
@@ -1271,11 +1288,14 @@ HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, 
         x = 0;
         y = 0;
     }
+    x = bounded(x);
+    y = bounded(y);
     if (width == CW_USEDEFAULT) {
         width = room_width - x;
         height = room_height - y;
     }
-    w.rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    w.rect = sane(RECT{x, y, bounded(static_cast<long long>(x) + std::max(width, 0)),
+                       bounded(static_cast<long long>(y) + std::max(height, 0))});
     if (is_frame(w) && m.frames_fill_desktop)
         w.rect = RECT{0, 0, m.width, m.height};
     std::uintptr_t id = w.id;
@@ -1404,14 +1424,13 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     std::uintptr_t id = w->id;
     RECT wanted = w->rect;
     if (!(flags & SWP_NOMOVE)) {
-        wanted.right = x + width_of(w->rect);
-        wanted.bottom = y + height_of(w->rect);
-        wanted.left = x;
-        wanted.top = y;
+        x = bounded(x);
+        y = bounded(y);
+        wanted = RECT{x, y, x + width_of(w->rect), y + height_of(w->rect)};
     }
     if (!(flags & SWP_NOSIZE)) {
-        wanted.right = wanted.left + std::max(width, 0);
-        wanted.bottom = wanted.top + std::max(height, 0);
+        wanted.right = bounded(static_cast<long long>(wanted.left) + std::max(width, 0));
+        wanted.bottom = bounded(static_cast<long long>(wanted.top) + std::max(height, 0));
     }
     if (flags & SWP_HIDEWINDOW)
         set_shown(id, false);

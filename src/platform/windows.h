@@ -49,9 +49,13 @@ BOOL UnregisterClass(const char *class_name, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, const char *class_name, WNDCLASS *window_class);
 
 // Creates a window of a registered class: WM_NCCREATE, WM_CREATE (a result of -1 destroys it and
-// CreateWindow returns null), then WM_SIZE and WM_MOVE; WS_VISIBLE shows it. CW_USEDEFAULT as x
-// places it at the desktop's top-left corner; as width it makes a top-level window as big as
-// the desktop (a child: its parent's client area). A child's menu is its control id.
+// CreateWindow returns null), then WM_SIZE with its client size; WS_VISIBLE shows it (its first
+// WM_PAINT comes from the queue). CW_USEDEFAULT as x places it at the desktop's top-left corner;
+// as width it makes a top-level window as big as the desktop (a child: its parent's client
+// area). A child's menu is its control id. The controls' classes ("STATIC", "BUTTON") always
+// exist. On a desktop whose frames fill it, a top-level WS_THICKFRAME window always covers the
+// whole desktop: asked for another size from outside its own WM_SIZE, it keeps its size and a
+// WM_SIZE of that size is posted to it, so that what it holds settles to the desktop.
 HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                   void *create_params);

@@ -264,7 +264,14 @@ void initscr() {
     const char *type = std::getenv("TERM");
     std::snprintf(termtype, sizeof termtype, "%s", type != nullptr && *type ? type : "unknown");
     batchmode = tty_is_terminal(0) ? 0 : 1;
-    if (batchmode) {
+    if (pcwin_exists()) {
+        // The character window: the built-in description, every operation in its window form.
+        std::snprintf(termtype, sizeof termtype, "pcbios");
+        batchmode = 0;
+        o_pcbios[0] = 1;
+        read_description(termtype);
+        ERASEKEY = 0;
+    } else if (batchmode) {
         // A script: no description is read and nothing but text is sent; visual mode is refused.
         canvi = 0;
         LINES = 24;
@@ -319,7 +326,7 @@ void resume_curses(bool quietly) {
     stored_at_move = -1;
     if (!terminal_mode) {
         terminal_mode = true;
-        if (!batchmode && tty_is_terminal(0)) {
+        if (!batchmode && !pcbios() && tty_is_terminal(0)) {
             tty_raw_on(0);
         }
         if (!pcbios()) {

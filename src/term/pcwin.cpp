@@ -1,48 +1,369 @@
 #include "term/pcwin.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <vector>
 
+#include "buffer/blk.h"
+#include "buffer/misc.h"
+#include "buffer/preserve.h"
+#include "buffer/tmp.h"
+#include "ex/lquill.h"
+#include "ex/optvar.h"
+#include "platform/dialogs.h"
+#include "platform/gdi.h"
 #include "platform/tty.h"
+#include "platform/windows.h"
 #include "term/curses.h"
+#include "term/redraw.h"
+#include "term/tio.h"
+#include "visual/cut.h"
+#include "visual/move1.h"
+#include "visual/vi.h"
+#include "win/wcolor.h"
+#include "win/winbar.h"
+#include "win/winchque.h"
+#include "win/winchr.h"
+#include "win/winqueue.h"
+#include "win/wintop.h"
+#include "win/wmenus.h"
+#include "win/wqlset.h"
 
 namespace quill {
 
 int vmode = 0;
+std::int16_t grid_rows = -1;
+std::int16_t grid_cols = -1;
+std::int16_t cur_col = 0;
+std::int16_t cur_row = 0;
+std::int16_t bell_enabled = 1;
+std::int16_t resize_count = 0;
 
 namespace {
+
+constexpr int MIN_ROWS = 2;  // the smallest grid a window size gives
+constexpr int MIN_COLUMNS = 30;
+
+// One row of the screen image.
+struct ScreenRow {
+    std::unique_ptr<char[]> text;            // grid_cols + 4 bytes; null for a blank row
+    std::unique_ptr<std::uint16_t[]> attrs;  // grid_cols + 1 attribute codes
+    std::uint16_t changed = 0;               // non-zero: repaint at the next flush
+};
+
+std::vector<ScreenRow> image;       // grid_rows rows while the image exists
+std::unique_ptr<char[]> blank_row;  // grid_cols + 2 blanks and a NUL
+bool image_exists = false;          // init_pcwin ran and the image was not freed since
+bool running = true;                // false once the quit message came
+HPEN erase_pen = nullptr;           // made by erase_window until erase_release_resources
+HBRUSH erase_brush = nullptr;
+int held_code = -1;  // the code byte of a function key not yet delivered
+
 bool fake_source = false;          // keys come from arrivals, not from standard input
 std::deque<std::string> arrivals;  // the keys of each fake read, in order
-}  // namespace
 
-// The character window comes later: its primitives have no screen to act on yet.
-void v_move(int, int) {}
-void v_up() {}
-int v_put(int c) {
-    return c;
+void settle_size() {
+    if (grid_cols < 0) {
+        grid_cols = static_cast<std::int16_t>(win_quill_settings.start_columns);
+    }
+    if (grid_rows < 0) {
+        grid_rows = static_cast<std::int16_t>(win_quill_settings.start_rows);
+    }
 }
-void v_ce() {}
-void v_al() {}
-void v_dl() {}
-void v_sr() {}
-void v_cb() {}
-void v_cs() {}
-int biosquit() {
-    return 0;
-}
-int bioscolor() {
-    return 0;
-}
-int v_cols() {
-    return 0;
-}
-int v_rows() {
-    return 0;
-}
-void win_set_char_size(int, int) {}
 
-namespace {
+bool inside(int row, int column) {
+    return image_exists && row >= 0 && row < grid_rows && column >= 0 && column < grid_cols;
+}
+
+ScreenRow &cursor_row() {
+    return image[static_cast<std::size_t>(cur_row)];
+}
+
+// Gives a blank row its text, all blanks with attribute 0.
+void give_text(ScreenRow &row) {
+    if (row.text == nullptr) {
+        row.text = std::make_unique<char[]>(static_cast<std::size_t>(grid_cols) + 4);
+        std::memcpy(row.text.get(), blank_row.get(), static_cast<std::size_t>(grid_cols) + 4);
+        std::fill_n(row.attrs.get(), grid_cols + 1, 0);
+    }
+}
+
+ScreenRow new_blank_row() {
+    ScreenRow row;
+    row.attrs = std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(grid_cols) + 1);
+    row.changed = 1;
+    return row;
+}
+
+void mark_changed(int from) {
+    for (int row = std::max(from, 0); row < grid_rows; row++) {
+        image[static_cast<std::size_t>(row)].changed = 1;
+    }
+}
+
+// The cursor goes to the next row; past the last row the image scrolls up.
+void next_row() {
+    if (cur_row + 1 >= grid_rows) {
+        win_scroll(0);
+        cur_row = static_cast<std::int16_t>(grid_rows - 1);
+    } else {
+        cur_row++;
+    }
+    if (win_in_ex_or_srch) {
+        tio_exwrote();
+    }
+}
+
+void put_visible(int c) {
+    if (!inside(cur_row, cur_col)) {
+        return;  // the callers keep the cursor inside; a slip writes nothing
+    }
+    ScreenRow &row = cursor_row();
+    row.changed = 1;
+    give_text(row);
+    row.text[cur_col] = static_cast<char>(c);
+    row.attrs[cur_col] = static_cast<std::uint16_t>(vmode);
+    if (++cur_col >= grid_cols) {
+        cur_col = 0;
+        next_row();
+    }
+}
+
+// The image of the old grid, kept while the new one is built so that ex output stays in view.
+struct OldImage {
+    std::vector<ScreenRow> rows;
+    int columns = 0;
+    int cursor_row = 0;
+    int cursor_column = 0;
+};
+
+// Builds the image at the grid size; with old given, its rows are kept, aligned to the bottom
+// (where the ex prompt is), cut to the new width.
+void build_image(OldImage *old) {
+    settle_size();
+    image.clear();
+    image.resize(static_cast<std::size_t>(grid_rows));
+    for (ScreenRow &row : image) {
+        row = new_blank_row();
+        row.changed = 0;
+    }
+    blank_row = std::make_unique<char[]>(static_cast<std::size_t>(grid_cols) + 4);
+    std::memset(blank_row.get(), ' ', static_cast<std::size_t>(grid_cols) + 2);
+    blank_row[static_cast<std::size_t>(grid_cols) + 2] = '\0';
+    blank_row[static_cast<std::size_t>(grid_cols) + 3] = '\0';
+    image_exists = true;
+    cur_col = cur_row = 0;
+    if (old == nullptr) {
+        return;
+    }
+    int kept = std::min<int>(grid_rows, static_cast<int>(old->rows.size()));
+    int skipped = static_cast<int>(old->rows.size()) - kept;
+    int width = std::min(grid_cols, static_cast<std::int16_t>(old->columns));
+    for (int i = 0; i < kept; i++) {
+        ScreenRow &from = old->rows[static_cast<std::size_t>(skipped + i)];
+        ScreenRow &to = image[static_cast<std::size_t>(grid_rows - kept + i)];
+        to.changed = 1;
+        if (from.text != nullptr) {
+            give_text(to);
+            std::memcpy(to.text.get(), from.text.get(), static_cast<std::size_t>(width));
+            std::copy_n(from.attrs.get(), width, to.attrs.get());
+        }
+    }
+    // The cursor keeps its column and its distance from the bottom row.
+    int row = old->cursor_row + grid_rows - static_cast<int>(old->rows.size());
+    cur_row = static_cast<std::int16_t>(std::clamp(row, 0, grid_rows - 1));
+    cur_col = static_cast<std::int16_t>(std::clamp<int>(old->cursor_column, 0, grid_cols - 1));
+}
+
+void rebuild(int columns, int rows) {
+    OldImage old;
+    old.rows = std::move(image);
+    old.columns = grid_cols;
+    old.cursor_row = cur_row;
+    old.cursor_column = cur_col;
+    grid_cols = static_cast<std::int16_t>(columns);
+    grid_rows = static_cast<std::int16_t>(rows);
+    // Ex mode writes lines: they stay in view. Visual mode redraws its whole screen anyway.
+    build_image(mode == MODE_EX ? &old : nullptr);
+}
+
+// The colour element of an attribute code.
+int element_of(int attribute) {
+    switch (attribute) {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 6:
+    case 7:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+const WTERMCOLOR &active_scheme() {
+    if (win_colors.mode < 0 || win_colors.mode > 4) {
+        win_colors.mode = 0;
+    }
+    return win_colors.schemes[win_colors.mode];
+}
+
+void use_element(HDC hdc, int element) {
+    const WTERMCOLOR &scheme = active_scheme();
+    SetTextColor(hdc, scheme.foreground[element]);
+    SetBkColor(hdc, scheme.background[element]);
+}
+
+void paint_row(HDC hdc, int row_number) {
+    const ScreenRow &row = image[static_cast<std::size_t>(row_number)];
+    int y = row_number * line_space;
+    if (row.text == nullptr) {
+        use_element(hdc, 0);
+        TextOut(hdc, 0, y, blank_row.get(), grid_cols);
+        return;
+    }
+    const char *text = row.text.get();
+    int last = grid_cols - 1;
+    while (last >= 0 && text[last] == ' ') {
+        last--;
+    }
+    int start = 0;
+    while (start <= last) {
+        int end = start + 1;
+        while (end <= last && row.attrs[end] == row.attrs[start]) {
+            end++;
+        }
+        use_element(hdc, element_of(row.attrs[start]));
+        TextOut(hdc, start * char_space, y, text + start, end - start);
+        start = end;
+    }
+    if (start < grid_cols) {
+        use_element(hdc, 0);
+        TextOut(hdc, start * char_space, y, blank_row.get(), grid_cols - start);
+    }
+}
+
+void draw_cursor(HDC hdc) {
+    if (!inside(cur_row, cur_col)) {
+        return;
+    }
+    COLORREF colour = active_scheme().cursor;
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ old_pen = SelectObject(hdc, pen);
+    HGDIOBJ old_brush = SelectObject(hdc, brush);
+    int old_rop = SetROP2(hdc, R2_XORPEN);
+    int x = cur_col * char_space;
+    int y = cur_row * line_space;
+    Rectangle(hdc, x, y, x + char_space, y + line_space);
+    SetROP2(hdc, old_rop);
+    SelectObject(hdc, old_pen);
+    SelectObject(hdc, old_brush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    cursor_row().changed = 1;  // the next paint takes the block away
+}
+
+// The cursor's display column from 1, the horizontal scroll included.
+std::int32_t cursor_display_column() {
+    std::int32_t line = pos_line(cursor);
+    if (line < 1 || line > nlines) {
+        return 1;
+    }
+    pfetch(line);
+    return mark2phys(cursor, ptext, 0) + leftcol + 1;
+}
+
+void update_bars() {
+    if (nlines <= 0) {
+        return;
+    }
+    std::int32_t line = pos_line(cursor);
+    SetScrollRange(ghWnd, SB_VERT, 1,
+                   static_cast<std::int16_t>(std::min<std::int32_t>(nlines, 32767)), FALSE);
+    SetScrollPos(ghWnd, SB_VERT, static_cast<std::int16_t>(std::min<std::int32_t>(line, 32767)),
+                 TRUE);
+    std::int32_t column = cursor_display_column();
+    if (nlines != bar_nlines || line != bar_current_line || column != bar_current_col) {
+        bar_nlines = nlines;
+        bar_current_line = line;
+        bar_current_col = column;
+        paint_status_window(0);
+    }
+}
+
+// What a window closed under the running editor does: nothing typed is lost. Unsaved text is
+// kept as the fatal path keeps it, then the temp file goes.
+[[noreturn]] void quit_while_running() {
+    if (tmpfd >= 0 && (viflags & FILE_MODIFIED)) {
+        char saved[1024];
+        if (preserve_text(saved, sizeof saved)) {
+            std::fprintf(stderr, "The window was closed; the text was preserved in \"%s\"\n",
+                         saved);
+        } else {
+            deathtrap(0);  // keeps the temp file and says where
+        }
+    }
+    tmpabort(true);
+    cutend();
+    std::exit(0);
+}
+
+// Takes one key from the keystroke queue: a byte, or "#" and the code of a function key.
+int take_key(char *buffer, int room) {
+    if (held_code >= 0) {
+        buffer[0] = static_cast<char>(held_code);
+        held_code = -1;
+        charkey -= 1;
+        return 1;
+    }
+    int c = winch_getch();
+    if (c != 0 || winch_getch_empty()) {
+        buffer[0] = static_cast<char>(c);
+        charkey -= 1;
+        return 1;
+    }
+    buffer[0] = '#';
+    int code = winch_getch();
+    if (room < 2) {
+        held_code = code;  // the caller has room for one: the code comes with the next read
+        charkey -= 1;
+        return 1;
+    }
+    buffer[1] = static_cast<char>(code);
+    charkey -= 2;
+    return 2;
+}
+
+int read_window(char *buffer, int room, int timeout) {
+    win_flush();
+    if (held_code >= 0) {
+        return take_key(buffer, room);
+    }
+    if (timeout > 0 && charkey < win_char_count()) {
+        return 0;
+    }
+    while (running && charkey < win_char_count()) {
+        MSG message;
+        running = GetMessage(&message, nullptr, 0, 0) != 0;
+        if (!running) {
+            break;
+        }
+        if (status_hWnd != nullptr && IsDialogMessage(status_hWnd, &message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    if (!running) {
+        quit_while_running();
+    }
+    return take_key(buffer, room);
+}
 
 int read_fake(char *buffer, int room) {
     if (arrivals.empty()) {
@@ -58,15 +379,7 @@ int read_fake(char *buffer, int room) {
     return count;
 }
 
-}  // namespace
-
-int ttyread(char *buffer, int room, int timeout) {
-    if (room < 1) {
-        return 0;
-    }
-    if (fake_source) {
-        return read_fake(buffer, room);
-    }
+int read_terminal(char *buffer, int room, int timeout) {
     for (;;) {
         if (tty_take_resize()) {
             getsize(true);
@@ -80,6 +393,375 @@ int ttyread(char *buffer, int room, int timeout) {
         }
         return got < 0 ? 0 : got;
     }
+}
+
+// The cursor's place on the screen: (column, row).
+void screen_position(int *column, int *row) {
+    std::int32_t line = pos_line(cursor);
+    if (line < 1 || line > nlines) {
+        *column = *row = 0;
+        return;
+    }
+    pfetch(line);
+    *column = mark2phys(cursor, ptext, 0);
+    *row = physrow;
+}
+
+bool may_move_cursor() {
+    return V_from != 0 || (vi_mode & (KC_COMMAND | KC_INPUT | KC_REPLACE)) != 0;
+}
+
+// One step as the user's own move: a failed one leaves the cursor where it was.
+void step(LINEPOS target, std::uint16_t flags) {
+    cursor = adjmove(cursor, target, static_cast<std::uint16_t>(USER_MOVE | flags));
+}
+
+void move_rows_to(int target_row) {
+    int column = 0, row = 0;
+    screen_position(&column, &row);
+    while (row != target_row) {
+        int before = row;
+        step(m_updnto(cursor, 1, target_row > row ? 'j' : 'k'), KEEP_COL);
+        screen_position(&column, &row);
+        if (row == before) {
+            break;
+        }
+    }
+}
+
+void move_columns_to(int target_column) {
+    int column = 0, row = 0;
+    screen_position(&column, &row);
+    while (column != target_column) {
+        LINEPOS before = cursor;
+        int before_column = column;
+        bool right = target_column > column;
+        step(right ? m_right(cursor, 1, 'l', 0) : m_left(cursor, 1), 0);
+        if (right && cursor <= before) {
+            pfetch(pos_line(before));
+            if (pos_col(before) + 1 < plen) {
+                cursor = before + 1;
+            }
+        }
+        screen_position(&column, &row);
+        if (column == before_column) {
+            break;
+        }
+        if (right ? column >= target_column : column <= target_column) {
+            // A wide character (a tab) passed the target: the nearer side wins.
+            if (column != target_column &&
+                std::abs(before_column - target_column) < std::abs(column - target_column)) {
+                cursor = before;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void v_move(int column, int row) {
+    cur_col = static_cast<std::int16_t>(column);
+    cur_row = static_cast<std::int16_t>(row);
+}
+
+void v_up() {
+    if (cur_row > 0) {
+        cur_row--;
+    }
+}
+
+int v_put(int c) {
+    if (!image_exists) {
+        return c;
+    }
+    switch (c) {
+    case 7:
+        if (bell_enabled) {
+            MessageBeep(0);
+        }
+        break;
+    case 8:
+        if (cur_col > 0) {
+            cur_col--;
+        }
+        if (inside(cur_row, cur_col) && cursor_row().text != nullptr) {
+            cursor_row().text[cur_col] = ' ';
+            cursor_row().changed = 1;  // shown at the next paint rather than left stale
+        }
+        break;
+    case '\n':
+        cur_col = 0;
+        if (cur_row >= 0 && cur_row < grid_rows) {
+            next_row();
+        }
+        break;
+    case '\r':
+        cur_col = 0;
+        break;
+    default:
+        put_visible(c);
+        break;
+    }
+    return c;
+}
+
+void v_ce() {
+    if (!image_exists || cur_row < 0 || cur_row >= grid_rows) {
+        return;
+    }
+    ScreenRow &row = cursor_row();
+    row.changed = 1;
+    int from = std::clamp<int>(cur_col, 0, grid_cols);
+    if (row.text != nullptr) {
+        std::memset(row.text.get() + from, ' ', static_cast<std::size_t>(grid_cols - from));
+        row.text[grid_cols] = '\0';
+    }
+    std::fill(row.attrs.get() + from, row.attrs.get() + grid_cols, 0);
+}
+
+void v_al() {
+    if (!image_exists || cur_row < 0 || cur_row >= grid_rows) {
+        return;
+    }
+    image.pop_back();
+    image.insert(image.begin() + cur_row, new_blank_row());
+    mark_changed(cur_row);
+}
+
+void v_dl() {
+    win_scroll(cur_row);
+}
+
+void win_scroll(int row) {
+    if (!image_exists || row < 0 || row >= grid_rows) {
+        return;
+    }
+    image.erase(image.begin() + row);
+    image.push_back(new_blank_row());
+    mark_changed(row);
+}
+
+void v_sr() {
+    if (!image_exists) {
+        return;
+    }
+    image.pop_back();
+    image.insert(image.begin(), new_blank_row());
+    mark_changed(0);
+}
+
+void v_cb() {}
+void v_cs() {}
+
+int biosquit() {
+    return 0;
+}
+
+int bioscolor() {
+    return 0;
+}
+
+int raw_set_stdio(int) {
+    return 0;
+}
+
+int switchar() {
+    return 0;
+}
+
+int v_cols() {
+    settle_size();
+    return grid_cols;
+}
+
+int v_rows() {
+    settle_size();
+    return grid_rows;
+}
+
+bool pcwin_exists() {
+    return image_exists;
+}
+
+void init_pcwin() {
+    build_image(nullptr);
+}
+
+void free_screen_mem() {
+    for (ScreenRow &row : image) {
+        row.text.reset();
+    }
+}
+
+void free_pcwin_memory() {
+    if (image_exists) {
+        image.clear();
+        blank_row.reset();
+        image_exists = false;
+    }
+}
+
+void win_set_char_size(int columns, int rows) {
+    if (!image_exists || (columns == grid_cols && rows == grid_rows)) {
+        return;
+    }
+    rebuild(columns, rows);
+    getsize(true);
+    win_char_resize();
+}
+
+void win_set_size(int client_width, int client_height) {
+    if (!image_exists) {
+        return;
+    }
+    int rows = line_space > 0 ? (client_height - bar_margin) / line_space : MIN_ROWS;
+    int columns =
+        char_space > 0 ? (client_width - GetSystemMetrics(SM_CXVSCROLL)) / char_space : MIN_COLUMNS;
+    // The options and the redraw's line images hold at most this much: a bigger window keeps
+    // the rest of its client area empty.
+    columns = std::clamp<int>(columns, MIN_COLUMNS, o_columns[2]);
+    rows = std::clamp<int>(rows, MIN_ROWS, o_lines[2]);
+    bool same = columns == grid_cols && rows == grid_rows;
+    if (!same) {
+        rebuild(columns, rows);
+        getsize(true);
+    }
+    if (resize_count < 2) {
+        resize_count++;  // the window sizing itself while it is made
+        return;
+    }
+    // Ex mode has no screen to redraw, and a ^L would land in the line being typed.
+    if (!same && mode != MODE_EX) {
+        begin_queue_resize();
+        win_queue_add_char(12);
+        end_queue();
+    }
+}
+
+void win_flush() {
+    if (!image_exists) {
+        return;
+    }
+    HDC hdc = GetDC(ghWnd);
+    HFONT font = get_display_font();
+    HGDIOBJ old_font = SelectObject(hdc, font);
+    for (int row = 0; row < grid_rows; row++) {
+        if (image[static_cast<std::size_t>(row)].changed) {
+            image[static_cast<std::size_t>(row)].changed = 0;
+            paint_row(hdc, row);
+        }
+    }
+    draw_cursor(hdc);
+    SelectObject(hdc, old_font != nullptr ? old_font : GetStockObject(SYSTEM_FONT));
+    ReleaseDC(ghWnd, hdc);
+    delete_display_font(font);
+    update_bars();
+    win_reset_menus();  // the menu states follow what was just shown
+}
+
+void win_refresh(HDC hdc) {
+    if (!image_exists) {
+        return;
+    }
+    bool own = hdc == nullptr;
+    HFONT font = nullptr;
+    if (own) {
+        hdc = GetDC(ghWnd);
+        font = get_display_font();
+        SelectObject(hdc, font);
+    }
+    for (int row = 0; row < grid_rows; row++) {
+        image[static_cast<std::size_t>(row)].changed = 0;
+        paint_row(hdc, row);
+    }
+    draw_cursor(hdc);
+    if (own) {
+        SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+        ReleaseDC(ghWnd, hdc);
+        delete_display_font(font);
+    }
+}
+
+void erase_window(HDC hdc) {
+    erase_release_resources();
+    COLORREF colour = active_scheme().background[0];
+    erase_pen = CreatePen(PS_SOLID, 1, colour);
+    erase_brush = CreateSolidBrush(colour);
+    SelectObject(hdc, erase_pen);
+    SelectObject(hdc, erase_brush);
+    RECT client;
+    GetClientRect(ghWnd, &client);
+    Rectangle(hdc, client.left, client.top, client.right, client.bottom);
+}
+
+void erase_release_resources() {
+    if (erase_pen != nullptr) {
+        DeleteObject(erase_pen);
+        erase_pen = nullptr;
+    }
+    if (erase_brush != nullptr) {
+        DeleteObject(erase_brush);
+        erase_brush = nullptr;
+    }
+}
+
+void win_jump_cursor(POINT point) {
+    if (!may_move_cursor() || char_space <= 0 || line_space <= 0) {
+        return;
+    }
+    bell_enabled = 0;
+    move_rows_to(point.y / line_space);
+    move_columns_to(point.x / char_space);
+    redraw(cursor, false);
+    win_flush();
+    bell_enabled = 1;
+}
+
+void win_scroll_cursor(int rows) {
+    if (!may_move_cursor()) {
+        return;
+    }
+    bell_enabled = 0;
+    int column = 0, row = 0;
+    screen_position(&column, &row);
+    move_rows_to(row + rows);
+    redraw(cursor, false);
+    win_flush();
+    bell_enabled = 1;
+}
+
+int ttyread(char *buffer, int room, int timeout) {
+    if (room < 1) {
+        return 0;
+    }
+    if (fake_source) {
+        return read_fake(buffer, room);
+    }
+    if (image_exists) {
+        return read_window(buffer, room, timeout);
+    }
+    return read_terminal(buffer, room, timeout);
+}
+
+std::string pcwin_row_text(int row) {
+    if (!image_exists || row < 0 || row >= grid_rows) {
+        return "";
+    }
+    const ScreenRow &r = image[static_cast<std::size_t>(row)];
+    const char *text = r.text != nullptr ? r.text.get() : blank_row.get();
+    return std::string(text, static_cast<std::size_t>(grid_cols));
+}
+
+int pcwin_cell_attribute(int row, int column) {
+    if (!inside(row, column)) {
+        return 0;
+    }
+    return image[static_cast<std::size_t>(row)].attrs[column];
+}
+
+bool pcwin_row_changed(int row) {
+    return inside(row, 0) && image[static_cast<std::size_t>(row)].changed != 0;
 }
 
 void ttyread_fake(bool on) {
@@ -96,6 +778,14 @@ void pcwin_reset() {
     fake_source = false;
     arrivals.clear();
     vmode = 0;
+    free_pcwin_memory();
+    erase_release_resources();
+    grid_rows = grid_cols = -1;
+    cur_col = cur_row = 0;
+    bell_enabled = 1;
+    resize_count = 0;
+    running = true;
+    held_code = -1;
 }
 
 }  // namespace quill

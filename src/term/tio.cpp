@@ -19,6 +19,7 @@
 #include "visual/cut.h"
 #include "visual/digraph.h"
 #include "win/winbar.h"
+#include "win/wintop.h"
 
 namespace quill {
 
@@ -415,6 +416,17 @@ int getabkey(int context, const char *text, int length) {
     return static_cast<signed char>(keybuf[read_index++]);
 }
 
+bool tio_wait_for_key(int tenths) {
+    if (read_index < end_index) {
+        return true;
+    }
+    read_index = user_mark = end_index = 0;
+    wrefresh();
+    int got = ttyread(keybuf, TYPEAHEAD, tenths);
+    end_index = std::max(got, 0);
+    return got > 0;
+}
+
 void execmap(int rawlen, const char *cooked, bool as_visual) {
     if (cooked != nullptr) {
         expand(rawlen, cooked, as_visual);
@@ -731,7 +743,13 @@ void flushmsg() {
     }
     clrtoeol();
     is_pending = false;
-    if (accumulating) {
+    if (accumulating && o_pcbios[0]) {
+        // Several messages of one command: shown together in one box, one per line.
+        accumulator += pending;
+        win_show_messages(accumulator.c_str());
+        accumulator.clear();
+        accumulating = false;
+    } else if (accumulating) {
         // Several messages of one command: shown together, one per line.
         accumulator += pending;
         size_t start = 0;

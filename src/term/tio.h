@@ -26,6 +26,9 @@ extern int oldcurs;  // the context whose cursor shape was last set; 0 after cur
 
 int getkey(int context);  // next key; 128..255 come back as -128..-1
 int getabkey(int context, const char *text, int length);  // with abbreviation expansion over text
+// Shows the screen as it stands and waits at most tenths of a second for a key, leaving it to be
+// read; true when one is there.
+bool tio_wait_for_key(int tenths);
 void execmap(int rawlen, const char *cooked, bool as_visual);
 void mapkey(const char *raw, const char *cooked, int contexts, const char *label);
 void dumpkey(int contexts, bool abbreviations);

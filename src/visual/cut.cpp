@@ -351,15 +351,25 @@ LINEPOS paste_record(const cut_buffer &record, LINEPOS pos, bool after, bool wan
     return insert_text(text, record.line_mode, pos, after, want_end, undoable);
 }
 
-LINEPOS paste_clipboard(LINEPOS pos, bool after, bool want_end) {
-    std::string text;
+// The clipboard's text with plain newlines, and whether it is whole lines; false (with the
+// message) when there is none.
+bool clipboard_text(std::string &text, bool &line_mode) {
     if (!clipboard_fetch(text)) {
-        return 0;
+        return false;
     }
-    bool line_mode = !text.empty() && text.back() == '\n';
+    line_mode = !text.empty() && text.back() == '\n';
     std::erase(text, '\r');
     if (text.empty()) {
         msg("Clipboard is empty");
+        return false;
+    }
+    return true;
+}
+
+LINEPOS paste_clipboard(LINEPOS pos, bool after, bool want_end) {
+    std::string text;
+    bool line_mode = false;
+    if (!clipboard_text(text, line_mode)) {
         return 0;
     }
     return insert_text(text, line_mode, pos, after, want_end, true);
@@ -481,6 +491,15 @@ void cut(LINEPOS from, LINEPOS to) {
     if (record->count > 0 && name != '.') {
         copy_to_clipboard(*record);
     }
+}
+
+LINEPOS paste_clipboard_here(LINEPOS pos) {
+    std::string text;
+    bool line_mode = false;
+    if (!clipboard_text(text, line_mode)) {
+        return 0;
+    }
+    return insert_text(text, false, pos, false, true, true);
 }
 
 LINEPOS paste(LINEPOS pos, bool after, bool want_end) {

@@ -48,6 +48,11 @@ void cut(LINEPOS from, LINEPOS to);
 // the text went in; 0 after a failure, which changes nothing.
 LINEPOS paste(LINEPOS pos, bool after, bool want_end);
 
+// Inserts the clipboard's text at pos as it stands (characters, its line breaks included, never
+// as whole lines above pos), in one undoable change; returns the last character inserted, or 0
+// after a failure, which changes nothing.
+LINEPOS paste_clipboard_here(LINEPOS pos);
+
 // Copies the text of buffer a-z (0: the latest unnamed cut) into destination, NUL-terminated;
 // returns its length, 0 when empty, -1 for another name, size when it does not fit in size
 // bytes or spans more than one block (callers treat a result of at least size as too large).

@@ -29,8 +29,9 @@ LINEPOS input_end = 0;
 
 namespace {
 
-constexpr int WORK_MARK = 27;        // carries the cursor through an indentation change
-constexpr int LINE_MAX_TEXT = 2046;  // characters a line holds (its newline fills the block)
+constexpr int WORK_MARK = 27;          // carries the cursor through an indentation change
+constexpr int LINE_MAX_TEXT = 2046;    // characters a line holds (its newline fills the block)
+constexpr int SHOW_MATCH_TENTHS = 10;  // how long the cursor rests on a matching bracket
 
 constexpr int CTRL_A = 1, CTRL_B = 2, CTRL_D = 4, CTRL_F = 6, CTRL_H = 8, CTRL_J = 10, CTRL_L = 12,
               CTRL_M = 13, CTRL_O = 15, CTRL_P = 16, CTRL_R = 18, CTRL_T = 20, CTRL_U = 21,
@@ -134,6 +135,7 @@ void show_match(int key) {
     if (!o_pcbios[0]) {
         wrefresh();
     }
+    tio_wait_for_key(SHOW_MATCH_TENTHS);  // the next key typed ends the look at once
 }
 
 void line_break(Input &in) {
@@ -152,7 +154,7 @@ void line_break(Input &in) {
         }
         int rest = length_of(line) - pos_col(cursor);
         if (rest + static_cast<int>(indent.size()) > LINE_MAX_TEXT) {
-            text = "\n";  // the indentation would not fit the new line
+            text.resize(1);  // only the newline: the indentation would not fit the new line
         }
     }
     if (has_pending(in)) {
@@ -223,7 +225,10 @@ void reinsert(Input &in, bool last_typed) {
     if (last_typed) {
         cutname('.');
     }
-    LINEPOS end = paste(cursor, false, true);
+    // Without a buffer name ^P takes the clipboard (a paste into the window arrives as ^P): its
+    // text goes in at the cursor as it stands, not as whole lines above the line being typed.
+    LINEPOS end =
+        last_typed || cut_selected != 0 ? paste(cursor, false, true) : paste_clipboard_here(cursor);
     if (end == 0) {
         beep();
         return;

@@ -60,7 +60,10 @@ LINEPOS scroll_back(LINEPOS pos, long distance, int key) {
         top = 1;
         pos = make_pos(1, 0);
     }
-    if (key == CTRL_Y && !o_pcbios[0] && !has_capability(AL) && !has_capability(SR)) {
+    bool cannot_scroll_back =
+        key == CTRL_Y && !o_pcbios[0] && !has_capability(AL) && !has_capability(SR);
+    if (cannot_scroll_back || topline - top > o_nearscroll[0]) {
+        // Farther than the redraw scrolls, it would centre the line instead: set the top here.
         topline = static_cast<std::int32_t>(top);
         redraw_everything();
     }
@@ -77,6 +80,10 @@ LINEPOS scroll_forward(LINEPOS pos, long distance) {
     if (bottom > nlines) {
         bottom = nlines;
         pos = make_pos(nlines, 0);
+    }
+    if (bottom - (topline + LINES - 2) > o_nearscroll[0]) {
+        topline = static_cast<std::int32_t>(std::max(bottom - (LINES - 2), 1L));
+        redraw_everything();
     }
     redraw(make_pos(static_cast<std::int32_t>(bottom), pos_col(pos)), false);
     if (pos_line(pos) < topline) {

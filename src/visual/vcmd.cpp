@@ -29,9 +29,6 @@ int increment_key = 0;
 
 namespace {
 
-// The flags a handler may add for the current command through force_flags.
-constexpr std::uint16_t FORCE_TO_FRONT = 0x0004;  // the result goes to the first non-blank
-
 char no_argument[1];  // the empty argument handed to the ex handlers (they may write into it)
 
 char *empty_argument() {
@@ -497,7 +494,7 @@ LINEPOS v_paste(LINEPOS position, long, int key) {
     }
     // Whole lines end in a newline, which stands at column 2047 of the line before.
     if (pos_line(result) != pos_line(position) || pos_col(result) == 2047) {
-        force_flags |= FORCE_TO_FRONT;
+        force_flags |= TO_FRONT;
         result = make_pos(pos_line(position) + (after ? 1 : 0), 0);
     }
     return result;

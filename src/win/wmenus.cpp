@@ -19,21 +19,17 @@
 #include "platform/help.h"
 #include "platform/profile.h"
 #include "platform/programs.h"
+#include "term/curses.h"
+#include "term/pcwin.h"
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/vi.h"
 #include "win/winprint.h"
+#include "win/winqueue.h"
 #include "win/wintop.h"
 #include "win/wsearch.h"
 
 namespace quill {
-
-// The keystroke queue's sending protocol (the character window's side of the program).
-void begin_queue();
-void begin_queue_noreset();
-void win_queue_add_char(int c);
-void win_queue_add_string(const char *text);
-void end_queue();
 
 HISTORY file_history;
 
@@ -205,18 +201,8 @@ bool send_save_as() {
                    "Save As", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    begin_queue();
-    win_queue_add_string(":f ");
-    win_queue_add_string(chosen_title);
-    win_queue_add_string("\r:w!\r");
-    end_queue();
+    win_queue_send(QueueSequence::file_save_as, chosen_title);
     return true;
-}
-
-void send(const char *keys) {
-    begin_queue();
-    win_queue_add_string(keys);
-    end_queue();
 }
 
 void not_available(const char *subject) {
@@ -332,6 +318,8 @@ int free_and_clear() {
 }
 
 void open_named_file(const char *name) {
+    if (mode == MODE_EX)
+        faddch('\n');  // the load's message goes under the prompt, not after it
     if (tmpabort(true)) {
         tmpstart(name);
         if (nlines >= 1)
@@ -339,10 +327,14 @@ void open_named_file(const char *name) {
     }
     exrefresh();
     redraw(cursor, false);
+    win_flush();
     flushmsg();
     redraw(cursor, false);
-    if (ghWnd != nullptr)
-        InvalidateRect(ghWnd, nullptr, FALSE);
+    if (mode == MODE_EX && o_prompt[0]) {
+        qaddstr(":");  // the line being read goes on after a fresh prompt
+        win_flush();
+    }
+    InvalidateRect(ghWnd, nullptr, FALSE);
 }
 
 int set_open_file() {
@@ -375,7 +367,7 @@ int launch_dialog(const char *template_name, DLGPROC procedure, const char *fail
 
 void wmenu_filenew() {
     if (free_and_clear() != IDCANCEL)
-        send(":rew! \r");
+        win_queue_send(QueueSequence::file_new);
 }
 
 void wmenu_filenew_window() {
@@ -399,7 +391,7 @@ void wmenu_filesave() {
             send_save_as();
         return;
     }
-    send(":w!\r");
+    win_queue_send(QueueSequence::file_save);
 }
 
 void wmenu_filesave_as() {
@@ -428,42 +420,37 @@ void wmenu_drag_file(const char *name) {
 
 void wmenu_exit() {
     if (free_and_clear() != IDCANCEL)
-        send(":q!\r");
+        win_queue_send(QueueSequence::file_exit);
 }
 
 void wmenu_editundo() {
-    send("u");
+    win_queue_send(QueueSequence::edit_undo);
 }
 
 void wmenu_beginselect() {
-    send("v");
+    win_queue_send(QueueSequence::begin_select);
 }
 
 void wmenu_cancelselect() {
     if (V_from == 0)
         return;
-    begin_queue();
-    end_queue();
+    win_queue_send(QueueSequence::cancel_select);
 }
 
 void wmenu_editcut() {
     if (V_from == 0)
         return;
-    begin_queue_noreset();
-    win_queue_add_string("\\d");
-    end_queue();
+    win_queue_send(QueueSequence::edit_cut);
 }
 
 void wmenu_editcopy() {
     if (V_from == 0)
         return;
-    begin_queue_noreset();
-    win_queue_add_string("\\y");
-    end_queue();
+    win_queue_send(QueueSequence::edit_copy);
 }
 
 void wmenu_editpaste() {
-    send("p");
+    win_queue_send(QueueSequence::edit_paste);
 }
 
 void wmenu_setfont() {
@@ -629,41 +616,6 @@ void wmenus_reset() {
     chosen_title = "";
     chosen_path = "";
     open_file[0] = open_title[0] = save_file[0] = save_title[0] = '\0';
-}
-
-}  // namespace quill
-
-namespace quill {
-
-// Stand-ins for the keystroke queue's sending calls while the character window's side of the
-// program has none: the collected keys are typed into the character window as they are, without
-// an escape prefix. The queue's own definitions take their place wherever they are linked in.
-namespace {
-std::string standin_send_buffer;  // the keys collected since begin_queue
-}
-
-__attribute__((weak)) void begin_queue() {
-    standin_send_buffer.clear();
-}
-
-__attribute__((weak)) void begin_queue_noreset() {
-    standin_send_buffer.clear();
-}
-
-__attribute__((weak)) void win_queue_add_char(int c) {
-    standin_send_buffer += static_cast<char>(c);
-}
-
-__attribute__((weak)) void win_queue_add_string(const char *text) {
-    standin_send_buffer += text != nullptr ? text : "";
-}
-
-__attribute__((weak)) void end_queue() {
-    std::string keys;
-    keys.swap(standin_send_buffer);
-    for (char c : keys)
-        if (ghWnd != nullptr)
-            SendMessage(ghWnd, WM_CHAR, static_cast<unsigned char>(c), 1);
 }
 
 }  // namespace quill

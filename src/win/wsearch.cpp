@@ -7,16 +7,11 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "regex/lregexp.h"
+#include "win/winqueue.h"
 #include "win/wintop.h"
 #include "win/wmenus.h"
 
 namespace quill {
-
-// The keystroke queue's sending protocol (the character window's side of the program).
-void begin_queue();
-void win_queue_add_char(int c);
-void win_queue_add_string(const char *text);
-void end_queue();
 
 HISTORY search_history;
 HISTORY replace_history;
@@ -150,11 +145,9 @@ BOOL SEARCHDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             if (!pattern_compiles(last_search))
                 return TRUE;  // the box said why; the dialog stays open
             search_history.AddToHistory(last_search);
-            begin_queue();
-            win_queue_add_char(search_backward ? '?' : '/');
-            win_queue_add_string(last_search);
-            win_queue_add_char('\r');
-            end_queue();
+            win_queue_send(search_backward ? QueueSequence::search_backward
+                                           : QueueSequence::search_forward,
+                           last_search);
             EndDialog(dialog, IDOK);
             return TRUE;
         case IDCANCEL:
@@ -265,30 +258,17 @@ void wmenu_replace() {
 }
 
 void wmenu_search_again() {
-    begin_queue();
-    win_queue_add_char('n');
-    end_queue();
+    win_queue_send(QueueSequence::search_again);
 }
 
 void wmenu_replace_again() {
-    begin_queue();
-    if (replace_pending) {
-        win_queue_add_char(':');
-        if (!replace_line_only)
-            win_queue_add_string("1,$ ");
-        win_queue_add_string("s/");
-        win_queue_add_string(last_pattern);
-        win_queue_add_char('/');
-        win_queue_add_string(last_replacement);
-        win_queue_add_char('/');
-        if (!replace_first_only)
-            win_queue_add_char('g');
-        win_queue_add_char('\r');
-        replace_pending = false;
-    } else {
-        win_queue_add_char('&');
+    if (!replace_pending) {
+        win_queue_send(QueueSequence::replace_again);
+        return;
     }
-    end_queue();
+    replace_pending = false;
+    win_queue_send(QueueSequence::replace, replace_line_only ? "" : "1,$ ", last_pattern,
+                   last_replacement, replace_first_only ? "" : "g");
 }
 
 void wsearch_register_templates() {

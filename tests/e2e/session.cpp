@@ -156,7 +156,8 @@ bool PtySession::start(const std::string &folder, const std::vector<std::string>
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
         return false;
     }
-    std::vector<std::string> argv_strings = {quill_binary()};
+    // The plain screen: a terminal would otherwise get the editor's windows.
+    std::vector<std::string> argv_strings = {quill_binary(), "--ui=plain"};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<std::string> settings = {"TERM=xterm"};
     for (const std::string &setting : env) {

@@ -24,7 +24,8 @@ BatchResult run_batch(const std::string &folder, const std::vector<std::string> 
                       const std::string &input, const std::vector<std::string> &env = {},
                       const std::string &program = "");
 
-// quill on a pseudo-terminal (24 rows and 80 columns unless given), with TERM=xterm.
+// quill on its plain screen (--ui=plain) on a pseudo-terminal (24 rows and 80 columns unless
+// given), with TERM=xterm.
 class PtySession {
 public:
     PtySession() = default;

@@ -127,7 +127,9 @@ public:
         for (const std::string &arg : args) {
             command += " " + shell_quoted(arg);
         }
-        command += "; echo $? > status; stty -g > stty.after; exec sleep 600";
+        // stty.after appears whole (renamed into place): the test reads it as soon as it exists.
+        command +=
+            "; echo $? > status; stty -g > stty.next; mv stty.next stty.after; exec sleep 600";
         std::vector<std::string> start = {"new-session",           "-d", "-x",
                                           std::to_string(columns), "-y", std::to_string(rows)};
         std::vector<std::string> settings = {"LANG=C.UTF-8",

@@ -21,6 +21,8 @@
 //   status    the expected exit status (optional)
 //   skip      a reason: the case is reported as skipped with it (for cases that wait for a
 //             feature)
+//   reference whether vim, given the same keys, leaves the same file (scripts/vim-reference),
+//             or why the case differs from it on purpose (optional; not read by the runner)
 // When the keys do not end the session, it is ended with <Esc>, then :q!<CR> after the screen
 // is taken. Every run also checks that no temp file is left behind.
 // With QUILL_VISUAL_ACCEPT=1 in the environment, the screen, attrs and cursor files that a case

@@ -1,6 +1,7 @@
 #include "platform/gdi.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,64 @@ TEST_F(GdiTest, PaintingStaysInsideTheUpdateAndTheClassBrushErases) {
     drain();
     ASSERT_EQ(received().size(), 1u);
     EXPECT_EQ(received()[0].wParam, static_cast<WPARAM>(TRUE));
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// A pixel desktop as a later backend will be: cells of 8 by 16 pixels, fonts of its own.
+class PixelDesktop : public HeadlessBackend {
+public:
+    PixelDesktop() : HeadlessBackend(640, 400) {}
+    DesktopMetrics metrics() const override { return {640, 400, 8, 16, false, false}; }
+    void measure_text(std::string_view bytes, const BackendFont &font, int *width,
+                      int *height) const override {
+        int cell = font.fixed_pitch ? 8 : 6;
+        *width = static_cast<int>(bytes.size()) * cell;
+        *height = font.height > 0 ? font.height : 16;
+    }
+    std::vector<std::string> font_faces() const override { return {"Mono", "MS Sans Serif"}; }
+};
+
+int count_faces(const LOGFONT *font, const TEXTMETRIC *, int, LPARAM data) {
+    reinterpret_cast<std::vector<std::string> *>(data)->push_back(font->lfFaceName);
+    return 1;
+}
+
+TEST(PixelDesktopTest, MetricsAndFontsComeFromTheBackend) {
+    windows_reset();
+    desktop_install(std::make_unique<PixelDesktop>());
+    EXPECT_FALSE(desktop_has_character_cells());
+    EXPECT_EQ(status_bar_height(), 25);
+    EXPECT_GT(GetSystemMetrics(SM_CYCAPTION), 0);
+    EXPECT_GT(GetSystemMetrics(SM_CXVSCROLL), 1);
+    HDC dc = GetDC(nullptr);
+    SIZE size;
+    GetTextExtentPoint(dc, "W", 1, &size);
+    EXPECT_EQ(size.cx, 8);
+    EXPECT_EQ(size.cy, 16);
+    std::vector<std::string> faces;
+    EnumFonts(dc, nullptr, count_faces, reinterpret_cast<LPARAM>(&faces));
+    EXPECT_EQ(faces, (std::vector<std::string>{"Mono", "MS Sans Serif"}));
+    faces.clear();
+    EnumFonts(dc, "Courier", count_faces, reinterpret_cast<LPARAM>(&faces));
+    EXPECT_TRUE(faces.empty());  // a pixel desktop reports only the faces it has
+    ReleaseDC(nullptr, dc);
+    // A captioned frame's client area leaves room for its caption and borders.
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "Plain";
+    RegisterClass(&wc);
+    HWND frame = CreateWindow("Plain", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+    RECT client;
+    GetClientRect(frame, &client);
+    EXPECT_LT(client.right, 300);
+    EXPECT_LT(client.bottom, 200 - GetSystemMetrics(SM_CYCAPTION) + 1);
+    windows_reset();
 }
 
 }  // namespace

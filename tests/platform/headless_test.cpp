@@ -214,7 +214,7 @@ TEST_F(HeadlessDumpTest, RowsColoursAndTheCursorBlock) {
               " ab\xc3\xa9\xe2\x82\xac??\n"
               "abbbbbba\n"
               "  x\n"
-              "acdaccaa\n"  // the XORed cell: white on white became black on black
+              "acdaccca\n"  // the XORed cell: white on white became black on black
               "\n"
               "aaaaaaaa\n"
               "colours: a=000000/000000 b=ffffff/000080 c=ffffff/ffffff d=000000/ffff00\n");
@@ -223,6 +223,14 @@ TEST_F(HeadlessDumpTest, RowsColoursAndTheCursorBlock) {
     ASSERT_TRUE(desktop->cursor_cell(&column, &row));
     EXPECT_EQ(column, 3);
     EXPECT_EQ(row, 1);
+}
+
+TEST_F(HeadlessDumpTest, TheTitleStaysOnItsLine) {
+    use_desktop(4, 1);
+    desktop->set_title("a \"b\"\\\nc caf\xc3\xa9 \xe9");  // UTF-8, then a byte of the code page
+    EXPECT_EQ(
+        desktop->dump(false),
+        "--- screen 4x1, no cursor, title \"a \\\"b\\\"\\\\\\x0ac caf\xc3\xa9 \xc3\xa9\"\n\n");
 }
 
 TEST_F(HeadlessDumpTest, DumpsWaitUntilTheProgramIsIdle) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "platform/headless.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
@@ -230,6 +231,49 @@ TEST_F(MenusTest, StateCalls) {
     EXPECT_EQ(LoadMenu(nullptr, "NoSuchMenu"), nullptr);
     EXPECT_TRUE(DestroyMenu(menu));
     EXPECT_FALSE(IsMenu(edit));
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+LRESULT painted_child(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        TextOut(dc, 0, 0, "child", 5);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(MenusTest, WhatAMovedChildLeavesIsErasedUnderTheMenuRow) {
+    desktop->keep_input_open(true);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = painted_child;
+    wc.lpszClassName = "Child";
+    ASSERT_TRUE(RegisterClass(&wc));
+    WNDCLASS white{};
+    white.lpfnWndProc = DefWindowProc;
+    white.hbrBackground = GetStockObject(WHITE_BRUSH);
+    white.lpszClassName = "WhiteFrame";
+    ASSERT_TRUE(RegisterClass(&white));
+    HWND big = CreateWindow("WhiteFrame", "W", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 40, 12,
+                            nullptr, LoadMenu(nullptr, "TestMenu"), nullptr, nullptr);
+    HWND child = CreateWindow("Child", "", WS_CHILD | WS_VISIBLE, 0, 10, 10, 1, big, nullptr,
+                              nullptr, nullptr);
+    MSG message;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&message);
+    EXPECT_EQ(desktop->row_text(11), "child");
+    SetWindowPos(child, nullptr, 0, 4, 10, 1, SWP_NOZORDER);
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&message);
+    EXPECT_EQ(desktop->row_text(5), "child");
+    EXPECT_EQ(desktop->row_text(11), "");
 }
 
 }  // namespace

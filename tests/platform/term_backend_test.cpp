@@ -157,20 +157,24 @@ TEST_F(TermBackendTest, DrawsOncePerPresentAndOnlyWhatChanged) {
 TEST_F(TermBackendTest, TheCursorBlockIsInvertedAndTheTerminalCursorSitsOnIt) {
     start();
     backend->fill_rect({0, 0, 80, 24}, white, everything);
+    backend->draw_text(0, 2, "text", {}, black, white, true, everything);
     backend->present();
     output();
+    // On a letter: its colours swapped. On a blank: still a visible block.
+    backend->xor_rect({1, 2, 2, 3}, {255, 0, 255}, everything);
     backend->xor_rect({5, 2, 6, 3}, {255, 0, 255}, everything);
     backend->present();
     std::string shown = output();
-    EXPECT_NE(reverse_at(shown), std::string::npos)
-        << "inverted: " << testing::PrintToString(shown);
-    EXPECT_NE(shown.rfind("\033[3;6H"), std::string::npos) << "the cursor parked on the block";
-    EXPECT_EQ(shown.find("\033[38;5;231m\033[48;5;231m"), std::string::npos)
-        << "a blank cell's block must show: " << testing::PrintToString(shown);
+    const std::string swapped = "\033[38;5;231m\033[48;5;16m";  // white on black
+    std::size_t letter = shown.find(swapped + "e");
+    EXPECT_NE(letter, std::string::npos) << testing::PrintToString(shown);
+    EXPECT_NE(shown.find(swapped + " ", letter + 1), std::string::npos) << "the blank cell's block";
+    EXPECT_NE(shown.find("\033[?25h"), std::string::npos) << "the terminal's cursor shown";
+    backend->xor_rect({1, 2, 2, 3}, {255, 0, 255}, everything);
     backend->xor_rect({5, 2, 6, 3}, {255, 0, 255}, everything);
     backend->present();
     std::string after = output();
-    EXPECT_EQ(reverse_at(after), std::string::npos) << "a second XOR takes it away";
+    EXPECT_EQ(after.find(swapped), std::string::npos) << "a second XOR takes it away";
     EXPECT_NE(after.find("\033[?25l"), std::string::npos) << "no block: the cursor is hidden";
 }
 

@@ -268,6 +268,7 @@ TEST_F(WindowsTest, ScrollBarClicksBecomeScrollCodes) {
         {"track below the thumb", 7, 7, {SB_PAGEDOWN, SB_ENDSCROLL}},
         {"thumb released where it was", 4, 4, {SB_THUMBPOSITION, SB_ENDSCROLL}},
         {"thumb dragged to the end", 4, 8, {SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}},
+        {"thumb let go at the end", 4, -8, {SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}},
     };
     for (const ScrollCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,16 +289,18 @@ TEST_F(WindowsTest, ScrollBarClicksBecomeScrollCodes) {
         SetScrollPos(w, SB_VERT, 30, FALSE);
         drain();
         ASSERT_EQ(desktop->cell(9, 4).character, '#');
+        // A negative release row: the button comes up there without a move before it.
+        int release_row = c.release_row < 0 ? -c.release_row : c.release_row;
         push(mouse(BackendEvent::Kind::MouseDown, 9, c.press_row));
-        if (c.release_row != c.press_row)
+        if (c.release_row > 0 && c.release_row != c.press_row)
             push(mouse(BackendEvent::Kind::MouseMove, 9, c.release_row));
-        push(mouse(BackendEvent::Kind::MouseUp, 9, c.release_row));
+        push(mouse(BackendEvent::Kind::MouseUp, 9, release_row));
         drain();
         std::vector<WPARAM> codes;
         for (const Received &r : received())
             codes.push_back(r.wParam);
         EXPECT_EQ(codes, c.codes);
-        if (c.release_row == 8 && !received().empty()) {
+        if (release_row == 8 && !received().empty()) {
             EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(received()[1].lParam)), 70);
         }
     }
@@ -476,6 +479,20 @@ TEST_F(WindowsTest, ADesktopResizeGivesFreeFramesTheWholeDesktop) {
     EXPECT_EQ(r.bottom, 20);
     GetWindowRect(popup, &r);
     EXPECT_EQ(r.right, 5);  // other windows keep their place
+}
+
+TEST_F(WindowsTest, AbsurdSizesAreBounded) {
+    HWND w = make("", WS_VISIBLE, 2147483000, -5, 2147483000, 2147483000);
+    ASSERT_NE(w, nullptr);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_LE(r.top, r.bottom);
+    SetWindowPos(w, nullptr, -2147483000, -2147483000, 2147483647, -7, SWP_NOZORDER);
+    GetWindowRect(w, &r);
+    EXPECT_LE(r.left, r.right);
+    EXPECT_EQ(r.top, r.bottom);  // a negative height is none
+    drain();                     // nothing to paint on the desktop, nothing breaks
 }
 
 TEST_F(WindowsTest, CharacterDesktopMetrics) {

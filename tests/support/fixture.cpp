@@ -29,10 +29,17 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
+#include "visual/input.h"
 #include "visual/move3.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
 #include "visual/vi.h"
+#include "win/wcolor.h"
+#include "win/winbar.h"
+#include "win/winchque.h"
+#include "win/winchr.h"
+#include "win/winqueue.h"
+#include "win/wintop.h"
 #include "win/wmenus.h"
 #include "win/wqlset.h"
 #include "win/wsearch.h"
@@ -66,9 +73,16 @@ void reset_editor() {
     cut_reset();
     vcmd_reset();
     vi_reset();
+    input_reset();
     redraw_reset();
     profile_reset();
     wqlset_reset();
+    winchque_reset();
+    winqueue_reset();
+    winbar_reset();
+    winchr_reset();
+    wintop_reset();
+    wcolor_reset();
 }
 
 TempDir::TempDir() {

@@ -125,6 +125,16 @@ TEST_F(InputTest, TheTypedTextGoesIntoTheDotBufferButNotTheClipboard) {
     EXPECT_EQ(text(), " addedline\nline added\n");
 }
 
+TEST_F(InputTest, ControlPPutsTheClipboardInAtTheCursorEvenWholeLines) {
+    load("text", "one\ntwo\n");
+    cutname(0);
+    cut(at(1, 0), at(3, 0));  // whole lines on the clipboard
+    type("abc\n", at(1, 1), at(1, 1), "\x10!\x1b");
+    EXPECT_EQ(text(), "aone\ntwo\n!bc\n");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(text(), "abc\n");
+}
+
 TEST_F(InputTest, ControlAInsertsTheTextTypedLast) {
     type("ab\n", at(1, 0), at(1, 0), "12\x1b");
     press("\x01-\x1b");

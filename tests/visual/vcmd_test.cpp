@@ -365,7 +365,7 @@ TEST_F(VisualCommands, DeleteYankAndPaste) {
     v_selcut(at(1), 0, 'a');
     force_flags = 0;
     EXPECT_EQ(v_paste(at(2, 3), 0, 'p'), at(3));
-    EXPECT_EQ(force_flags & 0x0004, 0x0004);
+    EXPECT_EQ(force_flags & TO_FRONT, TO_FRONT);
     EXPECT_EQ(text(), "one\nthree\none\n");
     v_selcut(at(1), 0, 'a');
     EXPECT_EQ(v_paste(at(2, 3), 0, 'P'), at(2));

@@ -1,0 +1,75 @@
+// The character window turns desktop keys into keystrokes: cursor and editing keys as a 0 byte
+// and a code, function keys by their number and modifiers, typed characters as they are.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/window_fixture.h"
+#include "win/winchque.h"
+#include "win/winchr.h"
+
+namespace quill::test {
+namespace {
+
+class KeyTableTest : public WindowTest {};
+
+std::string pair(int code) {
+    return std::string(1, '\0') + static_cast<char>(code);
+}
+
+TEST_F(KeyTableTest, CursorAndEditingKeysQueueTheirCodes) {
+    struct KeyCase {
+        const char *key;
+        int code;
+        int ctrl_code;
+    };
+    const KeyCase cases[] = {
+        {"PageUp", 0x49, 0x84}, {"PageDown", 0x51, 0x76}, {"End", 0x4F, 0x75},
+        {"Home", 0x47, 0x77},   {"Left", 0x4B, 0x73},     {"Up", 0x48, 0x8D},
+        {"Right", 0x4D, 0x74},  {"Down", 0x50, 0x91},     {"Insert", 0x52, 0x92},
+        {"Del", 0x53, 0x93},
+    };
+    for (const KeyCase &c : cases) {
+        type(std::string("<") + c.key + ">");
+        EXPECT_EQ(queued(), pair(c.code)) << c.key;
+        type(std::string("<C-") + c.key + ">");
+        EXPECT_EQ(queued(), pair(c.ctrl_code)) << "Ctrl+" << c.key;
+    }
+}
+
+TEST_F(KeyTableTest, FunctionKeysQueueCodesByNumberAndModifier) {
+    struct FunctionCase {
+        const char *keys;
+        std::string queued;
+    };
+    const FunctionCase cases[] = {
+        {"<F2>", pair(0x3C)},   {"<C-F2>", pair(0x55)},
+        {"<S-F2>", pair(0x5F)}, {"<S-F5>", pair(0x62)},
+        {"<F10><Esc>", ""},  // F10 opens the menu bar, Escape closes it
+        {"<F12>", pair(0x46)},  {"<C-S-F6>", pair(0x59)},
+        {"<F1><Esc>", ""},  // the help viewer, closed again
+        {"<F3>", "n"},      // Search again
+        {"<F4>", "&"},      // Replace again with no Replace dialog before
+    };
+    for (const FunctionCase &c : cases) {
+        type(c.keys);
+        EXPECT_EQ(queued(), c.queued) << c.keys;
+    }
+}
+
+TEST_F(KeyTableTest, TypedCharactersArriveAsTheyAreAndAreCounted) {
+    type("a:<Enter><Esc><Tab><BS>");
+    EXPECT_EQ(charkey, 6);
+    EXPECT_EQ(queued(), "a:\r\033\t\b");
+}
+
+TEST(KeyTable, CodesFollowTheFunctionKeyRule) {
+    EXPECT_EQ(function_key_code(1, false, false), 0x3C);
+    EXPECT_EQ(function_key_code(1, true, true), 0x55) << "Ctrl is tested first";
+    EXPECT_EQ(function_key_code(4, false, true), 0x62);
+    EXPECT_EQ(find_extended_key(VK_HOME)->ctrl_code, 0x77);
+    EXPECT_EQ(find_extended_key('A'), nullptr);
+}
+
+}  // namespace
+}  // namespace quill::test
