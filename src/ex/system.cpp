@@ -256,7 +256,8 @@ void run_in_foreground(const char *command, const char *argument) {
     suspend_curses();
     run_program(command, argument);
     bool in_ex = mode == MODE_EX || batchmode;
-    if (!in_ex) {
+    // The editor's windows cover the output as soon as they come back, in ex mode too.
+    if (!in_ex || (o_pcbios[0] && !batchmode)) {
         wait_for_return();
     }
     resume_curses(in_ex);

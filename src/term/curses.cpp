@@ -10,6 +10,7 @@
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "platform/tty.h"
+#include "platform/windows.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
 #include "term/tinytcap.h"
@@ -292,7 +293,8 @@ void endwin() {
 }
 
 namespace {
-bool full_screen = false;  // TI was sent and TE is owed
+bool full_screen = false;          // TI was sent and TE is owed
+bool desktop_handed_over = false;  // the window path's desktop is suspended for a program
 }  // namespace
 
 void suspend_curses() {
@@ -317,6 +319,10 @@ void suspend_curses() {
             ansiquit();
         }
         wrefresh();
+        if (pcbios() && !desktop_handed_over) {
+            desktop_suspend();  // the desktop hands the screen over to the program
+            desktop_handed_over = true;
+        }
         terminal_mode = false;
     }
     tty_restore();
@@ -326,6 +332,10 @@ void resume_curses(bool quietly) {
     stored_at_move = -1;
     if (!terminal_mode) {
         terminal_mode = true;
+        if (desktop_handed_over) {
+            desktop_resume();  // the desktop takes the screen back and repaints every window
+            desktop_handed_over = false;
+        }
         if (!batchmode && !pcbios() && tty_is_terminal(0)) {
             tty_raw_on(0);
         }
@@ -687,6 +697,7 @@ void curses_reset() {
     tty_on_fatal_signal(nullptr);
     terminal_mode = false;
     full_screen = false;
+    desktop_handed_over = false;
     capture = nullptr;
     stdscr = kbuf;
     clear_capabilities();

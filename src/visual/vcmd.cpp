@@ -88,10 +88,13 @@ void v_status() {
 }
 
 LINEPOS v_1ex(LINEPOS, char *text) {
-    exwrote = mode == MODE_COLON;
+    // A command chained after the prompt always ends at the prompt again; its output still
+    // starts below its own line.
+    bool chained = mode == MODE_COLON;
+    exwrote = 0;
     doexcmd(text, '\\');
     exrefresh();
-    if ((mode != MODE_VI && mode != MODE_COLON) || !exwrote) {
+    if ((mode != MODE_VI && mode != MODE_COLON) || !(exwrote || chained)) {
         return cursor;
     }
     mode = MODE_VI;

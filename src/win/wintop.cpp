@@ -77,6 +77,7 @@ void resize_children(LPARAM size) {
 
 LRESULT on_create(HWND window) {
     top_hWnd = window;
+    last_client_size = {0, 0};  // a new frame: its first size always sizes the grid
     bar_margin = status_bar_height();
     load_logfont();
     measure_cell(window);
@@ -143,6 +144,7 @@ void on_destroy() {
     free_screen_mem();
     free_label_font();
     free_pcwin_memory();
+    Ctl3dUnregister(ghInstance);
     PostQuitMessage(0);
 }
 
@@ -215,6 +217,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, int argc, char **argv, int s
     ghInstance = instance;
     ghPrevInstance = previous;
     gnCmdShow = show;
+    Ctl3dRegister(instance);
+    Ctl3dAutoSubclass(instance);
     if (previous == nullptr && !register_char_class(instance)) {
         return 0;
     }

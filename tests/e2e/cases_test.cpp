@@ -91,14 +91,6 @@ void PrintTo(const Case &c, std::ostream *out) {
     *out << c.folder.string();
 }
 
-// Reports a difference between what a case expects and what the session gave.
-void expect_same(const std::string &expected, const std::string &actual, const std::string &what) {
-    std::string diff = line_diff(expected, actual);
-    if (!diff.empty()) {
-        ADD_FAILURE() << what << " differs:\n" << diff;
-    }
-}
-
 class Cases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Cases, Run) {
@@ -120,26 +112,15 @@ TEST_P(Cases, Run) {
     std::string err =
         replace_all(replace_all(result.err, work.path(), "@DIR@"), quill_binary(), "@QUILL@");
     if (fs::exists(c.folder / "output")) {
-        expect_same(read_file(c.folder / "output"), out, "standard output");
+        expect_same_text(read_file(c.folder / "output"), out, "standard output");
     }
     std::string errors = fs::exists(c.folder / "errors") ? read_file(c.folder / "errors") : "";
-    expect_same(errors, err, "standard error");
+    expect_same_text(errors, err, "standard error");
     if (fs::exists(c.folder / "status")) {
         EXPECT_EQ(std::to_string(result.status) + "\n", read_file(c.folder / "status"))
             << "exit status";
     }
-    if (fs::exists(c.folder / "out")) {
-        for (const fs::directory_entry &expected :
-             fs::recursive_directory_iterator(c.folder / "out")) {
-            if (!expected.is_regular_file()) {
-                continue;
-            }
-            fs::path relative = fs::relative(expected.path(), c.folder / "out");
-            fs::path actual = fs::path(work.path()) / relative;
-            ASSERT_TRUE(fs::exists(actual)) << c.folder << ": " << relative << " was not written";
-            expect_same(read_file(expected.path()), read_file(actual), "file " + relative.string());
-        }
-    }
+    expect_folder_holds(c.folder / "out", work.path());
     EXPECT_TRUE(fs::is_empty(work.file("tmp"))) << c.folder << ": a temp file was left behind";
 }
 

@@ -1,11 +1,14 @@
 #include "e2e/session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -13,6 +16,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "support/fixture.h"
 
@@ -365,6 +370,60 @@ std::string line_diff(const std::string &expected, const std::string &actual) {
         }
     }
     return diff.str();
+}
+
+std::vector<CaseFolder> case_folders(const std::string &group, const std::string &marker) {
+    namespace fs = std::filesystem;
+    std::vector<CaseFolder> cases;
+    fs::path root = fs::path(__FILE__).parent_path() / group;
+    if (!fs::exists(root)) {
+        return cases;
+    }
+    for (const fs::directory_entry &folder : fs::directory_iterator(root)) {
+        if (folder.is_directory() && fs::exists(folder.path() / marker)) {
+            cases.push_back({folder.path().filename().string(), folder.path().string()});
+        }
+    }
+    std::sort(cases.begin(), cases.end(),
+              [](const CaseFolder &a, const CaseFolder &b) { return a.name < b.name; });
+    return cases;
+}
+
+std::vector<std::string> file_lines(const std::string &path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void expect_same_text(const std::string &expected, const std::string &actual,
+                      const std::string &what) {
+    std::string diff = line_diff(expected, actual);
+    if (!diff.empty()) {
+        ADD_FAILURE() << what << " differs:\n" << diff;
+    }
+}
+
+void expect_folder_holds(const std::string &expected_folder, const std::string &work) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(expected_folder)) {
+        return;
+    }
+    for (const fs::directory_entry &expected : fs::recursive_directory_iterator(expected_folder)) {
+        if (!expected.is_regular_file()) {
+            continue;
+        }
+        fs::path relative = fs::relative(expected.path(), expected_folder);
+        fs::path actual = fs::path(work) / relative;
+        if (!fs::exists(actual)) {
+            ADD_FAILURE() << expected_folder << ": " << relative << " was not written";
+            continue;
+        }
+        expect_same_text(read_file(expected.path()), read_file(actual),
+                         "file " + relative.string());
+    }
 }
 
 }  // namespace quill::test

@@ -2,6 +2,7 @@
 // pseudo-terminal.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,28 @@ std::string replace_all(std::string text, const std::string &from, const std::st
 
 // A unified-style line diff of expected and actual ("" when equal).
 std::string line_diff(const std::string &expected, const std::string &actual);
+
+// A case folder of an end-to-end group: its name and where it is.
+struct CaseFolder {
+    std::string name;    // the folder's name
+    std::string folder;  // its path
+};
+
+inline void PrintTo(const CaseFolder &c, std::ostream *out) {
+    *out << c.folder;
+}
+
+// The folders of tests/e2e/<group>/ that hold a file named marker, sorted by name.
+std::vector<CaseFolder> case_folders(const std::string &group, const std::string &marker);
+
+// The lines of a file (none when it does not exist).
+std::vector<std::string> file_lines(const std::string &path);
+
+// A test failure showing the diff when expected and actual differ; what names the text.
+void expect_same_text(const std::string &expected, const std::string &actual,
+                      const std::string &what);
+
+// A test failure for each file under expected_folder that work lacks or holds otherwise.
+void expect_folder_holds(const std::string &expected_folder, const std::string &work);
 
 }  // namespace quill::test

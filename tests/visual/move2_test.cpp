@@ -114,6 +114,17 @@ TEST_F(WordMovements, AnUnderscoreStartsAWordOnlyForE) {
     EXPECT_EQ(m_bword(at(1, 2), 0, 'b'), at(1, 1));
 }
 
+TEST_F(WordMovements, TabsAndOtherBlanksSeparateWords) {
+    load("a\tb\v c\r+d\n");  // a0 tab1 b2 vt3 space4 c5 cr6 +7 d8
+    EXPECT_EQ(m_fword(at(1, 0), 0, 'w', 0), at(1, 2));
+    EXPECT_EQ(m_fword(at(1, 2), 0, 'w', 0), at(1, 5));
+    EXPECT_EQ(m_fword(at(1, 5), 0, 'W', 0), at(1, 7));
+    EXPECT_EQ(m_fword(at(1, 7), 0, 'w', 0), at(1, 8)) << "punctuation then a word";
+    EXPECT_EQ(m_bword(at(1, 5), 0, 'b'), at(1, 2));
+    EXPECT_EQ(m_eword(at(1, 0), 0, 'e'), at(1, 2));
+    EXPECT_EQ(m_eword(at(1, 5), 0, 'E'), at(1, 8));
+}
+
 struct TextCase {
     int key;
     LINEPOS from;

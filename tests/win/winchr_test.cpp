@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "ex/lquill.h"
 #include "support/window_fixture.h"
+#include "term/tio.h"
+#include "visual/vi.h"
+#include "win/winbar.h"
 #include "win/winchque.h"
 #include "win/winchr.h"
+#include "win/wintop.h"
+#include "win/wqlset.h"
 
 namespace quill::test {
 namespace {
@@ -61,6 +67,51 @@ TEST_F(KeyTableTest, TypedCharactersArriveAsTheyAreAndAreCounted) {
     type("a:<Enter><Esc><Tab><BS>");
     EXPECT_EQ(charkey, 6);
     EXPECT_EQ(queued(), "a:\r\033\t\b");
+}
+
+TEST_F(KeyTableTest, TheScrollBarActsWhenItsActionEnds) {
+    mode = MODE_VI;
+    vi_mode = 0;  // no visual key is read: the arrows move no cursor here
+    struct ScrollCase {
+        WPARAM code;
+        int position;
+        std::string queued;
+    };
+    const ScrollCase cases[] = {
+        {SB_PAGEDOWN, 0, pair(0x51)},
+        {SB_PAGEUP, 0, pair(0x49)},
+        {SB_THUMBPOSITION, 120, "120Gz."},
+        {SB_TOP, 0, "1G"},
+        {SB_BOTTOM, 0, "$Gz."},
+        {SB_LINEDOWN, 0, ""},
+    };
+    for (const ScrollCase &c : cases) {
+        SendMessage(ghWnd, WM_VSCROLL, c.code, MAKELPARAM(c.position, 0));
+        EXPECT_EQ(queued(), "") << "nothing before the end, code " << c.code;
+        SendMessage(ghWnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+        EXPECT_EQ(queued(), c.queued) << "code " << c.code;
+    }
+    mode = MODE_EX;
+    SendMessage(ghWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+    SendMessage(ghWnd, WM_VSCROLL, SB_ENDSCROLL, 0);
+    EXPECT_EQ(queued(), "") << "ex mode reads lines: the scroll bar sends nothing into them";
+}
+
+TEST_F(KeyTableTest, WithDragSelectADragStartsASelectionAndAClickEndsIt) {
+    win_quill_settings.drag_select = 1;
+    vi_mode = KC_COMMAND;
+    SendMessage(ghWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 1));
+    EXPECT_EQ(queued(), "v");
+    V_from = make_pos(1, 0);
+    SendMessage(ghWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4, 1));
+    EXPECT_EQ(queued(), "") << "a selection is already there";
+    SendMessage(ghWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 1));
+    SendMessage(ghWnd, WM_LBUTTONUP, 0, MAKELPARAM(4, 1));
+    EXPECT_EQ(queued(), "\\\033") << "the click cancels the selection through the pop-up menu";
+    V_from = 0;
+    win_quill_settings.drag_select = 0;
+    SendMessage(ghWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 1));
+    EXPECT_EQ(queued(), "") << "without the setting a drag only moves the cursor";
 }
 
 TEST(KeyTable, CodesFollowTheFunctionKeyRule) {
