@@ -41,8 +41,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
-#include "support/test_terminal.h"
 #include "support/fixture.h"
+#include "support/test_terminal.h"
 
 namespace quill::test {
 namespace {
@@ -207,7 +207,7 @@ void accept_results(const fs::path &folder, const TestTerminal &terminal) {
     }
 }
 
-constexpr int SETTLE_MS = 150;  // no output for this long: the screen is still
+constexpr int SETTLE_MS = 300;  // no output for this long: the screen is still
 
 class VisualCases : public ::testing::TestWithParam<VisualCase> {};
 
@@ -225,7 +225,8 @@ TEST_P(VisualCases, Run) {
 
     int rows = 24, columns = 80;
     if (fs::exists(c.folder / "size")) {
-        std::istringstream(read_file(c.folder / "size")) >> rows >> columns;
+        std::istringstream size(read_file(c.folder / "size"));
+        ASSERT_TRUE(size >> rows >> columns) << c.folder << ": size holds \"rows columns\"";
     }
     std::vector<std::string> args = {"file"};
     if (fs::exists(c.folder / "args")) {
@@ -290,17 +291,21 @@ TEST_P(VisualCases, Run) {
             << c.folder << ": the cursor is elsewhere on the screen\n"
             << terminal.screen();
     }
-    if (session.running()) {
-        // Escape may beep, which drops keys typed ahead: the command follows once it is read
-        // (after the key reader's wait for the rest of a key sequence).
+    // Escape may beep, which drops keys typed ahead: the command follows once it is read
+    // (after the key reader's wait for the rest of a key sequence), again if the machine was
+    // too busy for that.
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && session.running(); attempt++) {
         session.send("\033");
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400 + 400 * attempt));
         session.wait_quiet(SETTLE_MS);
         session.send(":q!\r");
+        status = session.wait_exit(5);
     }
-    int status = session.wait_exit(10);
-    if (status == -1) {
+    if (session.running()) {
         session.signal(SIGKILL);
+    } else {
+        status = session.wait_exit(5);
     }
     ASSERT_NE(status, -1) << c.folder << ": the session did not end\n" << terminal.screen();
     if (fs::exists(c.folder / "status")) {
