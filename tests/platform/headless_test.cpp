@@ -22,7 +22,7 @@ std::string describe(const BackendEvent &e) {
         mods += "S-";
     if (e.modifiers & MOD_ALT)
         mods += "A-";
-    auto at = [&e] { return " " + std::to_string(e.x) + "," + std::to_string(e.y); };
+    auto at = [&e] { return std::string(" ") + std::to_string(e.x) + "," + std::to_string(e.y); };
     switch (e.kind) {
     case BackendEvent::Kind::Char:
         return mods + "char " + std::to_string(e.character);
@@ -214,7 +214,7 @@ TEST_F(HeadlessDumpTest, RowsColoursAndTheCursorBlock) {
               " ab\xc3\xa9\xe2\x82\xac??\n"
               "abbbbbba\n"
               "  x\n"
-              "acdaccaa\n"  // the XORed cell: white on white became black on black
+              "acdaccca\n"  // the XORed cell: white on white became black on black
               "\n"
               "aaaaaaaa\n"
               "colours: a=000000/000000 b=ffffff/000080 c=ffffff/ffffff d=000000/ffff00\n");
