@@ -100,8 +100,16 @@ public:
         write_file(folder_ + "/tmux.conf",
                    "set -g default-terminal tmux-256color\nset -g status off\n"
                    "set -g escape-time 0\nset -g remain-on-exit on\n");
-        std::string command = "cd " + shell_quoted(folder_) + " && stty -g > stty.before && " +
-                              shell_quoted(quill_binary());
+        // The case's settings go in through the shell, so that TERM too can be set (tmux sets
+        // its own in the pane's environment).
+        std::string exports;
+        for (const std::string &setting : env) {
+            std::size_t equals = setting.find('=');
+            exports += "export " + setting.substr(0, equals) + "=" +
+                       shell_quoted(setting.substr(equals + 1)) + "; ";
+        }
+        std::string command = exports + "cd " + shell_quoted(folder_) +
+                              " && stty -g > stty.before && " + shell_quoted(quill_binary());
         for (const std::string &arg : args) {
             command += " " + shell_quoted(arg);
         }
@@ -118,7 +126,6 @@ public:
                                              "DISPLAY=",
                                              "WAYLAND_DISPLAY=",
                                              "COLORTERM="};
-        settings.insert(settings.end(), env.begin(), env.end());
         for (const std::string &setting : settings) {
             start.push_back("-e");
             start.push_back(setting);
