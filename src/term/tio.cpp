@@ -781,7 +781,7 @@ void flushmsg() {
         wrefresh();
         accumulator.clear();
         accumulating = false;
-        if (mode == MODE_VI) {
+        if (mode == MODE_VI && tty_is_terminal(1)) {
             wait_after_messages();
         }
     }
