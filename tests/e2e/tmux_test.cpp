@@ -263,6 +263,10 @@ TEST_P(TmuxCases, Run) {
             std::vector<std::string> send = {"send-keys"};
             send.insert(send.end(), words.begin(), words.end());
             ASSERT_TRUE(session.run(send));
+            if (std::find(words.begin(), words.end(), "Escape") != words.end()) {
+                // As a person types: a letter at once after Escape would be Alt+letter.
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
         } else if (verb == "bytes" || verb == "click" || verb == "wheel") {
             std::string bytes;
             if (verb == "click") {
