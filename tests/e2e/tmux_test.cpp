@@ -111,7 +111,7 @@ public:
         std::string command = exports + "cd " + shell_quoted(folder_) +
                               " && stty -g > stty.before && " + shell_quoted(quill_binary());
         for (const std::string &arg : args) {
-            command += " " + shell_quoted(arg);
+            command.append(1, ' ').append(shell_quoted(arg));
         }
         // stty.after appears whole (renamed into place): the test reads it as soon as it exists.
         command +=
