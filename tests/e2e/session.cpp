@@ -161,6 +161,9 @@ bool PtySession::start(const std::string &folder, const std::vector<std::string>
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
         return false;
     }
+    if (tcgetattr(slave_, &modes_before_) != 0) {
+        return false;
+    }
     // The plain screen: a terminal would otherwise get the editor's windows.
     std::vector<std::string> argv_strings = {quill_binary(), "--ui=plain"};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());

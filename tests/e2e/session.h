@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <termios.h>
 #include <vector>
 
 namespace quill::test {
@@ -52,12 +53,15 @@ public:
     int wait_exit(int seconds = 20);
     const std::string &output() const { return output_; }
     int terminal() const { return slave_; }  // the terminal side, kept open for inspection
+    // The terminal's modes before the program started (read before it could change them).
+    const termios &modes_before() const { return modes_before_; }
 
 private:
     void drain(int milliseconds);
     int master_ = -1, slave_ = -1;
     int child_ = -1;
     int exit_status_ = -1;  // once the program has ended
+    termios modes_before_ = {};
     std::string output_;
 };
 
