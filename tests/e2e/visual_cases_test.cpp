@@ -28,6 +28,7 @@
 // With QUILL_VISUAL_ACCEPT=1 in the environment, the screen, attrs and cursor files that a case
 // has are rewritten with what the session showed (review them before committing).
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -41,8 +42,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
-#include "support/test_terminal.h"
 #include "support/fixture.h"
+#include "support/test_terminal.h"
 
 namespace quill::test {
 namespace {
@@ -208,6 +209,9 @@ void accept_results(const fs::path &folder, const TestTerminal &terminal) {
 }
 
 constexpr int SETTLE_MS = 150;  // no output for this long: the screen is still
+// How long a case's screen may take to become the expected one: the program runs under the
+// sanitizers on a machine that may be loaded; only a wrong screen waits this long.
+constexpr int SCREEN_SECONDS = 20;
 
 class VisualCases : public ::testing::TestWithParam<VisualCase> {};
 
@@ -268,8 +272,29 @@ TEST_P(VisualCases, Run) {
     ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.folder << ": the screen never settled";
     screen.catch_up();
     TestTerminal &terminal = screen.terminal();
-    if (const char *accept = std::getenv("QUILL_VISUAL_ACCEPT"); accept && *accept == '1') {
+    const char *accept = std::getenv("QUILL_VISUAL_ACCEPT");
+    if (accept != nullptr && *accept == '1') {
         accept_results(c.folder, terminal);
+    } else {
+        // A program held up by a loaded machine may still draw after a pause: the screen gets
+        // its time to become the expected one before it is compared.
+        auto shown = [&] {
+            std::ostringstream where;
+            where << terminal.cursor_row() << " " << terminal.cursor_column() << "\n";
+            return (!fs::exists(c.folder / "screen") ||
+                    without_trailing_blank_lines(read_file(c.folder / "screen")) ==
+                        without_trailing_blank_lines(terminal.screen())) &&
+                   (!fs::exists(c.folder / "attrs") ||
+                    without_trailing_blank_lines(read_file(c.folder / "attrs")) ==
+                        without_trailing_blank_lines(terminal.attribute_screen())) &&
+                   (!fs::exists(c.folder / "cursor") ||
+                    read_file(c.folder / "cursor") == where.str());
+        };
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(SCREEN_SECONDS);
+        while (!shown() && session.running() && std::chrono::steady_clock::now() < until) {
+            session.wait_quiet(SETTLE_MS);
+            screen.catch_up();
+        }
     }
     if (fs::exists(c.folder / "screen")) {
         std::string diff = line_diff(without_trailing_blank_lines(read_file(c.folder / "screen")),
@@ -293,12 +318,14 @@ TEST_P(VisualCases, Run) {
     if (session.running()) {
         // Escape may beep, which drops keys typed ahead: the command follows once it is read
         // (after the key reader's wait for the rest of a key sequence).
+        // The Escape stands alone: it is read first, then the key reader's wait runs out.
         session.send("\033");
+        session.wait_quiet(SETTLE_MS);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         session.wait_quiet(SETTLE_MS);
         session.send(":q!\r");
     }
-    int status = session.wait_exit(10);
+    int status = session.wait_exit();
     if (status == -1) {
         session.signal(SIGKILL);
     }
