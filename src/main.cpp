@@ -1,7 +1,8 @@
 // The program's entry: chooses the way to the screen, then hands the command line to the editor.
 //
 //   --ui=plain          the terminal through its description, or a script on standard input
-//   --ui=window         the window system on the best desktop this system has
+//   --ui=window         the window system on the best desktop this system has (a terminal
+//                       that terminfo knows); without one, the plain screen
 //   --ui=headless       the window system on a headless desktop; its script on standard input
 //   --headless=SCRIPT   the window system on a headless desktop running the script file; the
 //                       script's dumps go to standard output
@@ -106,7 +107,9 @@ bool connect(Choice &choice) {
         if (quill::desktop_connect(quill::DesktopKind::Best)) {
             return true;
         }
-        return connect_headless(choice);
+        std::fprintf(stderr, "quill: no desktop for the editor's windows here (they need a "
+                             "terminal that terminfo knows): the plain screen is used\n");
+        return false;
     case Screen::automatic:
         return isatty(0) && quill::desktop_available(quill::DesktopKind::Best) &&
                quill::desktop_connect(quill::DesktopKind::Best);

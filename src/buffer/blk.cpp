@@ -52,12 +52,12 @@ std::int32_t warned_changes;  // ... while changes had this value (outside a cha
 long warned_command = 0;      // ... or in this change
 long command_serial = 0;      // counts the outermost beforedo calls
 
-bool refusing = false;              // an edit of the open change was refused: edits are ignored
-bool refused_last = false;          // the open or last change was refused and undone
-std::uint16_t saved_significant;    // significant at the start of the open change
-std::uint16_t saved_viflags;        // viflags at the start of the open change
-BLK sink;                           // takes the text of a block the full table cannot hold
-double last_sync = -SYNC_INTERVAL;  // when sync last ran (steady clock, seconds)
+bool refusing = false;            // an edit of the open change was refused: edits are ignored
+bool refused_last = false;        // the open or last change was refused and undone
+std::uint16_t saved_significant;  // significant at the start of the open change
+std::uint16_t saved_viflags;      // viflags at the start of the open change
+BLK sink;                         // takes the text of a block the full table cannot hold
+double last_sync = -1;  // when sync last ran (steady clock, seconds), -1 before the first change
 
 std::int32_t undo_lnum[MAXBLKS];  // lnum at the start of the last change
 LINEPOS undo_mark[NMARKS];        // the marks at the start of the last change
@@ -498,6 +498,9 @@ void afterdo() {
     if (significant) {
         viflags |= FILE_MODIFIED | FILE_UNDOABLE;
         double now = seconds_now();
+        if (last_sync < 0) {
+            last_sync = now;  // the first change starts the clock: a second later it is synced
+        }
         if (o_sync[0] && tmpfd >= 0 && now - last_sync >= SYNC_INTERVAL) {
             blksync();
             sync();
@@ -558,7 +561,7 @@ void blk_reset() {
     do_depth = 0;
     warned = false;
     refusing = refused_last = false;
-    last_sync = -SYNC_INTERVAL;
+    last_sync = -1;
     std::copy(lnum, lnum + MAXBLKS, undo_lnum);
     std::memset(undo_mark, 0, sizeof undo_mark);
     undo_nlines = 0;

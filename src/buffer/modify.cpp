@@ -169,6 +169,8 @@ void cut_out(int i, BLK *block, char *p, char *q, char *end) {
     blkdirty(block, lines);
 }
 
+void join_small_block(int i);
+
 // The block work of del.
 void delete_text(LINEPOS from, LINEPOS to) {
     std::int32_t first = pos_line(from), last = pos_line(to);
@@ -183,7 +185,9 @@ void delete_text(LINEPOS from, LINEPOS to) {
     if (last <= lnum[i]) {
         char *q = at_column(skip_lines(start, end, last - first), end, pos_col(to));
         cut_out(i, block, p, std::max(p, q), end);
-        if (pos_col(from) == 0 && block->c[0] != '\0' && first <= lnum[i]) {
+        if (block->c[0] != '\0' && text_length(block) < BLKSIZE / 2) {
+            join_small_block(i);
+        } else if (pos_col(from) == 0 && block->c[0] != '\0' && first <= lnum[i]) {
             fetchline_hint(i, first, p);  // a command going through the lines reads on here
         }
         return;
@@ -216,6 +220,25 @@ void delete_text(LINEPOS from, LINEPOS to) {
     }
 }
 
+// Joins block i+1 to block i when both fit in one; false when they do not (or there is none).
+bool join_next(int i) {
+    if (i < 1 || i + 1 >= MAXBLKS || lnum[i + 1] == LNUM_END) {
+        return false;
+    }
+    BLK *block = blkget(i);
+    BLK *next = blkget(i + 1);
+    int length = text_length(block), next_length = text_length(next);
+    if (length + next_length >= MAXTEXT) {
+        return false;
+    }
+    int lines = lnum[i + 1] - lnum[i - 1];
+    std::memcpy(block->c + length, next->c, next_length);
+    std::memset(next->c, 0, BLKSIZE);
+    blkdirty(block, lines);
+    blkdirty(next, 0);
+    return true;
+}
+
 // After a change, joins each block around the changed lines with its successor when both fit
 // in one block, so that rewriting lines of full blocks does not fill the block table.
 void merge_blocks(std::int32_t first, std::int32_t last) {
@@ -224,21 +247,21 @@ void merge_blocks(std::int32_t first, std::int32_t last) {
         return;
     }
     while (i + 1 < MAXBLKS && lnum[i + 1] != LNUM_END) {
-        BLK *block = blkget(i);
-        BLK *next = blkget(i + 1);
-        int length = text_length(block), next_length = text_length(next);
-        if (length + next_length < MAXTEXT) {
-            int lines = lnum[i + 1] - lnum[i - 1];
-            std::memcpy(block->c + length, next->c, next_length);
-            std::memset(next->c, 0, BLKSIZE);
-            blkdirty(block, lines);
-            blkdirty(next, 0);
+        if (join_next(i)) {
             continue;
         }
         if (lnum[i] >= last) {
             break;
         }
         i++;
+    }
+}
+
+// Block i holds less than half a block: it joins the block before it, or else the one after
+// it, when the two fit in one.
+void join_small_block(int i) {
+    if (!join_next(i - 1)) {
+        join_next(i);
     }
 }
 

@@ -488,7 +488,8 @@ int open_regular(const char *name) {
 bool room_for_file(int fd) {
     BlockCounter needed;
     char in[READ_PIECE];
-    for (ssize_t got; (got = read(fd, in, sizeof in)) > 0;) {
+    // A file that fills more blocks than the table has is too big however far it goes on.
+    for (ssize_t got; needed.blocks() <= MAXBLKS && (got = read(fd, in, sizeof in)) > 0;) {
         needed.feed(in, static_cast<std::size_t>(got));
     }
     return lseek(fd, 0, SEEK_SET) == 0 && blkroom(needed.blocks());

@@ -18,6 +18,7 @@
 #include "ex/opts.h"
 #include "ex/optvar.h"
 #include "platform/files.h"
+#include "platform/tty.h"
 #include "term/curses.h"
 #include "term/tinytcap.h"
 #include "term/tio.h"
@@ -238,14 +239,19 @@ bool repeat_previous(const char *more) {
     return true;
 }
 
-// Visual mode shows a program's output until the user has read it.
-void wait_for_return() {
+// Visual mode shows a program's output until the user has read it: any key goes back to the
+// screen; a colon asks for the next command line at once (true).
+bool wait_for_return() {
     static const char prompt[] = "[Hit <RETURN> to continue]";
-    ssize_t ignored = write(1, prompt, sizeof prompt - 1);
-    (void)ignored;
+    tty_write(1, prompt, sizeof prompt - 1);
+    tty_raw_on(0);
     char c = 0;
-    while (read(0, &c, 1) == 1 && c != '\n' && c != '\r') {
-    }
+    int got;
+    do {
+        got = tty_read(0, &c, 1, 0);
+    } while (got == TTY_INTERRUPTED);
+    tty_write(1, "\r\n", 2);
+    return got == 1 && c == ':';
 }
 
 }  // namespace
@@ -257,10 +263,14 @@ void run_in_foreground(const char *command, const char *argument) {
     run_program(command, argument);
     bool in_ex = mode == MODE_EX || batchmode;
     // The editor's windows cover the output as soon as they come back, in ex mode too.
+    bool another_command = false;
     if (!in_ex || (o_pcbios[0] && !batchmode)) {
-        wait_for_return();
+        another_command = wait_for_return() && !in_ex;
     }
     resume_curses(in_ex);
+    if (another_command) {
+        execmap(0, ":", false);  // read as typed once the screen is back
+    }
 }
 
 void cmd_shell(LINEPOS from, LINEPOS to, int id, int, char *extra) {

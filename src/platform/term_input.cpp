@@ -1,6 +1,7 @@
 #include "platform/term_input.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/cp1252.h"
@@ -346,14 +347,14 @@ std::size_t TermInputDecoder::decode_escape(std::string_view bytes, TermEvent *e
         used = decode_ss3(bytes, event);
     } else if (bytes[1] == ESC) {
         return escape_key(event);
+    } else if (std::isalpha(static_cast<unsigned char>(bytes[1])) != 0 &&
+               static_cast<unsigned char>(bytes[1]) < 0x80) {
+        // Alt+letter: Escape and the letter at once. Escape before any other key (":" typed
+        // quickly after it, say) is the Escape key and then that key.
+        character_event(event, static_cast<unsigned char>(bytes[1]), TERM_ALT);
+        return 2;
     } else {
-        // Alt+character: Escape and the character at once.
-        used = decode_character(bytes.substr(1), event);
-        if (used == 0) {
-            return 0;
-        }
-        event->modifiers |= TERM_ALT;
-        return used + 1;
+        return escape_key(event);
     }
     if (used == NOT_A_SEQUENCE || (used == 0 && expired_)) {
         return escape_key(event);

@@ -1,6 +1,6 @@
 // The terminal's input bytes decoded into keys, characters, mouse reports and pastes: the key
 // strings of the terminal's description, the xterm forms of cursor and function keys with their
-// Shift, Alt and Ctrl modifiers, Alt+character as Escape then the character, a lone Escape once
+// Shift, Alt and Ctrl modifiers, Alt+letter as Escape then the letter, a lone Escape once
 // the wait for more bytes ran out, xterm mouse reports (SGR and the older byte form) and
 // bracketed paste. Characters come out in code page 1252, the cells' character set.
 // Knows nothing of the editor or of windows.

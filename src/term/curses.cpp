@@ -412,6 +412,9 @@ void getsize(bool resized) {
             o_window[0] = o_window[2];
         }
     }
+    if (resized && !pcbios() && !batchmode) {
+        redraw_after_resize();  // the terminal's window: visual mode draws afresh at once
+    }
 }
 
 void faddch(int c) {

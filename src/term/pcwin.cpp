@@ -1,6 +1,7 @@
 #include "term/pcwin.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -15,6 +16,7 @@
 #include "ex/optvar.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/keywait.h"
 #include "platform/tty.h"
 #include "platform/windows.h"
 #include "term/curses.h"
@@ -29,6 +31,7 @@
 #include "win/winchr.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
+#include "win/wmenus.h"
 #include "win/wqlset.h"
 
 namespace quill {
@@ -185,8 +188,12 @@ void rebuild(int columns, int rows) {
     old.cursor_column = cur_col;
     grid_cols = static_cast<std::int16_t>(columns);
     grid_rows = static_cast<std::int16_t>(rows);
-    // Ex mode writes lines: they stay in view. Visual mode redraws its whole screen anyway.
+    // Ex mode writes lines: they stay in view. Visual mode redraws its whole screen at the next
+    // key read.
     build_image(mode == MODE_EX ? &old : nullptr);
+    if (mode != MODE_EX) {
+        redraw(0, false);
+    }
 }
 
 // The colour element of an attribute code.
@@ -340,6 +347,7 @@ int take_key(char *buffer, int room) {
 
 int read_window(char *buffer, int room, int timeout) {
     win_flush();
+    desktop_set_key_wait(o_keytime[0]);  // how long a terminal waits after an Escape
     if (held_code >= 0) {
         return take_key(buffer, room);
     }
@@ -608,6 +616,22 @@ void win_set_char_size(int columns, int rows) {
     rebuild(columns, rows);
     getsize(true);
     win_char_resize();
+    // A frame that cannot grow (one that fills the desktop) holds only so much: a bigger grid
+    // would put its bottom row, where the editor reads its lines, out of sight.
+    RECT client;
+    if (top_hWnd == nullptr || !GetClientRect(top_hWnd, &client) || char_space <= 0 ||
+        line_space <= 0) {
+        return;
+    }
+    int fit_columns = (client.right - GetSystemMetrics(SM_CXVSCROLL)) / char_space;
+    int fit_rows = (client.bottom - bar_margin) / line_space;
+    if ((grid_cols > fit_columns && fit_columns >= MIN_COLUMNS) ||
+        (grid_rows > fit_rows && fit_rows >= MIN_ROWS)) {
+        rebuild(std::min<int>(grid_cols, std::max(fit_columns, MIN_COLUMNS)),
+                std::min<int>(grid_rows, std::max(fit_rows, MIN_ROWS)));
+        getsize(true);
+        win_char_resize();
+    }
 }
 
 void win_set_size(int client_width, int client_height) {
@@ -656,6 +680,7 @@ void win_flush() {
     ReleaseDC(ghWnd, hdc);
     delete_display_font(font);
     update_bars();
+    win_reset_menus();
 }
 
 void win_refresh(HDC hdc) {

@@ -8,6 +8,7 @@
 #include "buffer/misc.h"
 #include "ex/optvar.h"
 #include "term/curses.h"
+#include "term/tio.h"
 #include "visual/vi.h"
 
 namespace quill {
@@ -42,6 +43,8 @@ std::int32_t sel_top = 0, sel_bottom = 0;  // its first and last line, 0 = none
 int sel_start_col = 0;                     // character index where it starts in sel_top
 int sel_end_col = 0;                       // character index after its end in sel_bottom
 bool sel_shown = false;                    // it was shown in the last redraw
+
+bool forget_before_drawing = false;  // the size changed while a bottom-row line was read
 
 // idx2col's cache: the column where character index cache_index of cache_line starts.
 const char *cache_text = nullptr;  // the text it was found in
@@ -655,6 +658,10 @@ void redraw(LINEPOS pos, bool inputting) {
     if (!visual_screen() || nlines < 1) {
         return;
     }
+    if (forget_before_drawing && !win_in_ex_or_srch) {
+        forget_before_drawing = false;
+        forget_screen();
+    }
     std::int32_t line = std::clamp<std::int32_t>(pos_line(pos), 1, nlines);
     pos = make_pos(line, pos_col(pos));
     bool at_cursor = pos == cursor;
@@ -688,7 +695,21 @@ void redraw(LINEPOS pos, bool inputting) {
     drawn_changes = changes;
 }
 
+void redraw_after_resize() {
+    if (mode != MODE_VI && mode != MODE_COLON) {
+        return;
+    }
+    if (win_in_ex_or_srch || mode == MODE_COLON) {
+        forget_before_drawing = true;
+        return;
+    }
+    forget_screen();
+    redraw(cursor, (oldcurs & (KC_INPUT | KC_REPLACE)) != 0);
+    wrefresh();
+}
+
 void redraw_reset() {
+    forget_before_drawing = false;
     topline = 1;
     leftcol = 0;
     physrow = physcol = 0;

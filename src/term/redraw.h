@@ -39,6 +39,10 @@ int char_columns(const char *text, int index, int column, int *length);
 // Text columns of a screen row (fewer with number on), at most the line image's 256.
 int text_columns();
 
+// The terminal changed size: in visual mode the screen is drawn afresh now, or, while a line is
+// being read on the bottom row, by the next redraw with a position.
+void redraw_after_resize();
+
 // Back to a fresh window state (for tests).
 void redraw_reset();
 

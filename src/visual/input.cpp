@@ -44,6 +44,10 @@ struct Input {
     int context;         // KC_INPUT or KC_REPLACE
     bool change_open;    // an undoable change is open
     bool save_and_exit;  // ended by ^Z ^Z
+    bool caller_change;  // the caller opened a change (and closes the last one); otherwise the
+                         // first key that changes text opens one and the input closes it
+    bool opened;         // a change has been opened for this input (by the caller or here)
+    LINEPOS before;      // the cursor before the command, where undoing the first change goes
 };
 
 int length_of(std::int32_t line) {
@@ -78,8 +82,14 @@ void delete_pending(Input &in) {
 
 void open_change(Input &in) {
     if (!in.change_open) {
+        LINEPOS now = cursor;
+        if (!in.opened) {
+            cursor = in.before;  // undo returns to where the command was given
+        }
         beforedo(false);
+        cursor = now;
         in.change_open = true;
+        in.opened = true;
     }
 }
 
@@ -469,6 +479,10 @@ LINEPOS finish(Input &in, bool replay) {
         cutname('.');
         cut(in.from, cursor);
     }
+    if (in.change_open && !in.caller_change) {
+        afterdo();
+        in.change_open = false;
+    }
     input_end = cursor;
     if (pos_col(cursor) > 0) {
         cursor--;
@@ -539,7 +553,11 @@ bool handle_key(Input &in, int key) {
 }  // namespace
 
 LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source) {
-    Input in{from, to, context, true, false};
+    bool caller_change = do_depth > 0;
+    Input in{from, to, context, caller_change, false, caller_change, caller_change, cursor};
+    if (from != to || doingdot) {
+        open_change(in);  // the start changes text at once
+    }
     if (start(in, indent_source)) {
         return finish(in, true);
     }

@@ -11,8 +11,10 @@ extern LINEPOS input_end;  // where the last input stopped, before the cursor st
 // typed until Escape, in the key context given (KC_INPUT inserts, KC_REPLACE overtypes). The
 // indent source for o and O is -1 (the line above), 1 (the line below) or 0. The replaced text
 // is cut into the current cut buffer, and what was typed into the buffer . (under doingdot that
-// text is put in again instead of reading keys). Pre: the caller has opened an undoable change.
-// Returns the final cursor position: one left of where typing stopped, unless in column 0.
+// text is put in again instead of reading keys). All of it is one undoable change: the caller's
+// when one is open (the caller closes it), otherwise one that the first change opens and the
+// input closes, so an input that changes nothing keeps the undo of the change before it. Returns
+// the final cursor position: one left of where typing stopped, unless in column 0.
 LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source);
 
 extern int win_in_ctrl_o;  // 1 while the key after ^O is read in input mode

@@ -88,10 +88,13 @@ void v_status() {
 }
 
 LINEPOS v_1ex(LINEPOS, char *text) {
-    exwrote = mode == MODE_COLON;
+    // A command chained after the prompt always ends at the prompt again; its output still
+    // starts below its own line.
+    bool chained = mode == MODE_COLON;
+    exwrote = 0;
     doexcmd(text, '\\');
     exrefresh();
-    if ((mode != MODE_VI && mode != MODE_COLON) || !exwrote) {
+    if ((mode != MODE_VI && mode != MODE_COLON) || !(exwrote || chained)) {
         return cursor;
     }
     mode = MODE_VI;
@@ -370,7 +373,11 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
     int length = line_length(position);
     LINEPOS pos = position;
     int indent_source = 0;
-    beforedo(false);
+    // Input opens a change at its first key; a new line, or repeats, need one around it all.
+    bool bracket = key == 'o' || key == 'O' || count > 1;
+    if (bracket) {
+        beforedo(false);
+    }
     switch (key) {
     case 'A':
         pos = make_pos(line, length);
@@ -402,7 +409,9 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
         doingdot = 1;
     }
     doingdot = was_doingdot;
-    afterdo();
+    if (bracket) {
+        afterdo();
+    }
     if (key == 'i' && o_inputmode[0] && mode == MODE_VI) {
         msg("Now in command mode!  To return to input mode, hit <i>");
     }
@@ -455,9 +464,7 @@ LINEPOS v_overtype(LINEPOS position, long, int) {
         }
         return substitute_characters(position, overtype_length);
     }
-    beforedo(false);
-    LINEPOS result = input(position, position, KC_REPLACE, 0);
-    afterdo();
+    LINEPOS result = input(position, position, KC_REPLACE, 0);  // a change of its own, if any
     bool one_line = pos_line(input_end) == pos_line(position) && input_end >= position;
     overtype_length = one_line ? input_end - position : -1;
     return result;

@@ -135,6 +135,10 @@ void create_fields(HWND window) {
 void paint_frames(HWND window) {
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(window, &ps);
+    // The bar's own light grey, also where the character window's rows were before a resize.
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(hdc, &client, GetStockObject(LTGRAY_BRUSH));
     HPEN shadow = CreatePen(PS_SOLID, 1, SHADOW);
     HPEN light = CreatePen(PS_SOLID, 1, LIGHT);
     HGDIOBJ old = SelectObject(hdc, shadow);
@@ -166,6 +170,7 @@ void place_bar(HWND window) {
     // frame that fills the desktop).
     SetWindowPos(window, nullptr, client.left, client.top + v_rows() * line_space, width,
                  bar_margin, SWP_NOZORDER | SWP_SHOWWINDOW);
+    InvalidateRect(window, nullptr, TRUE);  // the class redraws all of itself when it is sized
 }
 
 template <std::size_t N>

@@ -228,6 +228,7 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
                      v_cols() * char_space + GetSystemMetrics(SM_CXVSCROLL) +
                          4 * GetSystemMetrics(SM_CXBORDER),
                      v_rows() * line_space, SWP_NOZORDER);
+        InvalidateRect(window, nullptr, TRUE);  // the class redraws all of itself when sized
         return 0;
     case WM_PAINT:
         paint(window);

@@ -149,6 +149,7 @@ void on_destroy() {
     free_screen_mem();
     free_label_font();
     free_pcwin_memory();
+    Ctl3dUnregister(ghInstance);
     PostQuitMessage(0);
 }
 
@@ -216,6 +217,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, int argc, char **argv, int s
     ghInstance = instance;
     ghPrevInstance = previous;
     gnCmdShow = show;
+    Ctl3dRegister(instance);
+    Ctl3dAutoSubclass(instance);
     if (previous == nullptr && !register_char_class(instance)) {
         return 0;
     }

@@ -133,6 +133,33 @@ TEST_F(Capacity, APasteThatCannotFitIsRefusedAndChangesNothing) {
     EXPECT_TRUE(buffer_text() == text);
 }
 
+// Deleting most lines of every block leaves no trail of nearly empty blocks behind.
+TEST_F(Capacity, DeletionsJoinBlocksLeftLessThanHalfFull) {
+    std::string text;
+    for (int i = 0; i < 2000; i++) {
+        text += std::string(99, static_cast<char>('a' + i % 26)) + '\n';  // 20 lines a block
+    }
+    load(dir, "f", text);
+    ASSERT_EQ(blocks_in_use(), 100);
+    std::string expected;
+    command([] {
+        std::int32_t line = 1;
+        for (int original = 0; original < 2000; original++) {
+            if (original % 10 == 0) {
+                line++;  // every tenth line stays
+            } else {
+                del(make_pos(line, 0), make_pos(line + 1, 0));
+            }
+        }
+    });
+    for (std::size_t at = 0; at < text.size(); at += 1000) {
+        expected += text.substr(at, 100);
+    }
+    EXPECT_TRUE(buffer_text() == expected);
+    EXPECT_LE(blocks_in_use(), 12);
+    EXPECT_TRUE(store_consistent());
+}
+
 // One command that cuts and deletes line after line, as a global delete does: the blocks each
 // cut leaves behind are reused, so the numbers never run out.
 TEST_F(Capacity, CutsAndDeletesOfManyLinesInOneChangeReuseBlocks) {

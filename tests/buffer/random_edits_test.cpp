@@ -40,7 +40,7 @@ public:
     void replace(std::size_t from, std::size_t to, const std::string &with) {
         text_.replace(from, to - from, with);
         if (text_.empty()) {
-            text_ = "\n";  // a buffer always holds a line
+            text_.assign(1, '\n');  // a buffer always holds a line
         }
         index();
     }

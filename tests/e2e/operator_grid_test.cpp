@@ -173,7 +173,7 @@ std::string expected_text(char op, const Variant &v) {
         if (whole_lines(span)) {
             to--;  // the last newline stays
         }
-        return text.erase(from, to - from).insert(from, TYPED);
+        return text.substr(0, from).append(TYPED).append(text, to, std::string::npos);
     case 'y':
         return text.substr(from, to - from) + text;  // pasted before line 1 for the check
     default:
@@ -282,8 +282,10 @@ TEST_P(OperatorGrid, EachVariantChangesItsRangeAndUndoRestoresTheText) {
     for (std::size_t i = 0; i < variants.size(); i++) {
         std::string n = std::to_string(i);
         std::string keys = command_keys(c.op, variants[i]);
-        ASSERT_TRUE(fs::exists(work.file("after" + n))) << keys << ": nothing written";
-        EXPECT_EQ(line_diff(expected_text(c.op, variants[i]), read_file(work.file("after" + n))),
+        ASSERT_TRUE(fs::exists(work.file(std::string("after").append(n))))
+            << keys << ": nothing written";
+        EXPECT_EQ(line_diff(expected_text(c.op, variants[i]),
+                            read_file(work.file(std::string("after").append(n)))),
                   "")
             << "keys " << keys;
         EXPECT_EQ(line_diff(TEXT, read_file(work.file("undone" + n))), "")

@@ -330,7 +330,8 @@ int PtySession::wait_exit(int seconds) {
         if (done == child_) {
             child_ = -1;
             drain(0);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return exit_status_;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             return -1;

@@ -24,6 +24,9 @@
 //   signal NAME       the signal (TERM, HUP) sent to quill
 //   ended             until quill has ended; then the terminal must be as before it started: the
 //                     stty settings the same, the normal screen, no mouse reports
+//   saved TEXT        a file the fatal path saved (under $XDG_STATE_HOME/quill) holds TEXT
+//   title TEXT        the pane's title (set by the program) is TEXT
+//   colours NAME      as screen, with the colours kept (capture-pane -e)
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -45,31 +48,6 @@ namespace quill::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Case {
-    std::string name;
-    fs::path folder;
-};
-
-void PrintTo(const Case &c, std::ostream *out) {
-    *out << c.folder.string();
-}
-
-std::vector<Case> tmux_cases() {
-    std::vector<Case> cases;
-    fs::path root = fs::path(__FILE__).parent_path() / "tmux";
-    if (!fs::exists(root)) {
-        return cases;
-    }
-    for (const fs::directory_entry &folder : fs::directory_iterator(root)) {
-        if (folder.is_directory() && fs::exists(folder.path() / "script")) {
-            cases.push_back({folder.path().filename().string(), folder.path()});
-        }
-    }
-    std::sort(cases.begin(), cases.end(),
-              [](const Case &a, const Case &b) { return a.name < b.name; });
-    return cases;
-}
 
 std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> lines;
@@ -134,10 +112,18 @@ public:
         write_file(folder_ + "/tmux.conf",
                    "set -g default-terminal tmux-256color\nset -g status off\n"
                    "set -g escape-time 0\nset -g remain-on-exit on\n");
-        std::string command = "cd " + shell_quoted(folder_) + " && stty -g > stty.before && " +
-                              shell_quoted(quill_binary());
+        // The case's settings go in through the shell, so that TERM too can be set (tmux sets
+        // its own in the pane's environment).
+        std::string exports;
+        for (const std::string &setting : env) {
+            std::size_t equals = setting.find('=');
+            exports += "export " + setting.substr(0, equals) + "=" +
+                       shell_quoted(setting.substr(equals + 1)) + "; ";
+        }
+        std::string command = exports + "cd " + shell_quoted(folder_) +
+                              " && stty -g > stty.before && " + shell_quoted(quill_binary());
         for (const std::string &arg : args) {
-            command += " " + shell_quoted(arg);
+            command.append(1, ' ').append(shell_quoted(arg));
         }
         // stty.after appears whole (renamed into place): the test reads it as soon as it exists.
         command +=
@@ -152,7 +138,6 @@ public:
                                              "DISPLAY=",
                                              "WAYLAND_DISPLAY=",
                                              "COLORTERM="};
-        settings.insert(settings.end(), env.begin(), env.end());
         for (const std::string &setting : settings) {
             start.push_back("-e");
             start.push_back(setting);
@@ -161,9 +146,13 @@ public:
         return run(start);
     }
 
-    std::string capture() {
+    std::string capture(bool colours = false) {
         std::string out;
-        run({"capture-pane", "-p"}, &out);
+        if (colours) {
+            run({"capture-pane", "-p", "-e"}, &out);
+        } else {
+            run({"capture-pane", "-p"}, &out);
+        }
         return out;
     }
 
@@ -232,7 +221,7 @@ std::vector<std::string> words_of(const std::string &text) {
     return words;
 }
 
-class TmuxCases : public ::testing::TestWithParam<Case> {};
+class TmuxCases : public ::testing::TestWithParam<CaseFolder> {};
 
 TEST_P(TmuxCases, Run) {
     std::string tmux = find_on_path("tmux");
@@ -242,34 +231,35 @@ TEST_P(TmuxCases, Run) {
     if (quill_binary().empty()) {
         GTEST_SKIP() << "QUILL_BINARY is not set: run the suite through ctest";
     }
-    const Case &c = GetParam();
-    if (fs::exists(c.folder / "skip")) {
-        GTEST_SKIP() << read_file((c.folder / "skip").string());
+    const CaseFolder &c = GetParam();
+    const fs::path folder = c.folder;
+    if (fs::exists(folder / "skip")) {
+        GTEST_SKIP() << read_file((folder / "skip").string());
     }
     TempDir work;
     for (const char *sub : {"home", "tmp", "state"}) {
         fs::create_directory(work.file(sub));
     }
-    if (fs::exists(c.folder / "in")) {
-        fs::copy(c.folder / "in", work.path(), fs::copy_options::recursive);
+    if (fs::exists(folder / "in")) {
+        fs::copy(folder / "in", work.path(), fs::copy_options::recursive);
     }
     int columns = 80, rows = 24;
-    if (fs::exists(c.folder / "size")) {
-        std::sscanf(read_file((c.folder / "size").string()).c_str(), "%dx%d", &columns, &rows);
+    if (fs::exists(folder / "size")) {
+        std::sscanf(read_file((folder / "size").string()).c_str(), "%dx%d", &columns, &rows);
     }
     std::vector<std::string> args = {"file"};
-    if (fs::exists(c.folder / "args")) {
-        args = lines_of(read_file((c.folder / "args").string()));
+    if (fs::exists(folder / "args")) {
+        args = file_lines((folder / "args").string());
     }
     std::vector<std::string> env;
-    if (fs::exists(c.folder / "env")) {
-        env = lines_of(read_file((c.folder / "env").string()));
+    if (fs::exists(folder / "env")) {
+        env = file_lines((folder / "env").string());
     }
     TmuxSession session(tmux, work.path());
     ASSERT_TRUE(session.start(columns, rows, args, env)) << "tmux did not start";
 
     int number = 0;
-    for (const std::string &step : lines_of(read_file((c.folder / "script").string()))) {
+    for (const std::string &step : file_lines((folder / "script").string())) {
         number++;
         if (step.empty() || step[0] == '#') {
             continue;
@@ -285,6 +275,10 @@ TEST_P(TmuxCases, Run) {
             std::vector<std::string> send = {"send-keys"};
             send.insert(send.end(), words.begin(), words.end());
             ASSERT_TRUE(session.run(send));
+            if (std::find(words.begin(), words.end(), "Escape") != words.end()) {
+                // As a person types: a letter at once after Escape would be Alt+letter.
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
         } else if (verb == "bytes" || verb == "click" || verb == "wheel") {
             std::string bytes;
             if (verb == "click") {
@@ -312,17 +306,23 @@ TEST_P(TmuxCases, Run) {
             })) << "the pane never showed \""
                 << rest << "\"; it shows:\n"
                 << session.capture();
-        } else if (verb == "screen" && std::getenv("QUILL_TMUX_RECORD") != nullptr) {
+        } else if ((verb == "screen" || verb == "colours") &&
+                   std::getenv("QUILL_TMUX_RECORD") != nullptr) {
             // Writing a new case: the screen is recorded once the pane has settled, for review.
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            write_file((c.folder / rest).string(), trimmed(session.capture()));
-        } else if (verb == "screen") {
-            std::string expected = trimmed(read_file((c.folder / rest).string()));
-            bool same = within_seconds([&] { return trimmed(session.capture()) == expected; });
+            write_file((folder / rest).string(), trimmed(session.capture(verb == "colours")));
+        } else if (verb == "screen" || verb == "colours") {
+            bool colours = verb == "colours";
+            std::string expected = trimmed(read_file((folder / rest).string()));
+            bool same =
+                within_seconds([&] { return trimmed(session.capture(colours)) == expected; });
             if (!same) {
                 ADD_FAILURE() << "screen " << rest << " differs:\n"
-                              << line_diff(expected, trimmed(session.capture()));
+                              << line_diff(expected, trimmed(session.capture(colours)));
             }
+        } else if (verb == "title") {
+            EXPECT_TRUE(within_seconds([&] { return session.format("#{pane_title}") == rest; }))
+                << "the title is \"" << session.format("#{pane_title}") << "\"";
         } else if (verb == "resize") {
             int w = 0, h = 0;
             std::sscanf(rest.c_str(), "%dx%d", &w, &h);
@@ -343,25 +343,27 @@ TEST_P(TmuxCases, Run) {
                       "000")
                 << "mouse reports still on";
             EXPECT_EQ(session.format("#{cursor_flag}"), "1") << "the cursor is still hidden";
+        } else if (verb == "saved") {
+            bool found = false;
+            if (fs::exists(work.file("state/quill"))) {
+                for (const fs::directory_entry &saved :
+                     fs::directory_iterator(work.file("state/quill"))) {
+                    found =
+                        found || read_file(saved.path().string()).find(rest) != std::string::npos;
+                }
+            }
+            EXPECT_TRUE(found) << "no saved file holds \"" << rest << "\"";
         } else {
             FAIL() << "unknown step";
         }
     }
-    if (fs::exists(c.folder / "out")) {
-        for (const fs::directory_entry &expected :
-             fs::recursive_directory_iterator(c.folder / "out")) {
-            if (expected.is_regular_file()) {
-                fs::path relative = fs::relative(expected.path(), c.folder / "out");
-                EXPECT_EQ(read_file(expected.path().string()),
-                          read_file(work.file(relative.string())))
-                    << "file " << relative;
-            }
-        }
+    if (fs::exists(folder / "out")) {
+        expect_folder_holds((folder / "out").string(), work.path());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tmux, TmuxCases, ::testing::ValuesIn(tmux_cases()),
-                         [](const ::testing::TestParamInfo<Case> &info) {
+INSTANTIATE_TEST_SUITE_P(Tmux, TmuxCases, ::testing::ValuesIn(case_folders("tmux", "script")),
+                         [](const ::testing::TestParamInfo<CaseFolder> &info) {
                              std::string name = info.param.name;
                              std::replace_if(
                                  name.begin(), name.end(),

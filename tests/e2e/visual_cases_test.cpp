@@ -208,7 +208,7 @@ void accept_results(const fs::path &folder, const TestTerminal &terminal) {
     }
 }
 
-constexpr int SETTLE_MS = 150;  // no output for this long: the screen is still
+constexpr int SETTLE_MS = 300;  // no output for this long: the screen is still
 // How long a case's screen may take to become the expected one: the program runs under the
 // sanitizers on a machine that may be loaded; only a wrong screen waits this long.
 constexpr int SCREEN_SECONDS = 20;
@@ -229,7 +229,8 @@ TEST_P(VisualCases, Run) {
 
     int rows = 24, columns = 80;
     if (fs::exists(c.folder / "size")) {
-        std::istringstream(read_file(c.folder / "size")) >> rows >> columns;
+        std::istringstream size(read_file(c.folder / "size"));
+        ASSERT_TRUE(size >> rows >> columns) << c.folder << ": size holds \"rows columns\"";
     }
     std::vector<std::string> args = {"file"};
     if (fs::exists(c.folder / "args")) {
@@ -315,19 +316,22 @@ TEST_P(VisualCases, Run) {
             << c.folder << ": the cursor is elsewhere on the screen\n"
             << terminal.screen();
     }
-    if (session.running()) {
-        // Escape may beep, which drops keys typed ahead: the command follows once it is read
-        // (after the key reader's wait for the rest of a key sequence).
-        // The Escape stands alone: it is read first, then the key reader's wait runs out.
+    // Escape may beep, which drops keys typed ahead: the command follows once the Escape is
+    // read and the key reader's wait for the rest of a key sequence has run out, again if the
+    // machine was too busy for that.
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && session.running(); attempt++) {
         session.send("\033");
         session.wait_quiet(SETTLE_MS);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400 + 400 * attempt));
         session.wait_quiet(SETTLE_MS);
         session.send(":q!\r");
+        status = session.wait_exit(SESSION_SECONDS / 3);
     }
-    int status = session.wait_exit();
-    if (status == -1) {
+    if (session.running()) {
         session.signal(SIGKILL);
+    } else {
+        status = session.wait_exit();
     }
     ASSERT_NE(status, -1) << c.folder << ": the session did not end\n" << terminal.screen();
     if (fs::exists(c.folder / "status")) {

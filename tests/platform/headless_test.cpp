@@ -22,7 +22,7 @@ std::string describe(const BackendEvent &e) {
         mods += "S-";
     if (e.modifiers & MOD_ALT)
         mods += "A-";
-    auto at = [&e] { return " " + std::to_string(e.x) + "," + std::to_string(e.y); };
+    auto at = [&e] { return std::string(" ") + std::to_string(e.x) + "," + std::to_string(e.y); };
     switch (e.kind) {
     case BackendEvent::Kind::Char:
         return mods + "char " + std::to_string(e.character);

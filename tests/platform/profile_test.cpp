@@ -110,7 +110,7 @@ TEST_F(ProfileTest, TwoWritersAtOnceKeepBothTheirKeys) {
     for (int w = 0; w < WRITERS; w++) {
         if (fork() == 0) {
             for (int k = 0; k < KEYS; k++) {
-                std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
+                std::string key = std::string("w") + std::to_string(w) + "k" + std::to_string(k);
                 if (!WritePrivateProfileString("Shared", key.c_str(), "x", "quill.ini")) {
                     _exit(1);
                 }
@@ -125,7 +125,7 @@ TEST_F(ProfileTest, TwoWritersAtOnceKeepBothTheirKeys) {
     }
     for (int w = 0; w < WRITERS; w++) {
         for (int k = 0; k < KEYS; k++) {
-            std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
+            std::string key = std::string("w") + std::to_string(w) + "k" + std::to_string(k);
             EXPECT_EQ(text("Shared", key.c_str()), "x") << key;
         }
     }

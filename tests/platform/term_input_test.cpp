@@ -143,25 +143,29 @@ TEST(TermInput, TheDescriptionsKeyStringsWin) {
 
 TEST(TermInput, EscapeAltAndSplitSequences) {
     TermInputDecoder decoder;
-    run_cases(decoder, {
-                           // A lone Escape waits, then is the Escape key; it is never swallowed.
-                           {{"\033"}, {}, false},
-                           {{"\033"}, {"char <esc>"}},
-                           {{"\033\033"}, {"char <esc>", "char <esc>"}},
-                           {{"\033", "x"}, {"char A-x"}},  // Alt+x: the letter came within the wait
-                           {{"\033f\033F\0339"}, {"char A-f", "char A-F", "char A-9"}},
-                           {{"\033O"}, {"char A-O"}},
-                           {{"\033["}, {"char <esc>", "char ["}},
-                           {{"\033[1;"}, {"char <esc>", "char [", "char 1", "char ;"}},
-                           {{"\033[1;5\001"},
-                            {"char <esc>", "char [", "char 1", "char ;", "char 5", "char ^A"}},
-                           // A sequence arriving in pieces is one key.
-                           {{"\033", "[", "1;", "5", "A"}, {"key C-up"}, false},
-                           {{"\033[1", ";2D"}, {"key S-left"}, false},
-                           {{"a\rb\177\032\003"},
-                            {"char a", "char ^M", "char b", "char \\x127", "char ^Z", "char ^C"}},
-                           {{"\033", "\033[A"}, {"char <esc>", "key up"}},
-                       });
+    run_cases(
+        decoder,
+        {
+            // A lone Escape waits, then is the Escape key; it is never swallowed.
+            {{"\033"}, {}, false},
+            {{"\033"}, {"char <esc>"}},
+            {{"\033\033"}, {"char <esc>", "char <esc>"}},
+            {{"\033", "x"}, {"char A-x"}},  // Alt+x: the letter came within the wait
+            {{"\033f\033F"}, {"char A-f", "char A-F"}},
+            // Only letters go with Alt: Escape typed quickly before another key stays Escape.
+            {{"\033:wq\0339"},
+             {"char <esc>", "char :", "char w", "char q", "char <esc>", "char 9"}},
+            {{"\033O"}, {"char A-O"}},
+            {{"\033["}, {"char <esc>", "char ["}},
+            {{"\033[1;"}, {"char <esc>", "char [", "char 1", "char ;"}},
+            {{"\033[1;5\001"}, {"char <esc>", "char [", "char 1", "char ;", "char 5", "char ^A"}},
+            // A sequence arriving in pieces is one key.
+            {{"\033", "[", "1;", "5", "A"}, {"key C-up"}, false},
+            {{"\033[1", ";2D"}, {"key S-left"}, false},
+            {{"a\rb\177\032\003"},
+             {"char a", "char ^M", "char b", "char \\x127", "char ^Z", "char ^C"}},
+            {{"\033", "\033[A"}, {"char <esc>", "key up"}},
+        });
 }
 
 TEST(TermInput, CharactersComeOutInTheCellsCodePage) {
@@ -175,7 +179,7 @@ TEST(TermInput, CharactersComeOutInTheCellsCodePage) {
                   {{"\xff\xc3("},
                    {"char \\x255", "char \\x195", "char ("}},  // not UTF-8: bytes as they are
                   {{"\xc3"}, {"char \\x195"}},                 // cut short and the wait ran out
-                  {{"\033\xc3\xa9"}, {"char A-\\x233"}},
+                  {{"\033\xc3\xa9"}, {"char <esc>", "char \\x233"}},
               });
     decoder.set_utf8(false);
     run_cases(decoder, {{{"\xc3\xa9"}, {"char \\x195", "char \\x169"}}});

@@ -272,6 +272,14 @@ TEST_F(VisualCommands, CommandsThatChangeNothingKeepTheUndoOfTheChangeBefore) {
     start("one two\n");
     ASSERT_NE(v_xchar(at(1), 4, 'x'), 0);
     ASSERT_EQ(text(), "two\n");
+    for (int key : {'i', 'a', 'A', 'I', 'R'}) {
+        keys("\x1b");
+        if (key == 'R') {
+            v_overtype(at(1, 1), 0, key);
+        } else {
+            v_insert(at(1, 1), 0, key);
+        }
+    }
     cutname('k');
     EXPECT_EQ(v_paste(at(1), 0, 'p'), 0) << "an empty buffer";
     v_replace(at(1, 0), 1, 't');

@@ -7,10 +7,12 @@
 #include "ex/lquill.h"
 #include "support/window_fixture.h"
 #include "term/tio.h"
+#include "visual/vi.h"
 #include "win/winbar.h"
 #include "win/winchque.h"
 #include "win/winchr.h"
 #include "win/wintop.h"
+#include "win/wqlset.h"
 
 namespace quill::test {
 namespace {
@@ -96,6 +98,23 @@ TEST_F(KeyTableTest, TheScrollBarActsWhenItsActionEnds) {
     SendMessage(ghWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
     SendMessage(ghWnd, WM_VSCROLL, SB_ENDSCROLL, 0);
     EXPECT_EQ(queued(), "") << "ex mode reads lines: the scroll bar sends nothing into them";
+}
+
+TEST_F(KeyTableTest, WithDragSelectADragStartsASelectionAndAClickEndsIt) {
+    win_quill_settings.drag_select = 1;
+    vi_mode = KC_COMMAND;
+    SendMessage(ghWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 1));
+    EXPECT_EQ(queued(), "v");
+    V_from = make_pos(1, 0);
+    SendMessage(ghWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4, 1));
+    EXPECT_EQ(queued(), "") << "a selection is already there";
+    SendMessage(ghWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 1));
+    SendMessage(ghWnd, WM_LBUTTONUP, 0, MAKELPARAM(4, 1));
+    EXPECT_EQ(queued(), "\\\033") << "the click cancels the selection through the pop-up menu";
+    V_from = 0;
+    win_quill_settings.drag_select = 0;
+    SendMessage(ghWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 1));
+    EXPECT_EQ(queued(), "") << "without the setting a drag only moves the cursor";
 }
 
 TEST(KeyTable, CodesFollowTheFunctionKeyRule) {
