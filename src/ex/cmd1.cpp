@@ -25,6 +25,7 @@
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/digraph.h"
+#include "win/wmenus.h"
 
 namespace quill {
 
@@ -193,6 +194,7 @@ void cmd_edit(LINEPOS, LINEPOS, int id, int bang, char *extra) {
         return;
     }
     tmpstart(path);
+    set_file_history();
     if (line >= 1 && line <= nlines) {
         cursor = make_pos(line, 0);
     }
@@ -216,6 +218,7 @@ void cmd_file(LINEPOS from, LINEPOS to, int id, int, char *extra) {
         origname.set_file(extra);
         storename(origname.fullpath);
         viflags |= FILE_NOTEDITED;
+        set_file_history();
     }
     long line = pos_line(cursor);
     long percent = nlines > 0 ? line * 100 / nlines : 0;

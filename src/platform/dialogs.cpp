@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/wsys_internal.h"
 
@@ -116,6 +117,8 @@ LRESULT control_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // --- static text ----------------------------------------------------------------------------
 
 void paint_static(HWND window) {
+    if (paint_static_special(window))
+        return;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;
@@ -168,9 +171,10 @@ LRESULT static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 // --- push buttons ---------------------------------------------------------------------------
 
+// A push button (check boxes and radio buttons are buttons too, but never the default).
 bool is_button(HWND window) {
     return IsWindow(window) && GetWindowProc(window) != nullptr &&
-           SendMessage(window, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON;
+           SendMessage(window, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
 }
 
 void notify_parent(HWND button) {
@@ -234,6 +238,8 @@ bool inside_client(HWND window, LPARAM lParam) {
 }
 
 LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (is_check_style(static_cast<DWORD>(GetWindowLong(window, GWL_STYLE))))
+        return check_button_procedure(window, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
         control_of(window).is_default =
@@ -335,14 +341,71 @@ void focus_control(HWND dialog, HWND control) {
     if (control == nullptr)
         return;
     SetFocus(control);
+    // An edit field (also the one inside a combo box) comes in with all its text selected.
+    HWND focus = GetFocus();
+    if (focus != nullptr && (SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessage(focus, EM_SETSEL, 0, -1);
     follow_focus(dialog);
+}
+
+// The dialog's child that holds the focus (the focus may be inside a combo box).
+HWND focused_child(HWND dialog) {
+    HWND focus = GetFocus();
+    while (focus != nullptr && GetParent(focus) != dialog)
+        focus = GetParent(focus);
+    return focus;
+}
+
+// The dialog's children in creation order.
+std::vector<HWND> children_in_order(HWND dialog) {
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        children.push_back(c);
+    std::reverse(children.begin(), children.end());
+    return children;
+}
+
+bool takes_focus(HWND control) {
+    return IsWindowVisible(control) && IsWindowEnabled(control) &&
+           !(SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_STATIC);
+}
+
+// The arrow keys move inside the group of the focused control (from a WS_GROUP control to the
+// next); an automatic radio button reached this way is checked.
+void move_in_group(HWND dialog, bool backwards) {
+    std::vector<HWND> children = children_in_order(dialog);
+    HWND focus = focused_child(dialog);
+    auto at = std::find(children.begin(), children.end(), focus);
+    if (at == children.end())
+        return;
+    std::size_t index = static_cast<std::size_t>(at - children.begin());
+    std::size_t first = index;
+    while (first > 0 && !(GetWindowLong(children[first], GWL_STYLE) & WS_GROUP))
+        --first;
+    std::size_t last = index;
+    while (last + 1 < children.size() && !(GetWindowLong(children[last + 1], GWL_STYLE) & WS_GROUP))
+        ++last;
+    std::size_t size = last - first + 1;
+    for (std::size_t step = 1; step < size; ++step) {
+        std::size_t offset = index - first;
+        std::size_t next =
+            first + (backwards ? (offset + size - step % size) % size : (offset + step) % size);
+        HWND c = children[next];
+        if (!takes_focus(c))
+            continue;
+        focus_control(dialog, c);
+        if ((SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
+            (GetWindowLong(c, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            SendMessage(c, BM_CLICK, 0, 0);
+        return;
+    }
 }
 
 void move_focus(HWND dialog, bool backwards) {
     std::vector<HWND> stops = tab_stops(dialog);
     if (stops.empty())
         return;
-    HWND focus = GetFocus();
+    HWND focus = focused_child(dialog);
     auto it = std::find(stops.begin(), stops.end(), focus);
     std::size_t index = 0;
     if (it != stops.end()) {
@@ -367,18 +430,39 @@ int enter_target(HWND dialog) {
     return IDOK;
 }
 
+// The control whose label has the mnemonic: a button is pressed (a check box or radio button
+// clicked); a static text's mnemonic focuses the next control that takes the focus.
 bool press_mnemonic(HWND dialog, unsigned char typed) {
     char wanted = static_cast<char>(std::tolower(typed));
-    for (HWND c : tab_stops(dialog)) {
-        if (!is_button(c))
+    std::vector<HWND> children = children_in_order(dialog);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        HWND c = children[i];
+        if (!IsWindowVisible(c))
+            continue;
+        LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
+        bool is_label = (code & DLGC_STATIC) != 0;
+        if (!is_label && !(code & DLGC_BUTTON))
             continue;
         char mnemonic = 0;
         shown_label(text_of(c), &mnemonic);
-        if (mnemonic != 0 && mnemonic == wanted) {
-            focus_control(dialog, c);
-            press(dialog, GetDlgCtrlID(c));
-            return true;
+        if (mnemonic == 0 || mnemonic != wanted)
+            continue;
+        if (is_label) {
+            for (std::size_t j = i + 1; j < children.size(); ++j)
+                if (takes_focus(children[j])) {
+                    focus_control(dialog, children[j]);
+                    return true;
+                }
+            continue;
         }
+        if (!IsWindowEnabled(c))
+            continue;
+        focus_control(dialog, c);
+        if (is_button(c))
+            press(dialog, GetDlgCtrlID(c));
+        else
+            SendMessage(c, BM_CLICK, 0, 0);
+        return true;
     }
     return false;
 }
@@ -485,7 +569,19 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
         return nullptr;
     DialogRecord &record = dialog_state().dialogs[dialog];
     record.procedure = procedure;
-    for (const DialogItemTemplate &item : t.items) {
+    // Frames and group boxes go in first, so that they lie under the controls they hold; the
+    // others keep their order, which is the Tab order.
+    std::vector<const DialogItemTemplate *> order;
+    for (const DialogItemTemplate &item : t.items)
+        if (lower_equal(item.class_name, "button")
+                ? (item.style & BS_TYPEMASK) == BS_GROUPBOX
+                : lower_equal(item.class_name, "static") && is_frame_style(item.style))
+            order.push_back(&item);
+    for (const DialogItemTemplate &item : t.items)
+        if (std::find(order.begin(), order.end(), &item) == order.end())
+            order.push_back(&item);
+    for (const DialogItemTemplate *item_pointer : order) {
+        const DialogItemTemplate &item = *item_pointer;
         RECT r = map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height});
         HWND control = CreateWindow(
             item.class_name.c_str(), item.text.c_str(), WS_CHILD | WS_VISIBLE | item.style, r.left,
@@ -505,6 +601,7 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
 
 void dialogs_reset() {
     dialog_state() = DialogState{};
+    controls_reset();
 }
 
 void dialogs_register_classes() {
@@ -512,9 +609,10 @@ void dialogs_register_classes() {
         const char *name;
         WNDPROC procedure;
     };
-    const Builtin builtins[] = {{"STATIC", static_procedure},
-                                {"BUTTON", button_procedure},
-                                {DIALOG_CLASS, dialog_procedure}};
+    const Builtin builtins[] = {
+        {"STATIC", static_procedure},      {"BUTTON", button_procedure},
+        {"EDIT", edit_procedure},          {"LISTBOX", list_box_procedure},
+        {"COMBOBOX", combo_box_procedure}, {DIALOG_CLASS, dialog_procedure}};
     for (const Builtin &b : builtins) {
         WNDCLASS existing;
         if (GetClassInfo(nullptr, b.name, &existing))
@@ -627,7 +725,7 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
         case VK_DOWN:
             if (code & DLGC_WANTARROWS)
                 return FALSE;
-            move_focus(dialog, message->wParam == VK_LEFT || message->wParam == VK_UP);
+            move_in_group(dialog, message->wParam == VK_LEFT || message->wParam == VK_UP);
             return TRUE;
         case VK_RETURN:
             press(dialog, enter_target(dialog));

@@ -182,7 +182,8 @@ BackendFont backend_font(const Object *font) {
     return f;
 }
 
-BackendRect desktop_rect(const DeviceContext &dc, int left, int top, int right, int bottom) {
+BackendRect desktop_rect(DeviceContext &dc, int left, int top, int right, int bottom) {
+    pieces_of(dc);  // a new context learns where its window's corner is
     return BackendRect{dc.origin.x + std::min(left, right), dc.origin.y + std::min(top, bottom),
                        dc.origin.x + std::max(left, right), dc.origin.y + std::max(top, bottom)};
 }

@@ -13,6 +13,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/menus.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -611,6 +612,8 @@ void paint_frame(const Window &w) {
                                   false, clip);
             }
         }
+        if (nc.left == 0)
+            continue;  // no border: only a menu row, which the menu draws
         backend.draw_line(whole.left, whole.top, whole.right - 1, whole.top, edge, piece);
         backend.draw_line(whole.left, whole.bottom - 1, whole.right - 1, whole.bottom - 1, edge,
                           piece);
@@ -790,6 +793,9 @@ void take_key(const BackendEvent &e) {
     if (target == nullptr)
         return;
     bool alt = (e.modifiers & MOD_ALT) != 0;
+    // F10 is a system key: it belongs to the menu bar.
+    bool system_key = alt || (e.kind == BackendEvent::Kind::Key && e.key == BackendKey::F10 &&
+                              !(e.modifiers & (MOD_CTRL | MOD_SHIFT)));
     HWND h = handle_of(target->id);
     if (e.kind == BackendEvent::Kind::Char) {
         post(h, alt ? WM_SYSCHAR : WM_CHAR, e.character & 0xff, alt ? KEY_ALT_DOWN | 1 : 1);
@@ -802,8 +808,9 @@ void take_key(const BackendEvent &e) {
     if (alt)
         lParam |= KEY_ALT_DOWN;
     WPARAM vk = static_cast<WPARAM>(virtual_key_of(e));
-    post(h, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
-    post(h, alt ? WM_SYSKEYUP : WM_KEYUP, vk, lParam | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+    post(h, system_key ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
+    post(h, system_key ? WM_SYSKEYUP : WM_KEYUP, vk,
+         lParam | (LPARAM{1} << 30) | (LPARAM{1} << 31));
 }
 
 UINT button_message(int button, bool down) {
@@ -849,6 +856,10 @@ void take_mouse(const BackendEvent &e) {
             return;
         if (down && button == 1 && in_scroll_column(*target, s.pointer)) {
             scroll_press(*target, e.y);
+            return;
+        }
+        if (down && button == 1 && menu_row_contains(handle_of(target->id), s.pointer)) {
+            post(handle_of(target->id), WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(e.x, e.y));
             return;
         }
     }
@@ -1148,6 +1159,7 @@ void wsys_paint_nonclient(HWND window) {
         return;
     w->nonclient_dirty = false;
     paint_frame(*w);
+    menu_paint_bar(window);
     if (w->style & WS_VSCROLL)
         paint_scroll_bar(*w,
                          state().tracking.window == w->id && state().tracking.code == SB_THUMBTRACK
@@ -1929,6 +1941,11 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEWHEEL:
         return default_wheel(window, wParam);
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case WM_NCLBUTTONDOWN:
+        menu_default_message(window, message, wParam, lParam);
+        return 0;
     default:
         return 0;
     }
@@ -2149,6 +2166,7 @@ void windows_reset() {
     s = State{};
     gdi_reset();
     dialogs_reset();
+    menus_reset();
     installed_backend() = std::make_unique<NullBackend>();
 }
 

@@ -680,7 +680,7 @@ void win_flush() {
     ReleaseDC(ghWnd, hdc);
     delete_display_font(font);
     update_bars();
-    win_reset_menus();
+    win_reset_menus();  // the menu states follow what was just shown
 }
 
 void win_refresh(HDC hdc) {

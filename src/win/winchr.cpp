@@ -1,4 +1,5 @@
 #include "win/winchr.h"
+#include "win/wmenus.h"
 
 #include "buffer/blk.h"
 #include "ex/lquill.h"

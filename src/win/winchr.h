@@ -23,11 +23,6 @@ const ExtendedKey *find_extended_key(int virtual_key);
 // else n + 59.
 int function_key_code(int n, bool ctrl, bool shift);
 
-// Menu command ids that function keys send to the frame.
-constexpr int IDM_HELP_CONTENTS = 411;  // F1
-constexpr int IDM_SEARCH_AGAIN = 118;   // F3
-constexpr int IDM_REPLACE_AGAIN = 120;  // F4
-
 // Registers (unless there is a previous instance) and creates the character window as a child of
 // the frame, shows and updates it. False when the class cannot be registered.
 bool register_char_class(HINSTANCE instance);

@@ -87,6 +87,7 @@ LRESULT on_create(HWND window) {
     create_char_window(ghInstance, SW_SHOW);
     create_bar_window(ghPrevInstance, ghInstance, SW_SHOW);
     DragAcceptFiles(window, TRUE);
+    win_init_file_history();
     return 0;
 }
 
@@ -136,13 +137,7 @@ void on_drop(HDROP drop) {
 }
 
 void on_command(WPARAM id) {
-    switch (LOWORD(id)) {
-    case IDM_FILE_EXIT:
-        wmenu_exit();
-        break;
-    default:
-        break;  // the menu bar's other commands come with it
-    }
+    wmenu_command(LOWORD(id));
 }
 
 void on_destroy() {
@@ -169,7 +164,7 @@ HWND create_top_window(HINSTANCE previous, HINSTANCE instance, int show) {
     }
     HWND frame = CreateWindow(FRAME_CLASS, WINDOW_TITLE, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                              nullptr, instance, nullptr);
+                              win_load_main_menu(), instance, nullptr);
     if (frame != nullptr) {
         ShowWindow(frame, show);
         UpdateWindow(frame);
@@ -198,6 +193,11 @@ LRESULT TOPWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return SendMessage(ghWnd, message, wparam, lparam);
     case WM_COMMAND:
         on_command(wparam);
+        return 0;
+    case WM_MENUSELECT:
+        if (LOWORD(static_cast<std::uintptr_t>(lparam)) & MF_POPUP) {
+            win_set_menu_status();
+        }
         return 0;
     case WM_CLOSE:
         SendMessage(window, WM_COMMAND, IDM_FILE_EXIT, 0);

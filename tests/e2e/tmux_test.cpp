@@ -22,8 +22,9 @@
 //                     trailing blanks); with QUILL_TMUX_RECORD set, the screen is written there
 //   resize COLSxROWS  the tmux window changes size
 //   signal NAME       the signal (TERM, HUP) sent to quill
-//   ended             until quill has ended; then the terminal must be as before it started: the
-//                     stty settings the same, the normal screen, no mouse reports
+//   ended [STATUS]    until quill has ended (with that exit status); then the terminal must be
+//                     as before it started: the stty settings the same, the normal screen, no
+//                     mouse reports, the cursor shown
 //   saved TEXT        a file the fatal path saved (under $XDG_STATE_HOME/quill) holds TEXT
 //   title TEXT        the pane's title (set by the program) is TEXT
 //   colours NAME      as screen, with the colours kept (capture-pane -e)
@@ -343,6 +344,9 @@ TEST_P(TmuxCases, Run) {
                       "000")
                 << "mouse reports still on";
             EXPECT_EQ(session.format("#{cursor_flag}"), "1") << "the cursor is still hidden";
+            if (!rest.empty()) {
+                EXPECT_EQ(read_file(work.file("status")), rest + "\n") << "exit status";
+            }
         } else if (verb == "saved") {
             bool found = false;
             if (fs::exists(work.file("state/quill"))) {

@@ -214,7 +214,7 @@ TEST_F(HeadlessDumpTest, RowsColoursAndTheCursorBlock) {
               " ab\xc3\xa9\xe2\x82\xac??\n"
               "abbbbbba\n"
               "  x\n"
-              "acdaccaa\n"  // the XORed cell: white on white became black on black
+              "acdaccca\n"  // the XORed cell: white on white became black on black
               "\n"
               "aaaaaaaa\n"
               "colours: a=000000/000000 b=ffffff/000080 c=ffffff/ffffff d=000000/ffff00\n");

@@ -29,10 +29,10 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
+#include "visual/input.h"
 #include "visual/move3.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
-#include "visual/input.h"
 #include "visual/vi.h"
 #include "win/wcolor.h"
 #include "win/winbar.h"
@@ -40,6 +40,7 @@
 #include "win/winchr.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
+#include "win/wmenus.h"
 #include "win/wqlset.h"
 #include "win/wsearch.h"
 
@@ -63,6 +64,7 @@ void reset_editor() {
     tmp_reset();
     lregexp_reset();
     wsearch_reset();
+    wmenus_reset();
     digraph_reset();
     load_builtin_digraphs();
     windows_reset();

@@ -49,16 +49,13 @@ TEST_F(KeyTableTest, FunctionKeysQueueCodesByNumberAndModifier) {
         std::string queued;
     };
     const FunctionCase cases[] = {
-        {"<F2>", pair(0x3C)},
-        {"<C-F2>", pair(0x55)},
-        {"<S-F2>", pair(0x5F)},
-        {"<S-F5>", pair(0x62)},
-        {"<F10>", pair(0x44)},
-        {"<F12>", pair(0x46)},
-        {"<C-S-F6>", pair(0x59)},
-        {"<F1>", ""},
-        {"<F3>", ""},
-        {"<F4>", ""},
+        {"<F2>", pair(0x3C)},   {"<C-F2>", pair(0x55)},
+        {"<S-F2>", pair(0x5F)}, {"<S-F5>", pair(0x62)},
+        {"<F10><Esc>", ""},  // F10 opens the menu bar, Escape closes it
+        {"<F12>", pair(0x46)},  {"<C-S-F6>", pair(0x59)},
+        {"<F1><Esc>", ""},  // the help viewer, closed again
+        {"<F3>", "n"},      // Search again
+        {"<F4>", "&"},      // Replace again with no Replace dialog before
     };
     for (const FunctionCase &c : cases) {
         type(c.keys);
