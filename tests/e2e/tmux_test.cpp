@@ -32,11 +32,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -183,6 +186,28 @@ public:
         return -1;
     }
 
+    // quill has read every key sent to the pane and is not running on a processor: it waits
+    // for more (or for the rest of a key sequence).
+    bool keys_read() {
+        int pid = quill_pid();
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::size_t state = line.rfind(')');  // the state follows the name in parentheses
+        if (pid <= 0 || state == std::string::npos || state + 2 >= line.size() ||
+            line[state + 2] == 'R') {
+            return false;
+        }
+        int terminal = open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (terminal < 0) {
+            return true;  // the pane's terminal cannot be looked at: the state must do
+        }
+        int unread = 0;
+        bool read_all = ioctl(terminal, FIONREAD, &unread) == 0 && unread == 0;
+        close(terminal);
+        return read_all;
+    }
+
 private:
     std::string tmux_;
     std::string folder_;
@@ -277,7 +302,9 @@ TEST_P(TmuxCases, Run) {
             send.insert(send.end(), words.begin(), words.end());
             ASSERT_TRUE(session.run(send));
             if (std::find(words.begin(), words.end(), "Escape") != words.end()) {
-                // As a person types: a letter at once after Escape would be Alt+letter.
+                // As a person types: a letter at once after Escape would be Alt+letter. The
+                // Escape is read first, then the wait for the rest of a key runs out (200 ms).
+                within_seconds([&] { return session.keys_read(); });
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
             }
         } else if (verb == "bytes" || verb == "click" || verb == "wheel") {
