@@ -747,7 +747,8 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
         if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))
             return FALSE;
         if (message->wParam == ' ' && (code & DLGC_BUTTON)) {
-            SendMessage(target, BM_CLICK, 0, 0);  // Space presses (or ticks) the focused button
+            // Space clicks the focused button: a check box or radio button changes its mark.
+            SendMessage(target, BM_CLICK, 0, 0);
             return TRUE;
         }
         if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))

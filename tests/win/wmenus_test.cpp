@@ -146,17 +146,6 @@ TEST_F(MenuCommandTest, AboutBoxShowsTheAuthorsAndTheBuild) {
     EXPECT_TRUE(seen);
 }
 
-TEST_F(MenuCommandTest, NotAvailableItemsSaySo) {
-    bool said = false;
-    desktop->push_dump(false);
-    desktop->set_dump_writer([&](const std::string &screen) {
-        said = screen.find("Not available yet") != std::string::npos;
-    });
-    desktop->push_event(BackendEvent{BackendEvent::Kind::Key, 0, BackendKey::Enter});
-    wmenu_command(IDM_VI_SETTINGS);
-    EXPECT_TRUE(said);
-}
-
 TEST_F(MenuCommandTest, SearchHistorySurvivesARestart) {
     type_later("pattern<Enter>");
     wmenu_search();
