@@ -729,6 +729,22 @@ void msg(const char *format, ...) {
     exrefresh();
 }
 
+namespace {
+
+// On a terminal the messages scrolled the visual screen: they stay until a key is typed, then
+// the screen is drawn again; a colon is kept as the start of the next command.
+void wait_after_messages() {
+    qaddstr("[Hit <RETURN> to continue]");
+    wrefresh();
+    int key = getkey(0);
+    if (key == ':') {
+        execmap(0, ":", false);
+    }
+    redraw(0, false);
+}
+
+}  // namespace
+
 void flushmsg() {
     if (!is_pending) {
         return;
@@ -765,6 +781,9 @@ void flushmsg() {
         wrefresh();
         accumulator.clear();
         accumulating = false;
+        if (mode == MODE_VI && tty_is_terminal(1)) {
+            wait_after_messages();
+        }
     }
 }
 
