@@ -744,7 +744,8 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
         if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))
             return FALSE;
         if (message->wParam == ' ' && (code & DLGC_BUTTON)) {
-            press(dialog, GetDlgCtrlID(target));  // Space presses the focused button
+            // Space clicks the focused button: a check box or radio button changes its mark.
+            SendMessage(target, BM_CLICK, 0, 0);
             return TRUE;
         }
         if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/controls.h"
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -510,6 +511,166 @@ HGLOBAL make_devmode(const std::string &printer) {
     return block;
 }
 
+namespace {
+
+// The Printer Setup dialog: the printer list, the orientation and the paper size.
+enum SetupControl {
+    ID_PRINTERS = 1100,
+    ID_PORTRAIT = 1101,
+    ID_LANDSCAPE = 1102,
+    ID_PAPER = 1103,
+};
+
+struct PaperChoice {
+    short code;
+    const char *name;
+};
+constexpr PaperChoice PAPERS[] = {{DMPAPER_LETTER, "Letter 8 1/2 x 11 in"},
+                                  {DMPAPER_LEGAL, "Legal 8 1/2 x 14 in"},
+                                  {DMPAPER_A4, "A4 210 x 297 mm"},
+                                  {DMPAPER_A5, "A5 148 x 210 mm"}};
+
+struct SetupState {
+    std::vector<std::string> printers;  // as listed
+    DEVMODE mode{};                     // the paper being chosen
+    std::string chosen;                 // the printer chosen
+};
+SetupState *setup_state = nullptr;  // of the dialog that is up
+
+DialogTemplate setup_template() {
+    DialogTemplate t;
+    t.caption = "Printer Setup";
+    t.width = 240;
+    t.height = 120;
+    t.style = DS_MODALFRAME | DS_CENTER;
+    t.font_face = "MS Sans Serif";
+    t.font_points = 8;
+    t.items = {
+        {"STATIC", "Printer:", -1, 8, 4, 80, 8, SS_LEFT},
+        {"LISTBOX", "", ID_PRINTERS, 8, 12, 140, 48,
+         WS_TABSTOP | WS_GROUP | WS_VSCROLL | LBS_NOTIFY},
+        {"BUTTON", "Orientation", -1, 156, 4, 76, 36, BS_GROUPBOX},
+        {"BUTTON", "P&ortrait", ID_PORTRAIT, 160, 16, 68, 8,
+         WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+        {"BUTTON", "&Landscape", ID_LANDSCAPE, 160, 28, 68, 8, BS_AUTORADIOBUTTON},
+        {"STATIC", "Paper Size:", -1, 8, 68, 60, 8, SS_LEFT},
+        {"COMBOBOX", "", ID_PAPER, 8, 76, 140, 48, WS_TABSTOP | WS_GROUP | CBS_DROPDOWNLIST},
+        {"BUTTON", "OK", IDOK, 160, 64, 40, 12, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Cancel", IDCANCEL, 160, 80, 40, 12, WS_TABSTOP | BS_PUSHBUTTON},
+    };
+    return t;
+}
+
+void show_setup(HWND dialog, SetupState &st) {
+    SendDlgItemMessage(dialog, ID_PRINTERS, LB_RESETCONTENT, 0, 0);
+    int selected = 0;
+    for (std::size_t i = 0; i < st.printers.size(); i++) {
+        SendDlgItemMessage(dialog, ID_PRINTERS, LB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(st.printers[i].c_str()));
+        if (st.printers[i] == st.chosen) {
+            selected = static_cast<int>(i);
+        }
+    }
+    SendDlgItemMessage(dialog, ID_PRINTERS, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    bool landscape = st.mode.dmOrientation == DMORIENT_LANDSCAPE;
+    CheckRadioButton(dialog, ID_PORTRAIT, ID_LANDSCAPE, landscape ? ID_LANDSCAPE : ID_PORTRAIT);
+    SendDlgItemMessage(dialog, ID_PAPER, CB_RESETCONTENT, 0, 0);
+    int paper = 0;
+    for (std::size_t i = 0; i < std::size(PAPERS); i++) {
+        SendDlgItemMessage(dialog, ID_PAPER, CB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(PAPERS[i].name));
+        if (PAPERS[i].code == st.mode.dmPaperSize) {
+            paper = static_cast<int>(i);
+        }
+    }
+    SendDlgItemMessage(dialog, ID_PAPER, CB_SETCURSEL, static_cast<WPARAM>(paper), 0);
+}
+
+BOOL SETUPDIALOGPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    SetupState &st = *setup_state;
+    switch (message) {
+    case WM_INITDIALOG:
+        show_setup(dialog, st);
+        SetFocus(GetDlgItem(dialog, ID_PRINTERS));
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        if (LOWORD(wparam) == ID_PRINTERS && HIWORD(wparam) == LBN_SELCHANGE) {
+            LRESULT index = SendDlgItemMessage(dialog, ID_PRINTERS, LB_GETCURSEL, 0, 0);
+            if (index >= 0 && static_cast<std::size_t>(index) < st.printers.size()) {
+                st.chosen = st.printers[static_cast<std::size_t>(index)];
+                st.mode = printer_defaults(st.chosen);  // its own paper, as the service has it
+                show_setup(dialog, st);
+            }
+            return TRUE;
+        }
+        if (LOWORD(wparam) == IDOK) {
+            st.mode.dmOrientation =
+                IsDlgButtonChecked(dialog, ID_LANDSCAPE) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+            LRESULT paper = SendDlgItemMessage(dialog, ID_PAPER, CB_GETCURSEL, 0, 0);
+            if (paper >= 0 && static_cast<std::size_t>(paper) < std::size(PAPERS)) {
+                st.mode.dmPaperSize = PAPERS[paper].code;
+            }
+            st.mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wparam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+// The device name in a DEVNAMES block.
+std::string device_of(HGLOBAL names) {
+    const char *bytes = names != nullptr ? static_cast<const char *>(GlobalLock(names)) : nullptr;
+    if (bytes == nullptr) {
+        return PDF_PRINTER;
+    }
+    DEVNAMES offsets{};
+    std::memcpy(&offsets, bytes, sizeof offsets);
+    std::string device = bytes + offsets.wDeviceOffset;
+    GlobalUnlock(names);
+    return device;
+}
+
+bool print_setup(PRINTDLG *dialog) {
+    SetupState st;
+    st.printers = printer_names();
+    st.chosen = device_of(dialog->hDevNames);
+    const DEVMODE *mode = dialog->hDevMode != nullptr
+                              ? static_cast<const DEVMODE *>(GlobalLock(dialog->hDevMode))
+                              : nullptr;
+    st.mode = mode != nullptr ? *mode : printer_defaults(st.chosen);
+    if (mode != nullptr) {
+        GlobalUnlock(dialog->hDevMode);
+    }
+    register_dialog_template("PrintSetupDialog", setup_template());
+    setup_state = &st;
+    int answer = DialogBox(nullptr, "PrintSetupDialog", dialog->hwndOwner, SETUPDIALOGPROC);
+    setup_state = nullptr;
+    if (answer != IDOK) {
+        return false;
+    }
+    HGLOBAL names = make_devnames(st.chosen);
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DEVMODE));
+    void *bytes = block != nullptr ? GlobalLock(block) : nullptr;
+    if (names == nullptr || bytes == nullptr) {
+        return false;
+    }
+    std::snprintf(st.mode.dmDeviceName, sizeof st.mode.dmDeviceName, "%s", st.chosen.c_str());
+    std::memcpy(bytes, &st.mode, sizeof st.mode);
+    GlobalUnlock(block);
+    dialog->hDevNames = names;
+    dialog->hDevMode = block;
+    return true;
+}
+
+}  // namespace
+
 BOOL PrintDlg(PRINTDLG *dialog) {
     if (dialog == nullptr) {
         return FALSE;
@@ -520,9 +681,7 @@ BOOL PrintDlg(PRINTDLG *dialog) {
         dialog->hDevMode = make_devmode(printer);
         return dialog->hDevNames != nullptr ? TRUE : FALSE;
     }
-    MessageBox(dialog->hwndOwner, "Printer Setup is not available yet", "Printer Setup",
-               MB_OK | MB_ICONINFORMATION);
-    return FALSE;
+    return print_setup(dialog) ? TRUE : FALSE;
 }
 
 void printer_set_output_folder(const std::string &folder) {

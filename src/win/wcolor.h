@@ -5,6 +5,8 @@
 
 #include "platform/wintypes.h"
 
+#include "platform/windows.h"
+
 namespace quill {
 
 constexpr int COLOR_ELEMENTS = 4;  // kinds of text with a colour pair
@@ -35,8 +37,9 @@ public:
 // The colour settings: the five schemes and which one is active.
 class WQLCOLOR {
 public:
-    WQLCOLOR();
-    void reset_custom();  // scheme 4 := the custom colours
+    WQLCOLOR();  // the built-in schemes, the custom picks and the mode from the settings file
+    void reset_custom();     // scheme 4 := the custom colours
+    void save_color_type();  // writes the mode and the nine custom indexes to the settings file
 
     WTERMCOLOR
     schemes[COLOR_SCHEMES];  // 0 Default, 1 Green Screen, 2 DOS Colors, 3 Ocean, 4 Custom
@@ -45,6 +48,13 @@ public:
 };
 
 extern WQLCOLOR win_colors;  // the program's colour settings
+
+// Makes mode the active scheme: the character window is repainted at once and the choice saved.
+void wmenu_settext_color(int mode);
+
+// Settings, Colors: the Colors dialog.
+void wmenu_colors();
+BOOL COLORDIALOGPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Back to the built-in schemes with Default active (for tests).
 void wcolor_reset();

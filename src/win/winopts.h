@@ -22,6 +22,16 @@ void win_load_setopts();
 // otherwise reports message with the range under it and returns false.
 bool opt_validate(HWND owner, int value, const unsigned char *option, const char *message);
 
+// Reads a dialog's field as an unsigned number and checks it against the option's range: a field
+// that is not a number shows message alone, one out of range message with the range.
+bool dialog_validate(HWND dialog, int control, const char *message, const unsigned char *option);
+
+// Settings, VI Settings and Settings, Environment: their dialogs.
+void wmenu_setvi_dialog();
+void wmenu_environment_dialog();
+BOOL SETTINGSDIALOGPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL ENVDIALOGPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
 // The options the Search and Replace dialogs set.
 int win_get_ignorecase();
 void win_set_ignorecase(int flag);

@@ -9,6 +9,7 @@
 #include "buffer/misc.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "term/tio.h"
 #include "win/lfile.h"
@@ -56,6 +57,15 @@ void document_name(char *buffer, int size) {
     }
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s",
                   origname.file != nullptr ? origname.file : "(no file)");
+}
+
+// Tells where the print went: in a box over the window, else on the message line.
+void report(const char *text) {
+    if (top_hWnd != nullptr) {
+        MessageBox(top_hWnd, text, "Print", MB_OK | MB_ICONINFORMATION);
+    } else {
+        msg("%s", text);
+    }
 }
 
 char *copy_of(const char *text) {
@@ -180,7 +190,7 @@ void WBPRINT::wprint_file(int, int print_margin) {
     }
     page_height = print_page_height;
     if (printer_dc == nullptr) {
-        msg("There is no printer to print on");
+        report("There is no printer to print on");
         return;
     }
     get_font_metrics();
@@ -198,7 +208,7 @@ void WBPRINT::wprint_file(int, int print_margin) {
             EndPage(printer_dc);
         }
         EndDoc(printer_dc);
-        msg("%s", printer_last_report().c_str());
+        report(printer_last_report().c_str());
     }
     std::free(output_port);
     output_port = nullptr;

@@ -24,9 +24,12 @@
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/vi.h"
+#include "win/wcolor.h"
+#include "win/winopts.h"
 #include "win/winprint.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
+#include "win/wqlset.h"
 #include "win/wsearch.h"
 
 namespace quill {
@@ -203,10 +206,6 @@ bool send_save_as() {
     }
     win_queue_send(QueueSequence::file_save_as, chosen_title);
     return true;
-}
-
-void not_available(const char *subject) {
-    MessageBox(ghWnd, "Not available yet", subject, MB_OK | MB_ICONINFORMATION);
 }
 
 void start_window(const char *subject, const char *file) {
@@ -588,16 +587,16 @@ void wmenu_command(int id) {
         wmenu_setfont();
         break;
     case IDM_COLORS:
-        not_available("Colors");
+        wmenu_colors();
         break;
     case IDM_VI_SETTINGS:
-        not_available("VI Settings");
+        wmenu_setvi_dialog();
         break;
     case IDM_QUILL_SETTINGS:
-        not_available("Quill Settings");
+        wmenu_quill_settings();
         break;
     case IDM_ENVIRONMENT:
-        not_available("Environment");
+        wmenu_environment_dialog();
         break;
     case IDM_HELP_CONTENTS:
         wmenu_help_contents();

@@ -2,6 +2,8 @@
 // QuillSettings section.
 #pragma once
 
+#include "platform/wintypes.h"
+
 namespace quill {
 
 class WSETTINGS {
@@ -25,6 +27,10 @@ public:
 };
 
 extern WSETTINGS win_quill_settings;  // built before the windows exist, so they can be sized
+
+// Settings, Quill Settings: its dialog; the title follows the full-path choice at once.
+void wmenu_quill_settings();
+BOOL LSETTINGSDIALOGPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 void wqlset_reset();  // the settings as the settings file gives them now (for tests)
 

@@ -33,7 +33,8 @@ protected:
     // Starts quill -e notes and waits for the file to be read; remembers the terminal's modes.
     void start() {
         ASSERT_TRUE(session.start(work.path(), {"-e", "notes"})) << "no pseudo-terminal here";
-        ASSERT_EQ(tcgetattr(session.terminal(), &before), 0);
+        // Taken before the program ran: once it runs it may already have changed them.
+        before = session.modes_before();
         ASSERT_TRUE(session.wait_for("notes")) << session.output();
     }
     // The program has ended: the terminal has the modes it had before.

@@ -27,7 +27,9 @@ namespace quill::test {
 
 namespace {
 
-constexpr int TIME_LIMIT_SECONDS = 60;
+// A batch session's limit: the largest generated files take seconds under the sanitizers and
+// many times that on a loaded machine.
+constexpr int TIME_LIMIT_SECONDS = 180;
 
 // The environment of a session: the caller's without the settings that would reach outside the
 // test's folder, plus the test's own.
@@ -161,6 +163,9 @@ bool PtySession::start(const std::string &folder, const std::vector<std::string>
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
         return false;
     }
+    if (tcgetattr(slave_, &modes_before_) != 0) {
+        return false;
+    }
     // The plain screen: a terminal would otherwise get the editor's windows.
     std::vector<std::string> argv_strings = {quill_binary(), "--ui=plain"};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -260,12 +265,29 @@ bool PtySession::running() {
     return true;
 }
 
+bool PtySession::idle() {
+    int unread = 0;
+    if (ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0) {
+        return false;
+    }
+    // The state follows the name, which is in parentheses: "R" while it runs or waits for a
+    // processor, so a loaded machine cannot pass for a quiet program.
+    std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+        return true;  // no /proc: quiet output alone must do
+    }
+    std::size_t state = line.rfind(')') + 2;
+    return state >= line.size() || line[state] != 'R';
+}
+
 bool PtySession::wait_quiet(int quiet_ms, int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         std::size_t before = output_.size();
+        bool was_idle = idle();
         drain(quiet_ms);
-        if (output_.size() == before) {
+        if (output_.size() == before && was_idle && idle()) {
             return true;
         }
         if (!running()) {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <termios.h>
 #include <vector>
 
 namespace quill::test {
@@ -25,6 +26,10 @@ BatchResult run_batch(const std::string &folder, const std::vector<std::string> 
                       const std::string &input, const std::vector<std::string> &env = {},
                       const std::string &program = "");
 
+// How long a session's wait may last: the program runs under the sanitizers on a machine that
+// may be loaded and have two processors, so only a hung program takes this long.
+constexpr int SESSION_SECONDS = 60;
+
 // quill on its plain screen (--ui=plain) on a pseudo-terminal (24 rows and 80 columns unless
 // given), with TERM=xterm.
 class PtySession {
@@ -41,23 +46,29 @@ public:
     void type(const std::string &keys);   // sends keys as typed
     void send(const std::string &bytes);  // sends bytes at once (a key's whole sequence)
     void resize(int rows, int columns);   // the window changes size (SIGWINCH)
-    // Waits until no output came for quiet_ms or the program ended; false after the limit.
-    bool wait_quiet(int quiet_ms, int seconds = 20);
-    bool wait_for_output(int seconds = 20);  // until anything was written; false after the limit
+    // Waits until the program has read all that was sent, is waiting for more, and no output
+    // came for quiet_ms; or until it ended. False after the limit.
+    bool wait_quiet(int quiet_ms, int seconds = SESSION_SECONDS);
+    // Waits until anything was written; false after the limit.
+    bool wait_for_output(int seconds = SESSION_SECONDS);
     bool running();           // the program has not ended yet (its status is kept for wait_exit)
     void signal(int number);  // sends the program a signal
     // Waits until the output since the start holds text; false after the time limit.
-    bool wait_for(const std::string &text, int seconds = 20);
+    bool wait_for(const std::string &text, int seconds = SESSION_SECONDS);
     // Waits for the program to end; its exit status (or 128 + signal), -1 after the time limit.
-    int wait_exit(int seconds = 20);
+    int wait_exit(int seconds = SESSION_SECONDS);
     const std::string &output() const { return output_; }
     int terminal() const { return slave_; }  // the terminal side, kept open for inspection
+    // The terminal's modes before the program started (read before it could change them).
+    const termios &modes_before() const { return modes_before_; }
 
 private:
     void drain(int milliseconds);
+    bool idle();  // all input read and the program not running on a processor
     int master_ = -1, slave_ = -1;
     int child_ = -1;
     int exit_status_ = -1;  // once the program has ended
+    termios modes_before_ = {};
     std::string output_;
 };
 

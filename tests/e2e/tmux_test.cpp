@@ -32,11 +32,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,18 +83,30 @@ std::string shell_quoted(const std::string &text) {
     return out + "'";
 }
 
+// How long one step may take before the test gives up: the program runs under the sanitizers,
+// on a machine that may be loaded, so only a hung program takes this long.
+constexpr int STEP_SECONDS = 30;
+
+// A name of its own for each session's server: a server that is still going away after the
+// previous case, or one left behind by another test process with the same pid, is not reused.
+std::string socket_name() {
+    static int sessions = 0;
+    return "quill-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) + "-" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 // One tmux server of the test's own, with its pane running quill in the working folder.
 class TmuxSession {
 public:
     TmuxSession(const std::string &tmux, const std::string &folder)
-        : tmux_(tmux), folder_(folder), socket_("quill-test-" + std::to_string(getpid())) {}
+        : tmux_(tmux), folder_(folder), socket_(socket_name()) {}
     ~TmuxSession() { run({"kill-server"}); }
 
     bool run(const std::vector<std::string> &args, std::string *out = nullptr) {
         std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", folder_ + "/tmux.conf"};
         argv.insert(argv.end(), args.begin(), args.end());
         std::string ignored;
-        return run_helper(tmux_, argv, "", out != nullptr ? out : &ignored, 10000) ==
+        return run_helper(tmux_, argv, "", out != nullptr ? out : &ignored, STEP_SECONDS * 1000) ==
                HelperResult::ok;
     }
 
@@ -171,15 +186,37 @@ public:
         return -1;
     }
 
+    // quill has read every key sent to the pane and is not running on a processor: it waits
+    // for more (or for the rest of a key sequence).
+    bool keys_read() {
+        int pid = quill_pid();
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        std::size_t state = line.rfind(')');  // the state follows the name in parentheses
+        if (pid <= 0 || state == std::string::npos || state + 2 >= line.size() ||
+            line[state + 2] == 'R') {
+            return false;
+        }
+        int terminal = open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (terminal < 0) {
+            return true;  // the pane's terminal cannot be looked at: the state must do
+        }
+        int unread = 0;
+        bool read_all = ioctl(terminal, FIONREAD, &unread) == 0 && unread == 0;
+        close(terminal);
+        return read_all;
+    }
+
 private:
     std::string tmux_;
     std::string folder_;
     std::string socket_;
 };
 
-// Polls until check is true or five seconds passed.
+// Polls until check is true or the step's time is up.
 template <typename Check>
-bool within_seconds(Check check, int seconds = 5) {
+bool within_seconds(Check check, int seconds = STEP_SECONDS) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!check()) {
         if (std::chrono::steady_clock::now() > until) {
@@ -265,7 +302,9 @@ TEST_P(TmuxCases, Run) {
             send.insert(send.end(), words.begin(), words.end());
             ASSERT_TRUE(session.run(send));
             if (std::find(words.begin(), words.end(), "Escape") != words.end()) {
-                // As a person types: a letter at once after Escape would be Alt+letter.
+                // As a person types: a letter at once after Escape would be Alt+letter. The
+                // Escape is read first, then the wait for the rest of a key runs out (200 ms).
+                within_seconds([&] { return session.keys_read(); });
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
             }
         } else if (verb == "bytes" || verb == "click" || verb == "wheel") {
@@ -322,7 +361,7 @@ TEST_P(TmuxCases, Run) {
             ASSERT_TRUE(within_seconds([&] { return (pid = session.quill_pid()) > 0; }));
             ASSERT_EQ(kill(pid, rest == "HUP" ? SIGHUP : SIGTERM), 0);
         } else if (verb == "ended") {
-            ASSERT_TRUE(within_seconds([&] { return fs::exists(work.file("stty.after")); }, 10))
+            ASSERT_TRUE(within_seconds([&] { return fs::exists(work.file("stty.after")); }))
                 << "quill did not end; the pane shows:\n"
                 << session.capture();
             EXPECT_EQ(read_file(work.file("stty.before")), read_file(work.file("stty.after")))

@@ -28,6 +28,7 @@
 // With QUILL_VISUAL_ACCEPT=1 in the environment, the screen, attrs and cursor files that a case
 // has are rewritten with what the session showed (review them before committing).
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -208,6 +209,9 @@ void accept_results(const fs::path &folder, const TestTerminal &terminal) {
 }
 
 constexpr int SETTLE_MS = 300;  // no output for this long: the screen is still
+// How long a case's screen may take to become the expected one: the program runs under the
+// sanitizers on a machine that may be loaded; only a wrong screen waits this long.
+constexpr int SCREEN_SECONDS = 20;
 
 class VisualCases : public ::testing::TestWithParam<VisualCase> {};
 
@@ -269,8 +273,29 @@ TEST_P(VisualCases, Run) {
     ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.folder << ": the screen never settled";
     screen.catch_up();
     TestTerminal &terminal = screen.terminal();
-    if (const char *accept = std::getenv("QUILL_VISUAL_ACCEPT"); accept && *accept == '1') {
+    const char *accept = std::getenv("QUILL_VISUAL_ACCEPT");
+    if (accept != nullptr && *accept == '1') {
         accept_results(c.folder, terminal);
+    } else {
+        // A program held up by a loaded machine may still draw after a pause: the screen gets
+        // its time to become the expected one before it is compared.
+        auto shown = [&] {
+            std::ostringstream where;
+            where << terminal.cursor_row() << " " << terminal.cursor_column() << "\n";
+            return (!fs::exists(c.folder / "screen") ||
+                    without_trailing_blank_lines(read_file(c.folder / "screen")) ==
+                        without_trailing_blank_lines(terminal.screen())) &&
+                   (!fs::exists(c.folder / "attrs") ||
+                    without_trailing_blank_lines(read_file(c.folder / "attrs")) ==
+                        without_trailing_blank_lines(terminal.attribute_screen())) &&
+                   (!fs::exists(c.folder / "cursor") ||
+                    read_file(c.folder / "cursor") == where.str());
+        };
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(SCREEN_SECONDS);
+        while (!shown() && session.running() && std::chrono::steady_clock::now() < until) {
+            session.wait_quiet(SETTLE_MS);
+            screen.catch_up();
+        }
     }
     if (fs::exists(c.folder / "screen")) {
         std::string diff = line_diff(without_trailing_blank_lines(read_file(c.folder / "screen")),
@@ -291,21 +316,22 @@ TEST_P(VisualCases, Run) {
             << c.folder << ": the cursor is elsewhere on the screen\n"
             << terminal.screen();
     }
-    // Escape may beep, which drops keys typed ahead: the command follows once it is read
-    // (after the key reader's wait for the rest of a key sequence), again if the machine was
-    // too busy for that.
+    // Escape may beep, which drops keys typed ahead: the command follows once the Escape is
+    // read and the key reader's wait for the rest of a key sequence has run out, again if the
+    // machine was too busy for that.
     int status = -1;
     for (int attempt = 0; attempt < 3 && session.running(); attempt++) {
         session.send("\033");
+        session.wait_quiet(SETTLE_MS);
         std::this_thread::sleep_for(std::chrono::milliseconds(400 + 400 * attempt));
         session.wait_quiet(SETTLE_MS);
         session.send(":q!\r");
-        status = session.wait_exit(5);
+        status = session.wait_exit(SESSION_SECONDS / 3);
     }
     if (session.running()) {
         session.signal(SIGKILL);
     } else {
-        status = session.wait_exit(5);
+        status = session.wait_exit();
     }
     ASSERT_NE(status, -1) << c.folder << ": the session did not end\n" << terminal.screen();
     if (fs::exists(c.folder / "status")) {
