@@ -197,6 +197,12 @@ void enter_chosen_folder(HWND dialog, FileDialog &d) {
     enter_folder(dialog, d, joined(d.folder, shown.substr(1, shown.size() - 2)));
 }
 
+// The field shows the pattern again, selected, so that what is typed next replaces it.
+void show_pattern(HWND dialog, const FileDialog &d) {
+    SetDlgItemText(dialog, ID_FILE_NAME, d.patterns.c_str());
+    SendDlgItemMessage(dialog, ID_FILE_NAME, EM_SETSEL, 0, -1);
+}
+
 bool copy_out(char *buffer, DWORD room, const std::string &text) {
     if (buffer == nullptr)
         return true;
@@ -223,12 +229,12 @@ void accept(HWND dialog, FileDialog &d) {
             return;
         }
         enter_folder(dialog, d, folder);
-        SetDlgItemText(dialog, ID_FILE_NAME, d.patterns.c_str());
+        show_pattern(dialog, d);
         return;
     }
     if (is_folder(path)) {
         enter_folder(dialog, d, path);
-        SetDlgItemText(dialog, ID_FILE_NAME, d.patterns.c_str());
+        show_pattern(dialog, d);
         return;
     }
     OPENFILENAME &r = *d.request;

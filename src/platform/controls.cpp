@@ -801,6 +801,8 @@ LRESULT check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             click_check_button(window);
         return 0;
     case WM_CHAR:
+        if (wParam == ' ' && type != BS_GROUPBOX)
+            click_check_button(window);  // Space as a typed character (a terminal sends no key)
         return 0;
     case BM_CLICK:
         if (type != BS_GROUPBOX)

@@ -316,7 +316,10 @@ std::vector<HWND> tab_stops(HWND dialog) {
     // Children are kept top of the z-order first, which is the reverse of their creation.
     std::reverse(children.begin(), children.end());
     for (HWND c : children)
-        if ((GetWindowLong(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c))
+        // The control's own visibility: the dialog itself is not shown yet at WM_INITDIALOG.
+        if ((GetWindowLong(c, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE)) ==
+                (WS_TABSTOP | WS_VISIBLE) &&
+            IsWindowEnabled(c))
             stops.push_back(c);
     return stops;
 }
@@ -366,7 +369,7 @@ std::vector<HWND> children_in_order(HWND dialog) {
 }
 
 bool takes_focus(HWND control) {
-    return IsWindowVisible(control) && IsWindowEnabled(control) &&
+    return (GetWindowLong(control, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(control) &&
            !(SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_STATIC);
 }
 
@@ -437,7 +440,7 @@ bool press_mnemonic(HWND dialog, unsigned char typed) {
     std::vector<HWND> children = children_in_order(dialog);
     for (std::size_t i = 0; i < children.size(); ++i) {
         HWND c = children[i];
-        if (!IsWindowVisible(c))
+        if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE))
             continue;
         LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
         bool is_label = (code & DLGC_STATIC) != 0;

@@ -118,7 +118,7 @@ void paint_viewer(HWND window) {
     else if (v.contents)
         status = " Enter: read the topic   /: search   Esc: close";
     else
-        status = " Arrows, PgUp, PgDn: scroll   /: search   n: again   c: contents   Esc: back";
+        status = " Arrows, PgUp, PgDn, Space: scroll  /: search  n: again  c: contents  Esc: back";
     put(rows - 1, status, false, STATUS_FACE);
     EndPaint(window, &paint);
 }
@@ -344,6 +344,29 @@ BOOL WinHelp(HWND owner, const char *help_file, UINT command, DWORD) {
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     if (frame != nullptr && IsWindow(frame))
         GetWindowRect(frame, &area);
+    // Long lines are wrapped at blanks to the viewer's width (a frame and a scroll-free column).
+    {
+        HDC dc = GetDC(nullptr);
+        TEXTMETRIC tm;
+        GetTextMetrics(dc, &tm);
+        ReleaseDC(nullptr, dc);
+        int columns = std::max((area.right - area.left) / std::max(tm.tmAveCharWidth, 1) - 2, 20);
+        std::vector<std::string> wrapped;
+        for (std::string line : v.lines) {
+            while (static_cast<int>(line.size()) > columns) {
+                std::size_t cut = line.rfind(' ', static_cast<std::size_t>(columns));
+                if (cut == std::string::npos || cut == 0)
+                    cut = static_cast<std::size_t>(columns);
+                wrapped.push_back(line.substr(0, cut));
+                line.erase(0, cut);
+                while (!line.empty() && line.front() == ' ')
+                    line.erase(0, 1);
+            }
+            wrapped.push_back(line);
+        }
+        v.lines.swap(wrapped);
+        v.topics = help_topics(v.lines);
+    }
     Viewer *outer = viewer;
     viewer = &v;
     HWND window = CreateWindow(VIEWER_CLASS, "Help", WS_POPUP | WS_CAPTION | WS_BORDER, area.left,

@@ -427,10 +427,7 @@ LINEPOS v_change(LINEPOS from, LINEPOS to) {
         std::int32_t last = pos_line(to) - 1;
         to = make_pos(last, line_length(make_pos(last, 0)));
     }
-    beforedo(false);
-    LINEPOS result = input(from, to, KC_INPUT, 0);
-    afterdo();
-    return result;
+    return input(from, to, KC_INPUT, 0);  // one change, opened by input itself
 }
 
 namespace {
@@ -441,10 +438,7 @@ LINEPOS substitute_characters(LINEPOS position, long count) {
     if (count > left) {
         count = left;
     }
-    beforedo(false);
-    LINEPOS result = input(position, position + static_cast<LINEPOS>(count), KC_INPUT, 0);
-    afterdo();
-    return result;
+    return input(position, position + static_cast<LINEPOS>(count), KC_INPUT, 0);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ DialogTemplate search_template() {
     t.items = {
         {"STATIC", "Search &Pattern:", -1, 8, 4, 100, 8, SS_LEFT},
         {"COMBOBOX", "", ID_SEARCH_PATTERN, 8, 12, 188, 48,
-         WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL},
+         WS_TABSTOP | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL},
         {"STATIC", "", -1, 4, 28, 92, 32, SS_ETCHEDFRAME},
         {"BUTTON", "Search &Backward", ID_BACKWARD, 8, 36, 84, 8,
          WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
@@ -80,10 +80,10 @@ DialogTemplate replace_template() {
     t.items = {
         {"STATIC", "&Replace:", -1, 8, 4, 100, 8, SS_LEFT},
         {"COMBOBOX", "", ID_PATTERN, 8, 12, 200, 40,
-         WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL},
+         WS_TABSTOP | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL},
         {"STATIC", "&With:", -1, 8, 28, 100, 8, SS_LEFT},
         {"COMBOBOX", "", ID_REPLACEMENT, 8, 36, 200, 40,
-         WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL},
+         WS_TABSTOP | WS_GROUP | CBS_DROPDOWN | CBS_AUTOHSCROLL},
         {"BUTTON", "&Ignore Case", ID_IGNORE_CASE, 8, 52, 100, 8,
          WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX},
         {"BUTTON", "Use Regular E&xpression", ID_MAGIC, 8, 60, 100, 8,

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clipboard.h"
+#include "platform/controls.h"
+#include "platform/headless.h"
+#include "platform/windows.h"
+
+namespace quill {
+namespace {
+
+constexpr int ID_COMBO = 101;
+constexpr int ID_LIST = 102;
+constexpr int ID_CHECK = 103;
+constexpr int ID_RADIO_A = 104;
+constexpr int ID_RADIO_B = 105;
+constexpr int ID_EDIT = 106;
+
+DialogTemplate test_template() {
+    DialogTemplate t;
+    t.caption = "Test";
+    t.width = 200;
+    t.height = 96;
+    t.style = DS_MODALFRAME | DS_CENTER;
+    t.items = {
+        {"STATIC", "&Pattern:", -1, 4, 0, 60, 8, SS_LEFT},
+        {"COMBOBOX", "", ID_COMBO, 4, 8, 120, 40, WS_TABSTOP | WS_GROUP | CBS_DROPDOWN},
+        {"LISTBOX", "", ID_LIST, 4, 24, 60, 24, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT},
+        {"BUTTON", "&Ignore", ID_CHECK, 80, 24, 60, 8, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX},
+        {"BUTTON", "&Alpha", ID_RADIO_A, 80, 32, 60, 8, WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
+        {"BUTTON", "&Beta", ID_RADIO_B, 80, 40, 60, 8, BS_AUTORADIOBUTTON},
+        {"EDIT", "", ID_EDIT, 4, 56, 40, 8, WS_TABSTOP | WS_GROUP},
+        {"BUTTON", "OK", IDOK, 40, 80, 40, 8, WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON},
+        {"BUTTON", "Cancel", IDCANCEL, 100, 80, 40, 8, WS_TABSTOP},
+    };
+    return t;
+}
+
+// What the dialog saw at OK: filled in by the procedure.
+struct Outcome {
+    std::string combo;
+    std::string edit;
+    int list = -2;
+    UINT check = 9;
+    UINT radio_a = 9;
+    UINT radio_b = 9;
+    std::vector<std::string> notes;  // "id:code" of the notifications
+};
+
+Outcome outcome;
+std::function<void(HWND)> on_init;
+
+BOOL test_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SendDlgItemMessage(dialog, ID_EDIT, EM_LIMITTEXT, 5, 0);
+        for (const char *item : {"pear", "apple", "plum", "banana", "cherry"})
+            SendDlgItemMessage(dialog, ID_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        for (const char *item : {"newest", "older"})
+            SendDlgItemMessage(dialog, ID_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        CheckRadioButton(dialog, ID_RADIO_A, ID_RADIO_B, ID_RADIO_A);
+        if (on_init)
+            on_init(dialog);
+        return TRUE;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id != IDOK && id != IDCANCEL) {
+            outcome.notes.push_back(std::to_string(id) + ":" + std::to_string(HIWORD(wParam)));
+            return TRUE;
+        }
+        char text[64];
+        GetDlgItemText(dialog, ID_COMBO, text, sizeof text);
+        outcome.combo = text;
+        GetDlgItemText(dialog, ID_EDIT, text, sizeof text);
+        outcome.edit = text;
+        outcome.list = static_cast<int>(SendDlgItemMessage(dialog, ID_LIST, LB_GETCURSEL, 0, 0));
+        outcome.check = IsDlgButtonChecked(dialog, ID_CHECK);
+        outcome.radio_a = IsDlgButtonChecked(dialog, ID_RADIO_A);
+        outcome.radio_b = IsDlgButtonChecked(dialog, ID_RADIO_B);
+        EndDialog(dialog, id);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        windows_reset();
+        clipboard_reset();
+        outcome = Outcome{};
+        on_init = nullptr;
+        auto made = std::make_unique<HeadlessBackend>(60, 16);
+        desktop = made.get();
+        desktop_install(std::move(made));
+    }
+    void TearDown() override {
+        on_init = nullptr;
+        windows_reset();
+        clipboard_reset();
+    }
+    // Runs the dialog over the keys (headless key syntax); its result.
+    int run(const char *keys) {
+        std::vector<BackendEvent> events;
+        std::string error;
+        EXPECT_TRUE(parse_headless_keys(keys, events, error)) << error;
+        for (const BackendEvent &e : events)
+            desktop->push_event(e);
+        return DialogBoxIndirectParam(nullptr, test_template(), nullptr, test_procedure, 0);
+    }
+    HeadlessBackend *desktop = nullptr;
+};
+
+TEST_F(ControlsTest, TypingGoesToTheFocusedFieldAndEnterPressesTheDefault) {
+    EXPECT_EQ(run("find me<Enter>"), IDOK);
+    EXPECT_EQ(outcome.combo, "find me");
+}
+
+TEST_F(ControlsTest, KeyboardRules) {
+    struct Case {
+        const char *keys;
+        const char *combo;
+        const char *edit;
+        int list;
+        UINT check;
+        UINT radio_b;
+        int result;
+    };
+    const Case cases[] = {
+        // Tab reaches the list; type-to-find and arrows select in it.
+        {"<Tab>c<Enter>", "", "", 2, 0, 0, IDOK},  // sorted: apple banana cherry pear plum
+        {"<Tab><Down><Down><Down><Up><Enter>", "", "", 1, 0, 0, IDOK},  // from none
+        {"<Tab>pp<Enter>", "", "", 4, 0, 0, IDOK},                      // p: pear, p again: plum
+        // Space on a check box ticks it; arrows move inside a radio group and check.
+        {"<Tab><Tab> <Enter>", "", "", -1, 1, 0, IDOK},
+        {"<Tab><Tab><Tab><Down><Enter>", "", "", -1, 0, 1, IDOK},
+        // Alt+mnemonic: a button's clicks it, a label's focuses the control after it.
+        {"<A-i><A-b><A-p>x<Enter>", "x", "", -1, 1, 1, IDOK},
+        // The edit field keeps its limit and its cursor keys.
+        {"<S-Tab><S-Tab><S-Tab>abcdefg<Home><Del><End><BS>Z<Enter>", "", "bcdZ", -1, 0, 0, IDOK},
+        {"<Esc>", "", "", -1, 0, 0, IDCANCEL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        SetUp();
+        EXPECT_EQ(run(c.keys), c.result);
+        if (c.result != IDOK)
+            continue;
+        EXPECT_EQ(outcome.combo, c.combo);
+        EXPECT_EQ(outcome.edit, c.edit);
+        EXPECT_EQ(outcome.list, c.list);
+        EXPECT_EQ(outcome.check, c.check);
+        EXPECT_EQ(outcome.radio_b, c.radio_b);
+        EXPECT_EQ(outcome.radio_a, c.radio_b ? 0u : 1u);
+    }
+}
+
+TEST_F(ControlsTest, ComboListChoosesAndTellsItsDialog) {
+    // Down in a drop-down combo box takes the next entry of its list.
+    EXPECT_EQ(run("<Down><Down><Enter>"), IDOK);
+    EXPECT_EQ(outcome.combo, "older");  // sorted? no: in the order added
+    bool told = false;
+    for (const std::string &note : outcome.notes)
+        told = told || note == std::to_string(ID_COMBO) + ":" + std::to_string(CBN_SELCHANGE);
+    EXPECT_TRUE(told);
+}
+
+TEST_F(ControlsTest, ClipboardKeysInAnEditField) {
+    EXPECT_EQ(run("<A-p>hello<C-a><C-c><End> <C-v><Enter>"), IDOK);
+    EXPECT_EQ(outcome.combo, "hello hello");
+}
+
+TEST_F(ControlsTest, MouseOnControls) {
+    // Coordinates are found from the controls themselves, so the test follows the layout.
+    on_init = [this](HWND dialog) {
+        auto click_on = [this](HWND control, int dx, int dy) {
+            RECT r;
+            GetWindowRect(control, &r);
+            for (BackendEvent::Kind kind :
+                 {BackendEvent::Kind::MouseDown, BackendEvent::Kind::MouseUp}) {
+                BackendEvent e;
+                e.kind = kind;
+                e.x = r.left + dx;
+                e.y = r.top + dy;
+                desktop->push_event(e);
+            }
+        };
+        click_on(GetDlgItem(dialog, ID_CHECK), 1, 0);
+        click_on(GetDlgItem(dialog, ID_RADIO_B), 1, 0);
+        click_on(GetDlgItem(dialog, ID_LIST), 1, 1);  // the second row: banana
+        click_on(GetDlgItem(dialog, IDOK), 2, 0);
+    };
+    EXPECT_EQ(run(""), IDOK);
+    EXPECT_EQ(outcome.check, 1u);
+    EXPECT_EQ(outcome.radio_b, 1u);
+    EXPECT_EQ(outcome.radio_a, 0u);
+    EXPECT_EQ(outcome.list, 1);
+}
+
+TEST_F(ControlsTest, ListAndComboMessages) {
+    on_init = [](HWND dialog) {
+        HWND list = GetDlgItem(dialog, ID_LIST);
+        EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 5);
+        EXPECT_EQ(SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>("CH")),
+                  2);
+        EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                              reinterpret_cast<LPARAM>("plu")),
+                  LB_ERR);
+        EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 9, 0), LB_ERR);
+        EXPECT_EQ(SendMessage(list, LB_GETTEXTLEN, 3, 0), 4);
+        EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 0, 0), 4);
+        char text[16];
+        EXPECT_EQ(SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text)), 6);
+        EXPECT_STREQ(text, "banana");
+        EXPECT_EQ(SendMessage(list, LB_GETTEXT, 7, reinterpret_cast<LPARAM>(text)), LB_ERR);
+        HWND combo = GetDlgItem(dialog, ID_COMBO);
+        EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 1, 0), 1);
+        EXPECT_EQ(GetWindowTextLength(combo), 5);
+        SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        EXPECT_TRUE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+        SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+        SetDlgItemInt(dialog, ID_EDIT, 42, FALSE);
+        BOOL ok = FALSE;
+        EXPECT_EQ(GetDlgItemInt(dialog, ID_EDIT, &ok, FALSE), 42u);
+        EXPECT_TRUE(ok);
+        SetDlgItemText(dialog, ID_EDIT, "4x");
+        EXPECT_EQ(GetDlgItemInt(dialog, ID_EDIT, &ok, FALSE), 0u);
+        EXPECT_FALSE(ok);
+        SetDlgItemText(dialog, ID_EDIT, "far too long");  // cut at the limit of 5
+        EXPECT_EQ(GetWindowTextLength(GetDlgItem(dialog, ID_EDIT)), 5);
+        EndDialog(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(run(""), IDCANCEL);
+}
+
+}  // namespace
+}  // namespace quill
