@@ -523,7 +523,7 @@ void wqrefresh() {
 
 void ansicolor(int role, int attribute) {
     if (pcbios()) {
-        bioscolor();
+        bioscolor(role, attribute);
         return;
     }
     if (!ansi_terminal()) {

@@ -218,17 +218,45 @@ const WTERMCOLOR &active_scheme() {
     return win_colors.schemes[win_colors.mode];
 }
 
+// The colours the colour command gave a screen attribute code.
+constexpr int COLOR_ROLE_COUNT = 8;
+struct RoleColour {
+    COLORREF foreground;
+    COLORREF background;
+    bool set;
+};
+RoleColour role_colours[COLOR_ROLE_COUNT] = {};
+
+// The sixteen colours of the PC's text attribute, in its order.
+COLORREF pc_colour(int index) {
+    static constexpr COLORREF colours[16] = {
+        RGB(0, 0, 0),     RGB(0, 0, 170),    RGB(0, 170, 0),    RGB(0, 170, 170),
+        RGB(170, 0, 0),   RGB(170, 0, 170),  RGB(170, 85, 0),   RGB(170, 170, 170),
+        RGB(85, 85, 85),  RGB(85, 85, 255),  RGB(85, 255, 85),  RGB(85, 255, 255),
+        RGB(255, 85, 85), RGB(255, 85, 255), RGB(255, 255, 85), RGB(255, 255, 255)};
+    return colours[index & 0x0F];
+}
+
 void use_element(HDC hdc, int element) {
     const WTERMCOLOR &scheme = active_scheme();
     SetTextColor(hdc, scheme.foreground[element]);
     SetBkColor(hdc, scheme.background[element]);
 }
 
+void use_attribute(HDC hdc, int attribute) {
+    if (attribute >= 0 && attribute < COLOR_ROLE_COUNT && role_colours[attribute].set) {
+        SetTextColor(hdc, role_colours[attribute].foreground);
+        SetBkColor(hdc, role_colours[attribute].background);
+        return;
+    }
+    use_element(hdc, element_of(attribute));
+}
+
 void paint_row(HDC hdc, int row_number) {
     const ScreenRow &row = image[static_cast<std::size_t>(row_number)];
     int y = row_number * line_space;
     if (row.text == nullptr) {
-        use_element(hdc, 0);
+        use_attribute(hdc, 0);
         TextOut(hdc, 0, y, blank_row.get(), grid_cols);
         return;
     }
@@ -243,12 +271,12 @@ void paint_row(HDC hdc, int row_number) {
         while (end <= last && row.attrs[end] == row.attrs[start]) {
             end++;
         }
-        use_element(hdc, element_of(row.attrs[start]));
+        use_attribute(hdc, row.attrs[start]);
         TextOut(hdc, start * char_space, y, text + start, end - start);
         start = end;
     }
     if (start < grid_cols) {
-        use_element(hdc, 0);
+        use_attribute(hdc, 0);
         TextOut(hdc, start * char_space, y, blank_row.get(), grid_cols - start);
     }
 }
@@ -565,7 +593,14 @@ int biosquit() {
     return 0;
 }
 
-int bioscolor() {
+int bioscolor(int role, int attribute) {
+    if (role >= 0 && role < COLOR_ROLE_COUNT) {
+        role_colours[role] = {pc_colour(attribute & 0x0F), pc_colour((attribute >> 4) & 0x07),
+                              true};
+        if (ghWnd != nullptr) {
+            InvalidateRect(ghWnd, nullptr, FALSE);
+        }
+    }
     return 0;
 }
 
@@ -809,6 +844,9 @@ void pcwin_reset() {
     resize_count = 0;
     running = true;
     held_code = -1;
+    for (RoleColour &colour : role_colours) {
+        colour = RoleColour{};
+    }
 }
 
 }  // namespace quill

@@ -32,7 +32,9 @@ void v_sr();               // inserts a blank row at the top; the last row is lo
 void v_cb();               // the large cursor shape: nothing in the character window
 void v_cs();               // the small cursor shape: nothing in the character window
 int biosquit();
-int bioscolor();
+// The colour command in the window: role (an attribute code 0..7) is drawn from now on in the
+// PC colours of attribute (foreground bits 0-3, background bits 4-6) instead of the scheme's.
+int bioscolor(int role, int attribute);
 int raw_set_stdio(int on);
 int switchar();
 int v_cols();  // columns of the grid (the start-up size until there is an image)
