@@ -66,10 +66,14 @@ TEST_P(RedrawConsistency, TheScreenNeedsNoFullRedraw) {
     session.send("\014");
     catch_up();
     EXPECT_EQ(incremental, text_rows(terminal)) << "after " << series.keys;
+    // The Escape may beep, which drops keys typed ahead: the command follows once it is read
+    // and the key reader's wait for the rest of a key sequence has run out.
     session.send("\033");
+    session.wait_quiet(300);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    session.wait_quiet(300);
     session.send(":q!\r");
-    EXPECT_NE(session.wait_exit(10), -1);
+    EXPECT_NE(session.wait_exit(), -1);
 }
 
 // Each series changes the text or the view in several of the ways the redraw shifts, scrolls or

@@ -265,20 +265,39 @@ bool PtySession::running() {
     return true;
 }
 
+namespace {
+
+// The process or one of the programs it started is running or waiting for a processor ("R"
+// follows the name in /proc's stat), so a loaded machine cannot pass for a quiet program.
+bool busy(int pid) {
+    std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t state = line.rfind(')');
+    if (state == std::string::npos || state + 2 >= line.size()) {
+        return false;  // gone, or no /proc: quiet output alone must do
+    }
+    if (line[state + 2] == 'R') {
+        return true;
+    }
+    std::ifstream children(proc + "/task/" + std::to_string(pid) + "/children");
+    for (int child; children >> child;) {
+        if (busy(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool PtySession::idle() {
     int unread = 0;
     if (ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0) {
         return false;
     }
-    // The state follows the name, which is in parentheses: "R" while it runs or waits for a
-    // processor, so a loaded machine cannot pass for a quiet program.
-    std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
-        return true;  // no /proc: quiet output alone must do
-    }
-    std::size_t state = line.rfind(')') + 2;
-    return state >= line.size() || line[state] != 'R';
+    return child_ <= 0 || !busy(child_);
 }
 
 bool PtySession::wait_quiet(int quiet_ms, int seconds) {

@@ -64,7 +64,7 @@ public:
 
 private:
     void drain(int milliseconds);
-    bool idle();  // all input read and the program not running on a processor
+    bool idle();  // all input read, and neither the program nor a program it started runs
     int master_ = -1, slave_ = -1;
     int child_ = -1;
     int exit_status_ = -1;  // once the program has ended
