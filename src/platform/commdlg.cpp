@@ -45,7 +45,7 @@ DialogTemplate file_dialog_template(const char *caption) {
         {"EDIT", "", ID_FILE_NAME, 8, 16, 96, 8, WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL},
         {"LISTBOX", "", ID_FILE_LIST, 8, 24, 96, 80, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
         {"STATIC", "&Directories:", -1, 112, 8, 112, 8, SS_LEFT},
-        {"STATIC", "", ID_FOLDER, 112, 16, 112, 8, SS_LEFT},
+        {"STATIC", "", ID_FOLDER, 112, 16, 112, 8, SS_LEFT | SS_NOPREFIX},
         {"LISTBOX", "", ID_FOLDER_LIST, 112, 24, 112, 80, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
         {"STATIC", "List Files of &Type:", -1, 8, 112, 96, 8, SS_LEFT},
         {"COMBOBOX", "", ID_TYPES, 8, 120, 96, 40, WS_TABSTOP | CBS_DROPDOWNLIST},

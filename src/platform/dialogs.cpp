@@ -129,7 +129,9 @@ void paint_static(HWND window) {
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, face_colour());
     DWORD style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
-    std::string text = text_of(window);
+    // '&' marks the mnemonic letter of a label, as on a button, unless SS_NOPREFIX.
+    std::string text =
+        (style & SS_NOPREFIX) ? text_of(window) : shown_label(text_of(window), nullptr);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     int y = 0;
@@ -943,8 +945,8 @@ int MessageBox(HWND owner, const char *text, const char *caption, UINT type) {
     t.style = DS_MODALFRAME | DS_CENTER;
     t.width = (inner + 2) * 4;
     t.height = (text_rows + 3) * 8;
-    t.items.push_back(
-        DialogItemTemplate{"STATIC", shown_text, -1, 4, 8, inner * 4, text_rows * 8, SS_LEFT});
+    t.items.push_back(DialogItemTemplate{"STATIC", shown_text, -1, 4, 8, inner * 4, text_rows * 8,
+                                         SS_LEFT | SS_NOPREFIX});
     int x = 1 + (inner - buttons_width) / 2;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         t.items.push_back(DialogItemTemplate{"BUTTON", buttons[i].label, buttons[i].id, x * 4,

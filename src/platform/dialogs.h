@@ -56,6 +56,7 @@ int MessageBox(HWND owner, const char *text, const char *caption, UINT type);
 constexpr DWORD SS_LEFT = 0x0000;  // static text
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
+constexpr DWORD SS_NOPREFIX = 0x0080;  // the text's '&' is shown, not taken as a mnemonic mark
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr DWORD DS_MODALFRAME = 0x0080;  // dialog styles
