@@ -287,6 +287,7 @@ private:
     void enter_modes();
     void leave();
     void close_files();
+    void send_title();
     void give_back_terminal();
     void resize_to_terminal();
     bool read_input(int wait_ms);
@@ -618,7 +619,11 @@ void TerminalBackend::set_title(const std::string &title) {
         return;
     }
     title_ = shown;
-    std::string sequence = "\033]2;" + shown + "\a";
+    send_title();
+}
+
+void TerminalBackend::send_title() {
+    std::string sequence = "\033]2;" + title_ + "\a";
     write_all(out_fd_, sequence.data(), sequence.size());
 }
 
@@ -644,8 +649,7 @@ void TerminalBackend::resume() {
     suspended_ = false;
     enter_modes();
     if (!title_.empty()) {
-        std::string sequence = "\033]2;" + title_ + "\a";
-        write_all(out_fd_, sequence.data(), sequence.size());
+        send_title();
     }
     clearok(curscr, TRUE);
     repaint_all_ = true;
