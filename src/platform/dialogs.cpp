@@ -406,18 +406,52 @@ void move_in_group(HWND dialog, bool backwards) {
     }
 }
 
+// The controls of the group that control is in (from a WS_GROUP control to the next).
+std::vector<HWND> group_of(HWND dialog, HWND control) {
+    std::vector<HWND> children = children_in_order(dialog);
+    auto at = std::find(children.begin(), children.end(), control);
+    if (at == children.end())
+        return {};
+    auto first = at;
+    while (first != children.begin() && !(GetWindowLong(*first, GWL_STYLE) & WS_GROUP))
+        --first;
+    auto last = at + 1;
+    while (last != children.end() && !(GetWindowLong(*last, GWL_STYLE) & WS_GROUP))
+        ++last;
+    return std::vector<HWND>(first, last);
+}
+
+// Tab into a group of radio buttons lands on the one that is checked.
+HWND checked_radio_or(HWND dialog, HWND stop) {
+    if (!(SendMessage(stop, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+        return stop;
+    for (HWND c : group_of(dialog, stop))
+        if ((SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
+            SendMessage(c, BM_GETCHECK, 0, 0) == BST_CHECKED && takes_focus(c))
+            return c;
+    return stop;
+}
+
 void move_focus(HWND dialog, bool backwards) {
     std::vector<HWND> stops = tab_stops(dialog);
     if (stops.empty())
         return;
     HWND focus = focused_child(dialog);
     auto it = std::find(stops.begin(), stops.end(), focus);
+    if (it == stops.end()) {
+        // A control reached by the arrows counts as its group's tab stop.
+        for (HWND c : group_of(dialog, focus))
+            if (auto found = std::find(stops.begin(), stops.end(), c); found != stops.end()) {
+                it = found;
+                break;
+            }
+    }
     std::size_t index = 0;
     if (it != stops.end()) {
         std::size_t at = static_cast<std::size_t>(it - stops.begin());
         index = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
     }
-    focus_control(dialog, stops[index]);
+    focus_control(dialog, checked_radio_or(dialog, stops[index]));
 }
 
 void press(HWND dialog, int id) {

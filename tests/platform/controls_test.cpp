@@ -140,6 +140,8 @@ TEST_F(ControlsTest, KeyboardRules) {
         // Space on a check box ticks it; arrows move inside a radio group and check.
         {"<Tab><Tab> <Enter>", "", "", -1, 1, 0, IDOK},
         {"<Tab><Tab><Tab><Down><Enter>", "", "", -1, 0, 1, IDOK},
+        // Tab back into the group lands on the checked button, so Up checks the other one.
+        {"<Tab><Tab><Tab><Down><Tab><S-Tab><Up><Enter>", "", "", -1, 0, 0, IDOK},
         // Alt+mnemonic: a button's clicks it, a label's focuses the control after it.
         {"<A-i><A-b><A-p>x<Enter>", "x", "", -1, 1, 1, IDOK},
         // The edit field keeps its limit and its cursor keys.
