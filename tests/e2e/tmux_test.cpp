@@ -364,6 +364,13 @@ TEST_P(TmuxCases, Run) {
             ASSERT_TRUE(within_seconds([&] { return fs::exists(work.file("stty.after")); }))
                 << "quill did not end; the pane shows:\n"
                 << session.capture();
+            // tmux may still be reading quill's last output (leaving the alternate screen,
+            // mouse reports off, the cursor shown) when the shell has gone on: its view of the
+            // pane gets the time to catch up before it is checked.
+            within_seconds([&] {
+                return session.format("#{alternate_on} #{mouse_any_flag}#{mouse_button_flag}"
+                                      "#{mouse_sgr_flag} #{cursor_flag}") == "0 000 1";
+            });
             EXPECT_EQ(read_file(work.file("stty.before")), read_file(work.file("stty.after")))
                 << "the terminal's settings changed";
             EXPECT_EQ(session.format("#{alternate_on}"), "0") << "still on the alternate screen";
