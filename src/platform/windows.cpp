@@ -159,6 +159,8 @@ int metric(int index) {
     case SM_CXFRAME:
     case SM_CYFRAME:
         return cells ? 0 : 4;
+    case SM_GRIDFILLSFRAME:
+        return m.grid_fills_frame ? 1 : 0;
     default:
         return 0;
     }
