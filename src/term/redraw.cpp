@@ -555,7 +555,8 @@ void forget_screen() {
     sel_shown = false;
     shown_top = 0;
     shown_bottom = NO_LINE;
-    cache_changes = -1;  // the options that set the widths may have changed
+    cache_changes = -1;   // the options that set the widths may have changed
+    forget_mode_label();  // the last row was cleared
 }
 
 }  // namespace

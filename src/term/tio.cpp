@@ -56,9 +56,11 @@ std::string accumulator;            // earlier messages of the same command, one
 bool accumulating = false;          // accumulator holds messages to show with the pending one
 std::vector<std::string> messages;  // every message since the last clear
 
-int shown_context = -1;          // context whose show-mode label was drawn last
-std::int32_t shown_nlines = -1;  // nlines when it was drawn
-int learn_shown = 0;             // the recording buffer's name last written on the last row
+int shown_context = -1;           // context whose show-mode label was drawn last
+std::int32_t shown_nlines = -1;   // nlines when it was drawn
+std::int32_t shown_topline = -1;  // topline when it was drawn
+int shown_leftcol = -1;           // leftcol when it was drawn
+int learn_shown = 0;              // the recording buffer's name last written on the last row
 
 // A message longer than the pending buffer keeps its first 79 characters.
 void copy_cut(char (&to)[MSGSIZE], const char *from) {
@@ -132,11 +134,14 @@ const char *mode_label(int context) {
 
 void show_mode(int context) {
     redraw_cursor((context & KC_COMMAND) == 0);
-    if (context == shown_context && nlines == shown_nlines) {
+    if (context == shown_context && nlines == shown_nlines && topline == shown_topline &&
+        leftcol == shown_leftcol) {
         return;
     }
     shown_context = context;
     shown_nlines = nlines;
+    shown_topline = topline;
+    shown_leftcol = leftcol;
     if (const char *label = mode_label(context)) {
         move(LINES - 1, COLS - 10);
         standout();
@@ -809,6 +814,13 @@ void exrefresh() {
     }
 }
 
+void forget_mode_label() {
+    shown_context = -1;
+    shown_nlines = -1;
+    shown_topline = -1;
+    shown_leftcol = -1;
+}
+
 void tio_exwrote() {
     exwrote = 1;
 }
@@ -835,8 +847,7 @@ void tio_reset() {
     is_pending = accumulating = false;
     pending[0] = '\0';
     accumulator.clear();
-    shown_context = -1;
-    shown_nlines = -1;
+    forget_mode_label();
     learn_shown = 0;
     exwrote = 0;
     oldcurs = 0;

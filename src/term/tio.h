@@ -43,6 +43,7 @@ void flushmsg();
 void endmsgs();
 void exrefresh();
 void tio_exwrote();
+void forget_mode_label();  // the show-mode label is written again at the next key read
 void beep();
 
 // Every message formatted since the last clear, in order (what tests read).
