@@ -34,7 +34,8 @@ struct DesktopMetrics {
     int cell_width;        // units per cell of the desktop's cell font (1 on a character desktop)
     int cell_height;       //
     bool character_cells;  // a grid of character cells (a terminal, the headless desktop)
-    bool frames_fill_desktop;  // top-level sizeable windows always cover the whole desktop
+    bool frames_fill_desktop;       // top-level sizeable windows always cover the whole desktop
+    bool grid_fills_frame = false;  // a terminal: the character grid always takes the frame's size
 };
 
 // A font as the window system asks for it. On a character desktop every font is the cell font.

@@ -263,7 +263,7 @@ public:
     bool start();
     ~TerminalBackend() override { leave(); }
 
-    DesktopMetrics metrics() const override { return {width_, height_, 1, 1, true, true}; }
+    DesktopMetrics metrics() const override { return {width_, height_, 1, 1, true, true, true}; }
     void fill_rect(const BackendRect &rect, BackendColour colour, const BackendRect &clip) override;
     void draw_text(int x, int y, std::string_view bytes, const BackendFont &font,
                    BackendColour foreground, BackendColour background, bool opaque,

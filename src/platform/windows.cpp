@@ -159,6 +159,8 @@ int metric(int index) {
     case SM_CXFRAME:
     case SM_CYFRAME:
         return cells ? 0 : 4;
+    case SM_GRIDFILLSFRAME:
+        return m.grid_fills_frame ? 1 : 0;
     default:
         return 0;
     }
@@ -1941,8 +1943,16 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEWHEEL:
         return default_wheel(window, wParam);
-    case WM_SYSKEYDOWN:
     case WM_SYSCHAR:
+        // On a terminal an Alt key is an Escape typed just before the letter: when no menu takes
+        // it, the two keys go on as typed (a vi user's Escape then j loses nothing).
+        if (!menu_default_message(window, message, wParam, lParam) &&
+            desktop_backend().metrics().character_cells) {
+            SendMessage(window, WM_CHAR, 27, 1);
+            SendMessage(window, WM_CHAR, wParam, 1);
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
     case WM_NCLBUTTONDOWN:
         menu_default_message(window, message, wParam, lParam);
         return 0;

@@ -293,6 +293,7 @@ constexpr int SM_CYVTHUMB = 9;
 constexpr int SM_CYMENU = 15;
 constexpr int SM_CXFRAME = 32;
 constexpr int SM_CYFRAME = 33;
+constexpr int SM_GRIDFILLSFRAME = 0x1000;  // ours: 1 when the window's grid follows the frame
 
 // SystemParametersInfo actions.
 constexpr UINT SPI_GETBORDER = 0x0005;  // *(int *) pvParam: the sizing border multiplier

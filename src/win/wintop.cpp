@@ -100,9 +100,11 @@ LRESULT on_size(HWND window, WPARAM type, LPARAM size) {
     }
     SIZE client{LOWORD(static_cast<std::uintptr_t>(size)),
                 HIWORD(static_cast<std::uintptr_t>(size))};
-    if (size != 0 && client.cx == last_client_size.cx && client.cy == last_client_size.cy) {
+    if (size != 0 && client.cx == last_client_size.cx && client.cy == last_client_size.cy &&
+        !GetSystemMetrics(SM_GRIDFILLSFRAME)) {
         // The same client size again (a frame that fills the desktop keeps its size): the grid
-        // stays as it is, also when the options set it smaller.
+        // stays as it is, also when the options set it smaller. On a terminal the grid always
+        // settles back to the terminal's size.
         return 0;
     }
     in_resize = true;

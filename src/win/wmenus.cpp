@@ -252,14 +252,14 @@ std::string file_history_item_text(int n, const char *entry) {
     if (static_cast<int>(text.size()) < HISTORY_SHORT)
         shown = text;
     else
-        shown = "..." + text.substr(text.size() - HISTORY_TAIL);
+        shown = std::string("...").append(text, text.size() - HISTORY_TAIL, std::string::npos);
     std::string escaped;
     for (char c : shown) {
         escaped += c;
         if (c == '&')
             escaped += '&';  // a name's own '&' is shown, not taken for a mnemonic
     }
-    return "&" + std::to_string(n) + " " + escaped;
+    return std::string(1, '&').append(std::to_string(n)).append(1, ' ').append(escaped);
 }
 
 void win_set_menu_status() {

@@ -265,39 +265,33 @@ bool PtySession::running() {
     return true;
 }
 
-namespace {
-
-// The process or one of the programs it started is running or waiting for a processor ("R"
-// follows the name in /proc's stat), so a loaded machine cannot pass for a quiet program.
-bool busy(int pid) {
+bool process_busy(int pid) {
     std::string proc = "/proc/" + std::to_string(pid);
     std::ifstream stat(proc + "/stat");
     std::string line;
     std::getline(stat, line);
-    std::size_t state = line.rfind(')');
+    std::size_t state = line.rfind(')');  // the state follows the name in parentheses
     if (state == std::string::npos || state + 2 >= line.size()) {
-        return false;  // gone, or no /proc: quiet output alone must do
+        return false;  // gone, or no /proc
     }
     if (line[state + 2] == 'R') {
         return true;
     }
     std::ifstream children(proc + "/task/" + std::to_string(pid) + "/children");
     for (int child; children >> child;) {
-        if (busy(child)) {
+        if (process_busy(child)) {
             return true;
         }
     }
     return false;
 }
 
-}  // namespace
-
 bool PtySession::idle() {
     int unread = 0;
     if (ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0) {
         return false;
     }
-    return child_ <= 0 || !busy(child_);
+    return child_ <= 0 || !process_busy(child_);
 }
 
 bool PtySession::wait_quiet(int quiet_ms, int seconds) {

@@ -26,6 +26,10 @@ BatchResult run_batch(const std::string &folder, const std::vector<std::string> 
                       const std::string &input, const std::vector<std::string> &env = {},
                       const std::string &program = "");
 
+// The process or one of the programs it started is running or waiting for a processor, so a
+// loaded machine cannot pass for a quiet program. False once it is gone (or without /proc).
+bool process_busy(int pid);
+
 // How long a session's wait may last: the program runs under the sanitizers on a machine that
 // may be loaded and have two processors, so only a hung program takes this long.
 constexpr int SESSION_SECONDS = 60;

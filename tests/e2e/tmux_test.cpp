@@ -186,16 +186,11 @@ public:
         return -1;
     }
 
-    // quill has read every key sent to the pane and is not running on a processor: it waits
-    // for more (or for the rest of a key sequence).
+    // quill has read every key sent to the pane and neither it nor a program it started runs:
+    // it waits for more (or for the rest of a key sequence).
     bool keys_read() {
         int pid = quill_pid();
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::size_t state = line.rfind(')');  // the state follows the name in parentheses
-        if (pid <= 0 || state == std::string::npos || state + 2 >= line.size() ||
-            line[state + 2] == 'R') {
+        if (pid <= 0 || process_busy(pid)) {
             return false;
         }
         int terminal = open(format("#{pane_tty}").c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);

@@ -6,8 +6,8 @@
 //   keys      the keys typed; line breaks in the file are not typed. Special keys are written
 //             <Esc> <CR> <NL> <Tab> <BS> <Del> <Space> <lt> (a "<"), <C-x> (a control key),
 //             <Up> <Down> <Left> <Right> <Home> <End> <PageUp> <PageDown> <Insert> <Delete>;
-//             <Pause> waits until the screen is still, <Pause 500> waits 500 ms, and
-//             <Resize 30x100> gives the terminal 30 rows and 100 columns.
+//             <Pause> waits until the keys are read and the screen is still, <Pause 500>
+//             waits 500 ms, and <Resize 30x100> gives the terminal 30 rows and 100 columns.
 //   args      the command-line arguments, one per line (default: "file")
 //   env       environment settings NAME=value, one per line (optional; TERM defaults to xterm)
 //   size      "rows columns" of the terminal (default "24 80")

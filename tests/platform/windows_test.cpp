@@ -400,14 +400,15 @@ TEST_F(WindowsTest, KeysReachTheFocusAndBecomeCharacters) {
     push(key(BackendKey::Home, MOD_CTRL));
     push(letter('f', MOD_ALT));
     drain();
+    // Alt+f that no menu takes comes back as the Escape and the f a terminal sent for it.
     EXPECT_EQ(names_for(second),
               (Names{"CHAR", "KEYDOWN", "CHAR", "KEYUP", "KEYDOWN", "CHAR", "KEYUP", "KEYDOWN",
-                     "KEYUP", "SYSKEYDOWN", "SYSCHAR", "SYSKEYUP"}));
+                     "KEYUP", "SYSKEYDOWN", "SYSCHAR", "CHAR", "CHAR", "SYSKEYUP"}));
     std::vector<WPARAM> values;
     for (const Received &r : received())
         values.push_back(r.wParam);
     EXPECT_EQ(values, (std::vector<WPARAM>{'a', VK_ESCAPE, 27, VK_ESCAPE, 'X', 0x18, 'X', VK_HOME,
-                                           VK_HOME, 'F', 'f', 'F'}));
+                                           VK_HOME, 'F', 'f', 27, 'f', 'F'}));
 
     // The modifiers held with the latest key are what GetAsyncKeyState reports.
     push(key(BackendKey::Home, MOD_CTRL));

@@ -141,7 +141,10 @@ TEST_F(MenuCommandTest, AboutBoxShowsTheAuthorsAndTheBuild) {
         seen = screen.find("the Quill authors") != std::string::npos &&
                screen.find(build) != std::string::npos && screen.find("QUILL") != std::string::npos;
     });
-    desktop->push_event(BackendEvent{BackendEvent::Kind::Key, 0, BackendKey::Enter});
+    BackendEvent enter;
+    enter.kind = BackendEvent::Kind::Key;
+    enter.key = BackendKey::Enter;
+    desktop->push_event(enter);
     wmenu_about();
     EXPECT_TRUE(seen);
 }
