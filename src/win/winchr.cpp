@@ -133,12 +133,20 @@ bool outside_client(HWND window, POINT point) {
 // Holding the button with the pointer above or below the window keeps moving the cursor, which
 // scrolls the text; the loop ends when the button is released, the pointer comes back, or a step
 // moves nothing while no newer pointer position waits.
+bool drag_selecting = false;  // a drag asked for a selection: it starts where the button went down
+
 void on_drag(HWND window, WPARAM keys, POINT point) {
     if (!(keys & MK_LBUTTON)) {
         return;
     }
     if (win_quill_settings.drag_select && V_from == 0) {
-        win_queue_send(QueueSequence::begin_select);
+        // The selection begins at the cursor when the editor reads its key: the cursor stays
+        // where the button went down until then, and follows the pointer after.
+        if (!drag_selecting) {
+            win_queue_send(QueueSequence::begin_select);
+            drag_selecting = true;
+        }
+        return;
     }
     if (!key_down(VK_LBUTTON)) {
         return;
@@ -248,6 +256,7 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         on_vscroll(wparam, lparam);
         return 0;
     case WM_LBUTTONDOWN:
+        drag_selecting = false;
         if (win_quill_settings.drag_select && V_from != 0) {
             win_queue_send(QueueSequence::cancel_select);
         }
@@ -258,6 +267,10 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         on_drag(window, wparam, MAKEPOINT(lparam));
         return 0;
     case WM_LBUTTONUP:
+        if (drag_selecting && V_from != 0) {
+            win_jump_cursor(MAKEPOINT(lparam));  // the selection ends where the button came up
+        }
+        drag_selecting = false;
         ReleaseCapture();
         return 0;
     default:
