@@ -742,6 +742,17 @@ BOOL EndDialog(HWND dialog, int result) {
     return TRUE;
 }
 
+DialogTemplate modal_dialog_template(const char *caption, int width, int height) {
+    DialogTemplate t{};
+    t.caption = caption;
+    t.width = width;
+    t.height = height;
+    t.style = DS_MODALFRAME | DS_CENTER;
+    t.font_face = "MS Sans Serif";
+    t.font_points = 8;
+    return t;
+}
+
 BOOL IsDialogMessage(HWND dialog, MSG *message) {
     if (message == nullptr || dialog_of(dialog) == nullptr || !within(dialog, message->hwnd))
         return FALSE;

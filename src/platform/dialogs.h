@@ -98,6 +98,10 @@ struct DialogTemplate {
     std::vector<DialogItemTemplate> items;
 };
 
+// A centred modal dialog with the given caption and size (dialog units) in the dialogs' 8-point
+// face; its controls are added to items.
+DialogTemplate modal_dialog_template(const char *caption, int width, int height);
+
 // A dialog procedure: TRUE when it handled the message (its result then is DWL_MSGRESULT).
 using DLGPROC = BOOL (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

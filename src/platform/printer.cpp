@@ -538,13 +538,7 @@ struct SetupState {
 SetupState *setup_state = nullptr;  // of the dialog that is up
 
 DialogTemplate setup_template() {
-    DialogTemplate t;
-    t.caption = "Printer Setup";
-    t.width = 240;
-    t.height = 120;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 8;
+    DialogTemplate t = modal_dialog_template("Printer Setup", 240, 120);
     t.items = {
         {"STATIC", "Printer:", -1, 8, 4, 80, 8, SS_LEFT},
         {"LISTBOX", "", ID_PRINTERS, 8, 12, 140, 48,

@@ -249,13 +249,7 @@ LRESULT SWATCHPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 DialogTemplate color_template() {
-    DialogTemplate t;
-    t.caption = "Color Settings";
-    t.width = 339;
-    t.height = 139;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 8;
+    DialogTemplate t = modal_dialog_template("Color Settings", 339, 139);
     const char *schemes[] = {"&Default", "&Green Screen", "D&OS Colors", "O&cean", "C&ustom..."};
     for (int i = 0; i < 5; i++) {
         DWORD style = (i == 0 ? WS_TABSTOP | WS_GROUP : 0) | BS_RADIOBUTTON;

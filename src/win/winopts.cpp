@@ -186,13 +186,7 @@ void send_redraw() {
 }
 
 DialogTemplate vi_settings_template() {
-    DialogTemplate t;
-    t.caption = "VI Settings";
-    t.width = 218;
-    t.height = 141;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 8;
+    DialogTemplate t = modal_dialog_template("VI Settings", 218, 141);
     int row = 0;
     for (const SavedFlag &flag : saved_flags) {
         DWORD style = (row == 0 ? WS_TABSTOP | WS_GROUP : WS_TABSTOP) | BS_AUTOCHECKBOX;
@@ -215,13 +209,7 @@ DialogTemplate vi_settings_template() {
 }
 
 DialogTemplate environment_template() {
-    DialogTemplate t;
-    t.caption = "Environment Settings";
-    t.width = 194;
-    t.height = 97;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 8;
+    DialogTemplate t = modal_dialog_template("Environment Settings", 194, 97);
     const char *labels[] = {"EXINIT:", "HOME:", "TEMP:"};
     for (int i = 0; i < 3; i++) {
         t.items.push_back({"STATIC", labels[i], -1, 8, 8 + 16 * i, 32, 8, SS_LEFT});

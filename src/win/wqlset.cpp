@@ -74,13 +74,7 @@ void store_settings(HWND dialog) {
 }
 
 DialogTemplate quill_settings_template() {
-    DialogTemplate t;
-    t.caption = "Quill Settings";
-    t.width = 230;
-    t.height = 81;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 8;
+    DialogTemplate t = modal_dialog_template("Quill Settings", 230, 81);
     t.items = {
         {"BUTTON", "&Mouse drag selects", ID_DRAG_SELECT, 8, 8, 100, 8,
          WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX},

@@ -43,13 +43,7 @@ constexpr const char *SLASH_WARNING = "Expression contains un-escaped /'s\nPrece
 std::vector<std::string> shown;  // texts shown by win_message
 
 DialogTemplate search_template() {
-    DialogTemplate t;
-    t.caption = "Search";
-    t.width = 205;
-    t.height = 83;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 8;
+    DialogTemplate t = modal_dialog_template("Search", 205, 83);
     t.items = {
         {"STATIC", "Search &Pattern:", -1, 8, 4, 100, 8, SS_LEFT},
         {"COMBOBOX", "", ID_SEARCH_PATTERN, 8, 12, 188, 48,
@@ -70,13 +64,7 @@ DialogTemplate search_template() {
 }
 
 DialogTemplate replace_template() {
-    DialogTemplate t;
-    t.caption = "Replace";
-    t.width = 216;
-    t.height = 126;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 8;
+    DialogTemplate t = modal_dialog_template("Replace", 216, 126);
     t.items = {
         {"STATIC", "&Replace:", -1, 8, 4, 100, 8, SS_LEFT},
         {"COMBOBOX", "", ID_PATTERN, 8, 12, 200, 40,
