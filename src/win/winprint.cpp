@@ -51,8 +51,7 @@ constexpr PaperEntry paper_table[] = {
 
 // The title of the frame window: the document's name.
 void document_name(char *buffer, int size) {
-    HWND frame = ghWnd != nullptr ? GetParent(ghWnd) : nullptr;
-    if (frame != nullptr && GetWindowText(frame, buffer, size) > 0) {
+    if (top_hWnd != nullptr && GetWindowText(top_hWnd, buffer, size) > 0) {
         return;
     }
     std::snprintf(buffer, static_cast<std::size_t>(size), "%s",
@@ -305,14 +304,13 @@ void win_print_file() {
 }
 
 void win_print_setup() {
-    HWND frame = ghWnd != nullptr ? GetParent(ghWnd) : nullptr;
     if (print_devnames == nullptr) {
-        PRINTDLG defaults{sizeof(PRINTDLG), frame, nullptr, nullptr, PD_RETURNDEFAULT};
+        PRINTDLG defaults{sizeof(PRINTDLG), top_hWnd, nullptr, nullptr, PD_RETURNDEFAULT};
         PrintDlg(&defaults);
         print_devmode = defaults.hDevMode;
         print_devnames = defaults.hDevNames;
     }
-    PRINTDLG setup{sizeof(PRINTDLG), frame, print_devmode, print_devnames, PD_PRINTSETUP};
+    PRINTDLG setup{sizeof(PRINTDLG), top_hWnd, print_devmode, print_devnames, PD_PRINTSETUP};
     if (PrintDlg(&setup)) {
         print_devmode = setup.hDevMode;
         print_devnames = setup.hDevNames;
