@@ -556,6 +556,13 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
 }
 
 void cmd_undo(LINEPOS, LINEPOS, int, int, char *) {
+    if (doingglobal) {
+        // The global's lines are one change still open: undoing inside it would restore a
+        // header the walk no longer matches. The walk stops, what it did stays one change.
+        msg("Can't undo inside a global command");
+        rptlines = -1;
+        return;
+    }
     undo();
 }
 
