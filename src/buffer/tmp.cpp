@@ -368,6 +368,15 @@ bool new_tmp_file_name(int number, char *name, std::size_t room) {
     return made > 0 && static_cast<std::size_t>(made) < room;
 }
 
+// A copy of the file's text preserved by an editor that died is named with the load message, so
+// that the user knows where to look.
+void report_preserved_copy() {
+    std::string copy = preserved_copy_of(origname.file);
+    if (!copy.empty()) {
+        msg("A preserved copy is in \"%s\"", copy.c_str());
+    }
+}
+
 // Creates the temp file under the next free name.
 void create_tmpfile() {
     for (;;) {
@@ -767,6 +776,7 @@ int tmpstart(const char *name) {
     }
     cursor = make_pos(1, 0);
     report_load_flags();
+    report_preserved_copy();
     storename(origname.fullpath != nullptr ? origname.fullpath : "");
     blksync();
     set_win_title();
