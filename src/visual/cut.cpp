@@ -15,10 +15,10 @@
 #include "buffer/recycle.h"
 #include "buffer/tmp.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/clipboard.h"
 #include "term/tio.h"
 #include "visual/vi.h"
-#include "win/wintop.h"
 
 namespace quill {
 
@@ -235,12 +235,12 @@ void clipboard_put(ClipboardCopy &copy, char c, const char *grow_failure) {
         // Growing by half keeps a cut of many short lines from copying its text over and over.
         std::size_t room = copy.room + std::max(CLIPBOARD_GROWTH, copy.room / 2);
         if (GlobalReAlloc(copy.memory, room, GHND) == nullptr) {
-            win_abort(grow_failure);
+            shell_abort(grow_failure);
         }
         copy.room = room;
         copy.bytes = static_cast<char *>(GlobalLock(copy.memory));
         if (copy.bytes == nullptr) {
-            win_abort(grow_failure);
+            shell_abort(grow_failure);
         }
     }
     copy.bytes[copy.used++] = c;
@@ -259,8 +259,8 @@ void copy_to_clipboard(const cut_buffer &record) {
     copy.memory = GlobalAlloc(GHND, copy.room);
     copy.bytes = copy.memory != nullptr ? static_cast<char *>(GlobalLock(copy.memory)) : nullptr;
     if (copy.bytes == nullptr) {
-        win_abort(record.count == 1 ? "GlobalAlloc single failed in cut"
-                                    : "GlobalAlloc multi failed in cut");
+        shell_abort(record.count == 1 ? "GlobalAlloc single failed in cut"
+                                      : "GlobalAlloc multi failed in cut");
     }
     for (std::size_t index = 0; index < text.size(); ++index) {
         const char *failure = index < first_piece ? "GlobalReAlloc Failed in wclipcpy"
@@ -271,7 +271,7 @@ void copy_to_clipboard(const cut_buffer &record) {
         clipboard_put(copy, text[index], failure);
     }
     GlobalUnlock(copy.memory);  // the block was zeroed, so the text is already NUL-terminated
-    if (!OpenClipboard(ghWnd)) {
+    if (!OpenClipboard(nullptr)) {
         GlobalFree(copy.memory);
         return;
     }
@@ -284,7 +284,7 @@ void copy_to_clipboard(const cut_buffer &record) {
 
 // The clipboard's text; false (with the message) when it cannot be had.
 bool clipboard_fetch(std::string &text) {
-    if (!OpenClipboard(ghWnd)) {
+    if (!OpenClipboard(nullptr)) {
         msg("Clipboard could not be opened");
         return false;
     }

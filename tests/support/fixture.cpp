@@ -39,6 +39,7 @@
 #include "win/winchque.h"
 #include "win/winchr.h"
 #include "win/winqueue.h"
+#include "win/winshell.h"
 #include "win/wintop.h"
 #include "win/wmenus.h"
 #include "win/wqlset.h"
@@ -47,6 +48,7 @@
 namespace quill::test {
 
 void reset_editor() {
+    winshell_install();
     optvar_reset();
     opts_reset();
     lquill_reset();
