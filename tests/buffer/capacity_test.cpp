@@ -44,10 +44,6 @@ std::string block_lines(int count, char c) {
     return text;
 }
 
-long count_of(const Messages &messages, const std::string &text) {
-    return std::count(messages.begin(), messages.end(), text);
-}
-
 // While it lives, no file can grow past the temp file's present size, as on a full disk.
 class TempFileCannotGrow {
 public:
