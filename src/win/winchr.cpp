@@ -255,6 +255,12 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_VSCROLL:
         on_vscroll(wparam, lparam);
         return 0;
+    case WM_MOUSEWHEEL:
+        // A notch away from the user shows three earlier lines.
+        if (mode != MODE_EX) {
+            win_scroll_view(-3 * static_cast<std::int16_t>(HIWORD(wparam)));
+        }
+        return 0;
     case WM_LBUTTONDOWN:
         drag_selecting = false;
         if (win_quill_settings.drag_select && V_from != 0) {
