@@ -503,9 +503,12 @@ std::string help_file_path(const std::string &program) {
     if (stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         return own;
     std::string folder = slash == std::string::npos ? "." : program.substr(0, slash);
-    std::string beside = folder + "/quill-help.txt";
-    if (stat(beside.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return beside;
+    // Beside the program in a build tree; in share/quill/ beside bin/ once installed.
+    for (const char *place : {"/quill-help.txt", "/../share/quill/quill-help.txt"}) {
+        std::string path = folder + place;
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return path;
+    }
     return QUILL_HELP_SOURCE;
 }
 
