@@ -16,7 +16,6 @@
 #include "ex/optvar.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
-#include "platform/keywait.h"
 #include "platform/tty.h"
 #include "platform/windows.h"
 #include "term/curses.h"
@@ -375,7 +374,6 @@ int take_key(char *buffer, int room) {
 
 int read_window(char *buffer, int room, int timeout) {
     win_flush();
-    desktop_set_key_wait(o_keytime[0]);  // how long a terminal waits after an Escape
     if (held_code >= 0) {
         return take_key(buffer, room);
     }
