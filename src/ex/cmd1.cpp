@@ -370,6 +370,10 @@ void cmd_xit(LINEPOS, LINEPOS, int id, int bang, char *extra) {
         return;
     }
     if (id != CMD_QUIT && (id == CMD_WQ || modified)) {
+        if (!bang && (origname.fullpath == nullptr || origname.fullpath[0] == '\0')) {
+            msg("Don't know a name for this file -- NOT WRITTEN");  // as :w says it, alone
+            return;
+        }
         if (!tmpsave(nullptr, false) && !bang) {
             msg("Could not save file -- use quit! to abort changes, or w filename");
             return;

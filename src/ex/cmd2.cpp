@@ -29,6 +29,8 @@
 namespace quill {
 
 std::uint16_t doingglobal = 0;
+std::int32_t printed_line = 0;
+std::int32_t printed_changes = 0;
 
 namespace {
 
@@ -117,6 +119,8 @@ void cmd_print(LINEPOS from, LINEPOS to, int id, int, char *) {
                        nowrap, COLS);
     exrefresh();
     cursor = make_pos(pos_line(to), 0);
+    printed_line = pos_line(to);
+    printed_changes = changes;
 }
 
 // --- Cutting, pasting, moving.
@@ -556,6 +560,13 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
 }
 
 void cmd_undo(LINEPOS, LINEPOS, int, int, char *) {
+    if (doingglobal) {
+        // The global's lines are one change still open: undoing inside it would restore a
+        // header the walk no longer matches. The walk stops, what it did stays one change.
+        msg("Can't undo inside a global command");
+        rptlines = -1;
+        return;
+    }
     undo();
 }
 
@@ -878,6 +889,7 @@ void cmd2_reset() {
     sub_confirm = sub_global = sub_print = false;
     at_running = false;
     doingglobal = 0;
+    printed_line = printed_changes = 0;
     win_ex_insert = 0;
 }
 

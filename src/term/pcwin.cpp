@@ -15,6 +15,7 @@
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/tty.h"
@@ -817,11 +818,42 @@ void win_scroll_cursor(int rows) {
     bell_enabled = 1;
 }
 
+void win_scroll_view(int lines) {
+    if (!may_move_cursor() || nlines < 1 || lines == 0) {
+        return;
+    }
+    int text_rows = std::max(LINES - 1, 1);
+    std::int32_t last_top = std::max<std::int32_t>(nlines - text_rows + 1, 1);
+    std::int32_t top = std::clamp<std::int32_t>(topline + lines, 1, last_top);
+    std::int32_t line = pos_line(cursor);
+    bool typing = (vi_mode & (KC_INPUT | KC_REPLACE)) != 0 && V_from == 0;
+    if (typing) {
+        top = std::clamp<std::int32_t>(top, std::max<std::int32_t>(line - text_rows + 1, 1), line);
+    }
+    if (top == topline) {
+        return;
+    }
+    bell_enabled = 0;
+    if (!typing) {
+        std::int32_t target = std::clamp<std::int32_t>(line, top, top + text_rows - 1);
+        if (target != line) {
+            step(m_updnto(cursor, std::abs(target - line), target > line ? 'j' : 'k'), KEEP_COL);
+        }
+    }
+    redraw(0, false);
+    topline = top;
+    redrawrange(0, NO_LINE, NO_LINE);
+    redraw(cursor, typing);
+    win_flush();
+    bell_enabled = 1;
+}
+
 int ttyread(char *buffer, int room, int timeout) {
     read_kind = 0;
     if (room < 1) {
         return 0;
     }
+    clipboard_render_delayed();  // before the editor waits, other programs see the last cut
     if (fake_source) {
         return read_fake(buffer, room);
     }

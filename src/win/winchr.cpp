@@ -258,6 +258,12 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             on_vscroll(wparam, lparam);
         }
         return 0;
+    case WM_MOUSEWHEEL:
+        // A notch away from the user shows three earlier lines.
+        if (mode != MODE_EX) {
+            win_scroll_view(-3 * static_cast<std::int16_t>(HIWORD(wparam)));
+        }
+        return 0;
     case WM_LBUTTONDOWN:
         SetCapture(window);
         if (win_defer_while_typing(window, message, wparam, lparam)) {
