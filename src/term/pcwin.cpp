@@ -461,13 +461,14 @@ void screen_position(int *column, int *row) {
     *row = physrow;
 }
 
+bool may_scroll() {
+    return V_from != 0 || (vi_mode & (KC_COMMAND | KC_INPUT | KC_REPLACE)) != 0;
+}
+
 // Never while an input is open: the cursor stays where the typing goes on (a click ends the input
 // first, then moves it).
 bool may_move_cursor() {
-    if (input_active()) {
-        return false;
-    }
-    return V_from != 0 || (vi_mode & (KC_COMMAND | KC_INPUT | KC_REPLACE)) != 0;
+    return !input_active() && may_scroll();
 }
 
 // One step as the user's own move: a failed one leaves the cursor where it was.
@@ -819,14 +820,15 @@ void win_scroll_cursor(int rows) {
 }
 
 void win_scroll_view(int lines) {
-    if (!may_move_cursor() || nlines < 1 || lines == 0) {
+    if (!may_scroll() || nlines < 1 || lines == 0) {
         return;
     }
     int text_rows = std::max(LINES - 1, 1);
     std::int32_t last_top = std::max<std::int32_t>(nlines - text_rows + 1, 1);
     std::int32_t top = std::clamp<std::int32_t>(topline + lines, 1, last_top);
     std::int32_t line = pos_line(cursor);
-    bool typing = (vi_mode & (KC_INPUT | KC_REPLACE)) != 0 && V_from == 0;
+    // While an input is open the cursor stays where the typing goes on.
+    bool typing = input_active() || ((vi_mode & (KC_INPUT | KC_REPLACE)) != 0 && V_from == 0);
     if (typing) {
         top = std::clamp<std::int32_t>(top, std::max<std::int32_t>(line - text_rows + 1, 1), line);
     }
