@@ -15,6 +15,7 @@
 #include "ex/cmd1.h"
 #include "ex/ex.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "ex/system.h"
 #include "platform/files.h"
 #include "regex/lregexp.h"
@@ -24,7 +25,6 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
-#include "win/winqueue.h"
 
 namespace quill {
 
@@ -368,7 +368,7 @@ void cmd_append(LINEPOS from, LINEPOS to, int id, int bang, char *) {
         at = 1;
     }
     std::int32_t added = 0;
-    win_ex_insert = 1;
+    editor_shell().set_ex_insert(true);
     for (;;) {
         // One byte is kept for the newline that ends the line.
         char typed[BLKSIZE];
@@ -387,7 +387,7 @@ void cmd_append(LINEPOS from, LINEPOS to, int id, int bang, char *) {
         at++;
         added++;
     }
-    win_ex_insert = 0;
+    editor_shell().set_ex_insert(false);
     // Changing every line leaves only the lines typed, not the empty line a deletion keeps.
     if (emptied && added > 0 && at == nlines) {
         del(make_pos(at - 1, line_length(at - 1)), make_pos(at, 0));
@@ -890,7 +890,7 @@ void cmd2_reset() {
     at_running = false;
     doingglobal = 0;
     printed_line = printed_changes = 0;
-    win_ex_insert = 0;
+    editor_shell().set_ex_insert(false);
 }
 
 // The global command, maps and abbreviations, digraphs and colours.

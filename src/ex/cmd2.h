@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "ex/bprint.h"
 #include "ex/lquill.h"
-#include "win/bprint.h"
 
 namespace quill {
 

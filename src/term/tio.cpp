@@ -12,6 +12,7 @@
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/tty.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -19,8 +20,6 @@
 #include "term/tinytcap.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
-#include "win/winbar.h"
-#include "win/wintop.h"
 
 namespace quill {
 
@@ -197,7 +196,7 @@ int fill(int context, int timeout) {
             show_learning();
         }
     }
-    win_set_mode(context);
+    editor_shell().set_mode(context);
     if (visual) {
         redraw_cursor(inputting_context(context));
     }
@@ -830,7 +829,7 @@ void flushmsg() {
     if (accumulating && o_pcbios[0]) {
         // Several messages of one command: shown together in one box, one per line.
         accumulator += pending;
-        win_show_messages(accumulator.c_str());
+        editor_shell().show_messages(accumulator.c_str());
         accumulator.clear();
         accumulating = false;
     } else if (accumulating) {

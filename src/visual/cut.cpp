@@ -16,10 +16,10 @@
 #include "buffer/tmp.h"
 #include "ex/cmd2.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/clipboard.h"
 #include "term/tio.h"
 #include "visual/vi.h"
-#include "win/wintop.h"
 
 namespace quill {
 
@@ -226,8 +226,8 @@ HGLOBAL clipboard_copy_of(const cut_buffer &record) {
     HGLOBAL memory = GlobalAlloc(GHND, size);
     char *bytes = memory != nullptr ? static_cast<char *>(GlobalLock(memory)) : nullptr;
     if (bytes == nullptr) {
-        win_abort(record.count == 1 ? "GlobalAlloc single failed in cut"
-                                    : "GlobalAlloc multi failed in cut");
+        shell_abort(record.count == 1 ? "GlobalAlloc single failed in cut"
+                                      : "GlobalAlloc multi failed in cut");
     }
     const char *from = text.data();
     const char *stop = text.data() + text.size();
@@ -248,7 +248,7 @@ HGLOBAL clipboard_copy_of(const cut_buffer &record) {
 
 // Hands the copy to the clipboard; a clipboard that cannot be opened is left as it was.
 void hand_to_clipboard(HGLOBAL memory) {
-    if (!OpenClipboard(ghWnd)) {
+    if (!OpenClipboard(nullptr)) {
         GlobalFree(memory);
         return;
     }
@@ -282,7 +282,7 @@ void copy_to_clipboard(const cut_buffer &record) {
 
 // The clipboard's text; false (with the message) when it cannot be had.
 bool clipboard_fetch(std::string &text) {
-    if (!OpenClipboard(ghWnd)) {
+    if (!OpenClipboard(nullptr)) {
         msg("Clipboard could not be opened");
         return false;
     }

@@ -7,6 +7,7 @@
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
@@ -16,7 +17,6 @@
 #include "visual/move4.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
-#include "win/winqueue.h"
 
 namespace quill {
 
@@ -243,7 +243,7 @@ struct Loop {
 
     void set_operator(int key_code) {
         op = key_code;
-        win_queue_set_prevkey(op);
+        editor_shell().set_pending_operator(op);
     }
 };
 
@@ -449,7 +449,7 @@ void apply_operator(Loop &loop) {
 // One command cycle of vi().
 void cycle(Loop &loop) {
     win_Z_key = 0;
-    win_queue_set_prevkey(loop.op);
+    editor_shell().set_pending_operator(loop.op);
     if (pos_line(cursor) != U_line) {
         U_line = 0;
     }
@@ -570,7 +570,7 @@ void vi() {
     while (mode == MODE_VI) {
         cycle(loop);
     }
-    win_queue_set_prevkey(0);
+    editor_shell().set_pending_operator(0);
 }
 
 LINEPOS adjmove(LINEPOS old, LINEPOS target, std::uint16_t flags) {

@@ -41,6 +41,7 @@
 #include "win/winchr.h"
 #include "win/windefer.h"
 #include "win/winqueue.h"
+#include "win/winshell.h"
 #include "win/wintop.h"
 #include "win/wmenus.h"
 #include "win/wqlset.h"
@@ -49,6 +50,7 @@
 namespace quill::test {
 
 void reset_editor() {
+    winshell_install();
     optvar_reset();
     opts_reset();
     lquill_reset();
