@@ -14,6 +14,7 @@
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/keywait.h"
@@ -823,6 +824,7 @@ int ttyread(char *buffer, int room, int timeout) {
     if (room < 1) {
         return 0;
     }
+    clipboard_render_delayed();  // before the editor waits, other programs see the last cut
     if (fake_source) {
         return read_fake(buffer, room);
     }

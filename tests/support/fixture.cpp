@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/tmp.h"
 #include "ex/cmd1.h"
 #include "ex/cmd2.h"
@@ -39,6 +40,7 @@
 #include "win/winchque.h"
 #include "win/winchr.h"
 #include "win/winqueue.h"
+#include "win/winshell.h"
 #include "win/wintop.h"
 #include "win/wmenus.h"
 #include "win/wqlset.h"
@@ -47,6 +49,7 @@
 namespace quill::test {
 
 void reset_editor() {
+    winshell_install();
     optvar_reset();
     opts_reset();
     lquill_reset();
@@ -62,6 +65,7 @@ void reset_editor() {
     pcwin_reset();
     curses_reset();
     tmp_reset();
+    chars_reset();
     lregexp_reset();
     wsearch_reset();
     wmenus_reset();
