@@ -264,6 +264,7 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             win_scroll_view(-3 * static_cast<std::int16_t>(HIWORD(wparam)));
         }
         return 0;
+    case WM_LBUTTONDBLCLK:  // the second press of a double-click places the cursor as the first
     case WM_LBUTTONDOWN:
         SetCapture(window);
         if (win_defer_while_typing(window, message, wparam, lparam)) {
