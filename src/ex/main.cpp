@@ -43,7 +43,7 @@ constexpr char USAGE_OPTIONS[] =
     "         -c excmd    begin by executing ex command \"excmd\"\n"
     "         -w wsize    set window size to \"wsize\" lines\n"
     "         -r, -L      list the preserved texts, then leave\n"
-    "         +excmd      begin by executing ex command \"excmd\" (a lone \"+\": go to the end)\n";
+    "         +excmd      begin by executing ex command \"excmd\" (+ alone: last line)\n";
 
 constexpr char RECOVERY_TEXT[] = "Use the `vudavo` program to recover lost files";
 
@@ -153,6 +153,7 @@ void map_start_keys() {
         {&KU, "k", "<Up>"},        {&KD, "j", "<Down>"},      {&KL, "h", "<Left>"},
         {&KR, "l", "<Right>"},     {&HM, "^", "<Home>"},      {&EN, "$", "<End>"},
         {&PU, "\x02", "<PageUp>"}, {&PD, "\x06", "<PageDn>"}, {&KI, "i", "<Insert>"},
+        {&kDel, "x", "<Delete>"},
     };
     for (const StartMap &map : maps) {
         if (*map.key != nullptr && **map.key != '\0') {
