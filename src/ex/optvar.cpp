@@ -14,6 +14,7 @@ char o_controlz[1] = {1};
 char o_digraph[1] = {0};
 char o_directory[O_DIRECTORY_SIZE] = "/tmp";
 char o_edcompatible[1] = {0};
+char o_encoding[O_ENCODING_SIZE] = "cp1252";
 char o_equalprg[O_EQUALPRG_SIZE] = "fmt";
 char o_errorbells[1] = {1};
 char o_exrc[1] = {0};
