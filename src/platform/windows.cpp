@@ -1879,6 +1879,24 @@ BOOL WaitMessage() {
     return TRUE;
 }
 
+BOOL WaitMessageTimeout(int timeout_ms) {
+    MSG ignored;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!take_ready(&ignored, nullptr, 0, 0, false)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return FALSE;
+        }
+        // Input that makes no message goes on waiting; none at all within the time ends it.
+        if (!pump_desktop(static_cast<int>(left.count())) &&
+            !take_ready(&ignored, nullptr, 0, 0, false)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 BOOL TranslateMessage(const MSG *message) {
     if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
         return FALSE;

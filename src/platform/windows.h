@@ -136,6 +136,8 @@ UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
 // Sleep-free wait for input: returns once a message could be taken (for loops that poll).
 BOOL WaitMessage();
+// As WaitMessage, for at most timeout_ms milliseconds: false when no message came in that time.
+BOOL WaitMessageTimeout(int timeout_ms);
 
 // Painting requests. The update region of a window is one rectangle (the union of what was
 // invalidated); it produces one WM_PAINT however often it grows.
