@@ -239,6 +239,26 @@ void move_to_column(int row, int column) {
     move(row, column + (o_number[0] ? NUMBER_WIDTH : 0));
 }
 
+constexpr int MOST_INSERTED = 8;  // characters put in by the terminal's insert mode at once
+
+// Characters put into a line that stays within its row: the terminal shifts the rest of the
+// row itself. False (nothing sent) when the new image is not the kept one with a few characters
+// put in at first.
+bool insert_into_smart_line(int row, const char *image, int length, int first) {
+    int added = length - smart_length;
+    if (added < 1 || added > MOST_INSERTED || first >= smart_length || length >= text_columns() ||
+        !curses_can_insert_chars() ||
+        std::memcmp(image + first + added, smart_image + first,
+                    static_cast<std::size_t>(smart_length - first)) != 0) {
+        return false;
+    }
+    move_to_column(row, first);
+    for (int k = first; k < first + added; k++) {
+        insch(static_cast<unsigned char>(image[k]));
+    }
+    return true;
+}
+
 // Rewrites only the columns of the smart line that differ from its kept image.
 void update_smart_line(int row, const char *image, int length) {
     int first = 0;
@@ -250,6 +270,11 @@ void update_smart_line(int row, const char *image, int length) {
         return;
     }
     int width = text_columns();
+    if (insert_into_smart_line(row, image, length, first)) {
+        std::memcpy(smart_image, image, IMAGE_SIZE);
+        smart_length = length;
+        return;
+    }
     move_to_column(row, first);
     int skipped = 0;
     for (int k = first; k < length; k++) {
