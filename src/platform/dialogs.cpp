@@ -244,8 +244,8 @@ LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return check_button_procedure(window, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
-        control_of(window).is_default =
-            (static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) & 0xF) == BS_DEFPUSHBUTTON;
+        control_of(window).is_default = (static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) &
+                                         BS_TYPEMASK) == BS_DEFPUSHBUTTON;
         return 0;
     case WM_PAINT:
         paint_button(window);
@@ -279,7 +279,7 @@ LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         notify_parent(window);
         return 0;
     case BM_SETSTYLE:
-        control_of(window).is_default = (wParam & 0xF) == BS_DEFPUSHBUTTON;
+        control_of(window).is_default = (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
@@ -630,7 +630,8 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
             DestroyWindow(dialog);
             return nullptr;
         }
-        if (lower_equal(item.class_name, "button") && (item.style & 0xF) == BS_DEFPUSHBUTTON)
+        if (lower_equal(item.class_name, "button") &&
+            (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             dialog_of(dialog)->default_id = item.id;
     }
     return dialog;

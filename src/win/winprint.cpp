@@ -7,12 +7,12 @@
 
 #include "buffer/blk.h"
 #include "buffer/misc.h"
+#include "ex/lfile.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "term/tio.h"
-#include "ex/lfile.h"
 #include "win/wintop.h"
 
 namespace quill {

@@ -39,7 +39,6 @@ constexpr char FRAME_CLASS[] = "WinTopChrClass";
 constexpr char WINDOW_TITLE[] = "Character Window";
 constexpr int DROPPED_NAME_SIZE = 255;  // room for a dropped file's name
 constexpr char FONT_SECTION[] = "DefaultFont";
-constexpr char SETTINGS_FILE[] = "quill.ini";
 
 // The client size that holds the grid, the scroll bar and the status bar.
 int grid_client_width() {

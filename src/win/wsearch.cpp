@@ -1,11 +1,11 @@
 #include "win/wsearch.h"
 
 #include <cstring>
-#include <new>
 
 #include "ex/optvar.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/profile.h"
 #include "regex/lregexp.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
@@ -114,7 +114,7 @@ bool pattern_compiles(const char *pattern) {
 BOOL SEARCHDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        search_history.Initialize(10, "SearchHistory", "Search", "quill.ini");
+        search_history.Initialize(10, "SearchHistory", "Search", SETTINGS_FILE);
         Ctl3dSubclassDlgEx(dialog, 0);
         SendDlgItemMessage(dialog, ID_SEARCH_PATTERN, CB_LIMITTEXT, TEXT_LIMIT - 1, 0);
         SetDlgItemText(dialog, ID_SEARCH_PATTERN, last_search);
@@ -154,8 +154,8 @@ BOOL SEARCHDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 BOOL REPLACEDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        search_history.Initialize(10, "SearchHistory", "Search", "quill.ini");
-        replace_history.Initialize(10, "ReplaceHistory", "Replace", "quill.ini");
+        search_history.Initialize(10, "SearchHistory", "Search", SETTINGS_FILE);
+        replace_history.Initialize(10, "ReplaceHistory", "Replace", SETTINGS_FILE);
         Ctl3dSubclassDlgEx(dialog, 0);
         CheckDlgButton(dialog, ID_IGNORE_CASE, o_ignorecase[0] ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(dialog, ID_MAGIC, o_magic[0] ? BST_CHECKED : BST_UNCHECKED);
@@ -266,10 +266,8 @@ void wsearch_register_templates() {
 
 void wsearch_reset() {
     shown.clear();
-    search_history.~HISTORY();
-    new (&search_history) HISTORY();
-    replace_history.~HISTORY();
-    new (&replace_history) HISTORY();
+    search_history.reset();
+    replace_history.reset();
     last_search[0] = last_pattern[0] = last_replacement[0] = '\0';
     search_backward = false;
     replace_line_only = true;
