@@ -31,6 +31,8 @@ constexpr unsigned FILE_UNDOABLE = 0x40;   // a change has been made, undo has s
 constexpr unsigned FILE_NOTEDITED = 0x80;  // renamed by :file and not yet written under that name
 constexpr unsigned FILE_DOSTEXT =
     0x100;  // every line of the loaded file ended in CR LF; written back so
+constexpr unsigned FILE_BOM = 0x200;  // the file began with a UTF-8 byte-order mark, kept out of
+                                      // the text and written back before it
 
 // Values of mode.
 constexpr int MODE_EX = 1;     // ex mode

@@ -12,6 +12,7 @@
 #include "term/tio.h"
 #include "win/winbar.h"
 #include "win/winchr.h"
+#include "win/windefer.h"
 #include "win/wmenus.h"
 #include "win/wqlset.h"
 
@@ -193,7 +194,9 @@ LRESULT TOPWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PASTE:
         return SendMessage(ghWnd, message, wparam, lparam);
     case WM_COMMAND:
-        on_command(wparam);
+        if (!win_defer_while_typing(window, message, wparam, lparam)) {
+            on_command(wparam);
+        }
         return 0;
     case WM_MENUSELECT:
         if (LOWORD(static_cast<std::uintptr_t>(lparam)) & MF_POPUP) {
@@ -204,7 +207,9 @@ LRESULT TOPWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         SendMessage(window, WM_COMMAND, IDM_FILE_EXIT, 0);
         return 0;
     case WM_DROPFILES:
-        on_drop(reinterpret_cast<HDROP>(wparam));
+        if (!win_defer_while_typing(window, message, wparam, lparam)) {
+            on_drop(reinterpret_cast<HDROP>(wparam));
+        }
         return 0;
     case WM_DESTROY:
         on_destroy();

@@ -411,6 +411,15 @@ void wmenu_fileopen_hist(int id) {
 }
 
 void wmenu_drag_file(const char *name) {
+    // A folder (or a device) dropped is refused before the text is given up.
+    struct stat info;
+    if (stat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+        msg("\"%s\" is not a regular file", name);
+        flushmsg();
+        redraw(cursor, false);
+        win_flush();
+        return;
+    }
     if (free_and_clear() == IDCANCEL)
         return;
     open_named_file(name);
