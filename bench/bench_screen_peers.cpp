@@ -3,7 +3,9 @@
 // (`vim -u NONE -C`) and nvi. Each action runs in a fresh session, keyed (each key sent once the
 // screen has gone quiet) and in a burst (all keys in one write). Also the time from Escape to the
 // screen's answer after typing, and from a key to the first byte of its answer on a quiet screen.
-// Goals: keyed and burst at most vim's bytes; burst at most nvi's; Escape within 30 ms.
+// Goals: keyed and burst at most vim's bytes; burst at most nvi's; Escape within 30 ms. The
+// plain path with the optimize option on, which skips the redraw while typed-ahead keys wait,
+// is shown for comparison.
 // Environment: QUILL_BENCH_BINARY names another quill. A peer that is not installed is left out.
 #include <algorithm>
 #include <chrono>
@@ -218,6 +220,7 @@ int main() {
     std::vector<Editor> editors = {
         {"quill window", {quill, "--ui=window"}, true},
         {"quill plain", {quill, "--ui=plain"}, true},
+        {"plain, :set opt", {quill, "--ui=plain", "+set optimize"}, true},
         {"vim", {"vim", "-u", "NONE", "-C", "-i", "NONE", "-n"}, bench::on_path("vim")},
         {"nvi", {"nvi"}, bench::on_path("nvi")},
     };

@@ -564,7 +564,7 @@ cchar_t TerminalBackend::shown_cell(const Cell &cell, bool reverse) {
 
 // Input that has come and not been handed out: keys typed ahead, a paste, a burst.
 bool TerminalBackend::input_waiting() {
-    if (!events_.empty()) {
+    if (!events_.empty() || decoder_.waiting()) {
         return true;
     }
     struct pollfd ready {

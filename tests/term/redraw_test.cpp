@@ -191,13 +191,17 @@ TEST_F(RedrawOutput, CharactersPutIntoTheCursorLineAreInsertedByTheTerminal) {
         const char *inserted;  // the text put in
         bool by_insert_mode;   // the terminal's insert mode shifts the rest of the row
     };
-    const std::string long_line(76, 'x');
+    const std::string fills_the_row(76, 'x');
+    const std::string past_the_edge(85, 'x');
+    const std::string nearly_full(78, 'x');
     const Case cases[] = {
         {"line three", 5, "X", true},
-        {"line three", 0, "        ", true},    // a shift right
-        {"line three", 10, "!", false},         // at the end nothing needs shifting
-        {"a\tb", 1, "c", false},                // the tab's width changes
-        {long_line.c_str(), 3, "yyyy", false},  // the row would overflow
+        {"line three", 0, "        ", true},       // a shift right
+        {"line three", 10, "!", false},            // at the end nothing needs shifting
+        {"a\tb", 1, "c", false},                   // the tab's width changes
+        {fills_the_row.c_str(), 3, "yyyy", true},  // up to the row's edge
+        {past_the_edge.c_str(), 3, "y", true},     // the last cell falls off the row
+        {nearly_full.c_str(), 3, "yyyy", false},   // the row would overflow
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.line) + " + " + c.inserted);
@@ -214,7 +218,8 @@ TEST_F(RedrawOutput, CharactersPutIntoTheCursorLineAreInsertedByTheTerminal) {
         std::string sent = show();
         std::string expected = c.line;
         expected.insert(static_cast<std::size_t>(c.column), c.inserted);
-        std::string shown = expected.find('\t') == std::string::npos ? expected : "ac      b";
+        std::string shown =
+            expected.find('\t') == std::string::npos ? expected.substr(0, 80) : "ac      b";
         EXPECT_EQ(row(2), shown);
         EXPECT_EQ(row(3), "four");
         EXPECT_EQ(sent.find("\033[4h") != std::string::npos, c.by_insert_mode) << visible(sent);
