@@ -241,17 +241,17 @@ void move_to_column(int row, int column) {
 
 constexpr int MOST_INSERTED = 8;  // characters put in by the terminal's insert mode at once
 
-// How many characters were put in at first to make image out of the kept one; 0 when it was
-// not a plain insertion. On a full row the characters pushed past its edge are gone from both.
-int inserted_at(const char *image, int length, int first) {
+// How many characters were put in at first to make image out of the kept one: the row that
+// results from shifting the rest of the row right (what passes its edge is lost) is image's.
+// 0 when no such insertion gives it.
+int inserted_at(const char *image, int first) {
     int width = text_columns();
-    if (first >= smart_length || length > width) {
+    if (first >= smart_length || width > IMAGE_SIZE) {
         return 0;
     }
-    for (int added = 1; added <= MOST_INSERTED && first + added <= length; added++) {
-        bool fits = length == smart_length + added || (length == width && smart_length == width);
-        if (fits && std::memcmp(image + first + added, smart_image + first,
-                                static_cast<std::size_t>(length - first - added)) == 0) {
+    for (int added = 1; added <= MOST_INSERTED && first + added < width; added++) {
+        if (std::memcmp(image + first + added, smart_image + first,
+                        static_cast<std::size_t>(width - first - added)) == 0) {
             return added;
         }
     }
@@ -261,7 +261,7 @@ int inserted_at(const char *image, int length, int first) {
 // Characters put into the line: the terminal shifts the rest of the row itself. False (nothing
 // sent) when the new image is not the kept one with a few characters put in.
 bool insert_into_smart_line(int row, const char *image, int length, int first) {
-    int added = curses_can_insert_chars() ? inserted_at(image, length, first) : 0;
+    int added = curses_can_insert_chars() && length > 0 ? inserted_at(image, first) : 0;
     if (added == 0) {
         return false;
     }

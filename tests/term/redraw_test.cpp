@@ -201,7 +201,7 @@ TEST_F(RedrawOutput, CharactersPutIntoTheCursorLineAreInsertedByTheTerminal) {
         {"a\tb", 1, "c", false},                   // the tab's width changes
         {fills_the_row.c_str(), 3, "yyyy", true},  // up to the row's edge
         {past_the_edge.c_str(), 3, "y", true},     // the last cell falls off the row
-        {nearly_full.c_str(), 3, "yyyy", false},   // the row would overflow
+        {nearly_full.c_str(), 3, "yyyy", true},    // its last cells pass the row's edge
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.line) + " + " + c.inserted);
