@@ -36,6 +36,9 @@ constexpr About ABOUT[] = {
     {"digraph", "Digraph entry in input mode."},
     {"directory", "The folder of temp files and filter files; at start-up TMPDIR, TMP or TEMP."},
     {"edcompatible", "The substitute flags persist from one command to the next."},
+    {"encoding",
+     "How loaded text is read: utf-8 (the default in a UTF-8 locale) or cp1252, every byte one "
+     "character. A file that is not valid UTF-8 is edited as cp1252; no file is ever converted."},
     {"equalprg", "The filter of the visual = operator."},
     {"errorbells", "Beep on errors."},
     {"exrc", "Run the start-up file finch.rc of the current folder."},
