@@ -9,16 +9,16 @@ namespace quill {
 
 // A position in the text: line (from 1) times 2048 plus the column (byte offset, 0 to 2047).
 // 0 means no position (an unset mark). Column 2047 may stand for the end of the line.
-using LINEPOS = std::int32_t;
+using LINEPOS = std::int64_t;
 
 constexpr std::int32_t pos_line(LINEPOS p) {
-    return p / 2048;
+    return static_cast<std::int32_t>(p / 2048);
 }
 constexpr int pos_col(LINEPOS p) {
-    return p & 0x7FF;
+    return static_cast<int>(p & 0x7FF);
 }
 constexpr LINEPOS make_pos(std::int32_t line, int col) {
-    return line * 2048 + col;
+    return static_cast<LINEPOS>(line) * 2048 + col;
 }
 
 // Bits of viflags.
