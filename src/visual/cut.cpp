@@ -276,6 +276,16 @@ void copy_to_clipboard(const cut_buffer &record) {
     clipboard_pending = clipboard_copy_of(record);
     if (clipboard_pending != nullptr) {
         SetClipboardDelayed(render_pending_cut);
+        // The desktop's form has one byte less for each line end.
+        const char *text = static_cast<const char *>(GlobalLock(clipboard_pending));
+        std::size_t length = std::strlen(text);
+        std::size_t bytes =
+            length - static_cast<std::size_t>(std::count(text, text + length, '\r'));
+        GlobalUnlock(clipboard_pending);
+        if (bytes > clipboard_outside_limit()) {
+            msg("Too big for the terminal's clipboard (%ld bytes, at most %ld): not sent",
+                static_cast<long>(bytes), static_cast<long>(clipboard_outside_limit()));
+        }
     }
 }
 
