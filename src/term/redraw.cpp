@@ -7,6 +7,7 @@
 #include "buffer/blk.h"
 #include "buffer/misc.h"
 #include "ex/optvar.h"
+#include "platform/assert.h"
 #include "term/curses.h"
 #include "term/tio.h"
 #include "visual/vi.h"
@@ -620,6 +621,7 @@ int text_columns() {
 }
 
 void redrawrange(std::int32_t from, std::int32_t old_end, std::int32_t new_end) {
+    QUILL_ASSERT(from <= old_end && from <= new_end);
     if (from == dirty_from) {
         dirty_old_end -= new_end - old_end;
         if (new_end > dirty_new_end) {
