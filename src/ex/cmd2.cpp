@@ -711,8 +711,13 @@ void print_substituted(const char *text) {
 std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t last) {
     std::int32_t written = 0;
     char source[BLKSIZE];
+    // A store that refuses the command has undone it: the lines past its end are gone.
     LongCommand substituting;
-    for (std::int32_t line = first; line <= last && !s.failed && !interrupted(); line++) {
+    for (std::int32_t line = first; line <= last && !s.failed && !blk_refusing(); line++) {
+        if (interrupted()) {
+            s.failed = true;  // "Interrupted" says it all
+            break;
+        }
         std::strcpy(source, fetchline(line));
         if (!regexec(s.re, source, 1)) {
             continue;
