@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "buffer/recycle.h"
@@ -58,7 +59,7 @@ void for_each_record(Visit visit) {
 bool names_file(int number) {
     bool found = false;
     for_each_record([&](cut_buffer &record) {
-        found = found || (record.count > 0 && record.tmpnum == number);
+        found = found || (!record.blocks.empty() && record.tmpnum == number);
     });
     return found;
 }
@@ -75,7 +76,7 @@ void drop_file_unless_needed(int number) {
 }
 
 void free_record(cut_buffer &record) {
-    bool had_text = record.count > 0;
+    bool had_text = !record.blocks.empty();
     int number = record.tmpnum;
     record = cut_buffer{};
     if (had_text) {
@@ -116,6 +117,10 @@ bool read_block(const cut_buffer &record, std::uint32_t index, char *into) {
 
 // The whole text of a record, read back block by block.
 bool record_text(const cut_buffer &record, std::string &text) {
+    if (record.blocks.empty()) {
+        text = record.text;
+        return true;
+    }
     text.clear();
     char block[BLKSIZE];
     for (std::uint32_t index = 0; index < record.count; ++index) {
@@ -202,11 +207,17 @@ void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
     if (count < 1 || (count == 1 && start >= end)) {
         return;
     }
+    record.count = static_cast<std::uint32_t>(count);
+    if (count == 1) {
+        const char *text = blkget(first_block)->c;
+        std::size_t stop = std::min<std::size_t>(end, strnlen(text, BLKSIZE));
+        record.text.assign(text + start, stop > static_cast<std::size_t>(start) ? stop - start : 0);
+        return;
+    }
     blkflush(first_block, last_block);  // the blocks named must hold the text
     for (int block = first_block; block <= last_block; ++block) {
         record.blocks.push_back(hdr.n[block]);
     }
-    record.count = static_cast<std::uint32_t>(count);
     record.start = static_cast<std::uint16_t>(start);
     record.end = static_cast<std::uint16_t>(end);
 }
@@ -318,7 +329,7 @@ LINEPOS insertion_point(LINEPOS pos, bool line_mode, bool after) {
     }
     pfetch(line);
     int col = std::min(pos_col(pos), plen);
-    return make_pos(line, after ? std::min(col + 1, plen) : col);
+    return make_pos(line, after ? chars_forward(ptext, col, 1) : col);
 }
 
 // Whether character-wise text fits into the line at point: the lines it makes of the text
@@ -334,6 +345,15 @@ bool fits_in_line(const std::string &text, LINEPOS point) {
     std::size_t last_piece = text.size() - text.rfind('\n') - 1;
     return before + first_newline <= static_cast<std::size_t>(TEXT_LINE_MAX) &&
            last_piece + after <= static_cast<std::size_t>(TEXT_LINE_MAX);
+}
+
+// The character that ends just before pos (for a place at a line's start, the line before's end).
+LINEPOS last_character_before(LINEPOS pos) {
+    if (pos_col(pos) == 0 || !text_is_utf8()) {
+        return pos - 1;
+    }
+    pfetch(pos_line(pos));
+    return make_pos(pos_line(pos), chars_back(ptext, std::min(pos_col(pos), plen), 1));
 }
 
 // Inserts text for a paste; `undoable` makes it a change of its own (else it is part of the
@@ -361,7 +381,7 @@ LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool a
     }
     rptlines = pos_line(mark[WORK_MARK_PASTE]) - pos_line(point);
     rptlabel = "pasted";
-    return want_end ? mark[WORK_MARK_PASTE] - 1 : point;
+    return want_end ? last_character_before(mark[WORK_MARK_PASTE]) : point;
 }
 
 LINEPOS paste_record(const cut_buffer &record, LINEPOS pos, bool after, bool want_end,
@@ -454,7 +474,7 @@ LINEPOS start_append(const cut_buffer &record, LINEPOS from, LINEPOS &to) {
         return 0;
     }
     to = mark[WORK_MARK_APPEND];
-    return copy_end + 1;
+    return mark[WORK_MARK_PASTE];
 }
 
 void finish_append(LINEPOS from, LINEPOS copy_end) {
