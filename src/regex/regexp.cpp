@@ -901,6 +901,24 @@ int REGEXP::regexec(const char *string, int at_line_start, int ignorecase_flag) 
     return regexec(string, static_cast<int>(std::strlen(string)), at_line_start, ignorecase_flag);
 }
 
+// The first position from position on where the whole literal prefix stands; -1 when none.
+int REGEXP::prefix_at(const unsigned char *text, int position) const {
+    const auto *at = text + position;
+    const auto *end = text + subject_length;
+    const std::size_t length = prefix.size();
+    while (static_cast<std::size_t>(end - at) >= length) {
+        at = static_cast<const unsigned char *>(std::memchr(at, prefix[0], end - at - length + 1));
+        if (at == nullptr) {
+            return -1;
+        }
+        if (std::memcmp(at + 1, prefix.data() + 1, length - 1) == 0) {
+            return static_cast<int>(at - text);
+        }
+        at++;
+    }
+    return -1;
+}
+
 // The first position from position on where a match can start: where the whole literal prefix
 // (or, ignoring case, its first letter) stands; -1 when there is none.
 int REGEXP::next_candidate(const unsigned char *text, int position) const {
@@ -917,10 +935,9 @@ int REGEXP::next_candidate(const unsigned char *text, int position) const {
         return -1;
     }
     if (prefix.size() > 1 && prefix[0] == first_char) {
-        found = memmem(text + position, subject_length - position, prefix.data(), prefix.size());
-    } else {
-        found = std::memchr(text + position, first_char, subject_length - position);
+        return prefix_at(text, position);
     }
+    found = std::memchr(text + position, first_char, subject_length - position);
     return found != nullptr ? static_cast<int>(static_cast<const unsigned char *>(found) - text)
                             : -1;
 }

@@ -150,6 +150,7 @@ private:
     void decode();
     void find_prefix();
     int next_candidate(const unsigned char *text, int position) const;
+    int prefix_at(const unsigned char *text, int position) const;
     void prepare_memos();
     int match(int position);
     Advance advance(int step, int position);
