@@ -639,9 +639,42 @@ bool REGEXP::word_before(int position) const {
     return position > 0 && word_at(boundary_before(position));
 }
 
+// wide_taken_by for * and \+: the run is remembered as taken_by remembers it, so that tries from
+// many starts inside one run do not walk it again.
+int REGEXP::wide_run(const Step &step, int position, int *lowest) {
+    RepeatMemo &memo = memos[step.repeat];
+    if (!memoize || memo.run_low > memo.run_end || position < memo.run_low ||
+        position > memo.run_end) {
+        bool joins = memoize && memo.run_low <= memo.run_end && position < memo.run_low;
+        int end = position;
+        while (end < subject_length && !(joins && end == memo.run_low)) {
+            int length = 1;
+            char32_t code = utf8_decode(subject + end, subject + subject_length, &length);
+            if (match_code(code, step.token) != 0) {
+                break;
+            }
+            end += length;
+        }
+        memo.run_end = joins && end == memo.run_low ? memo.run_end : end;
+        memo.run_low = position;
+    }
+    int run = memo.run_end - position;
+    *lowest = position;
+    if (step.min == 1) {
+        if (run == 0) {
+            return -1;
+        }
+        *lowest += utf8_char_length(subject + position, subject + subject_length);
+    }
+    return run;
+}
+
 // Characters a repeated item takes from position in UTF-8 text, as bytes: as many as match, up to
 // its maximum; *lowest becomes the end of its minimum. -1 when fewer than the minimum match.
 int REGEXP::wide_taken_by(const Step &step, int position, int *lowest) {
+    if (step.max == RE_UNBOUNDED && step.min <= 1) {
+        return wide_run(step, position, lowest);
+    }
     int end = position;
     int count = 0;
     *lowest = position;
@@ -868,6 +901,24 @@ int REGEXP::regexec(const char *string, int at_line_start, int ignorecase_flag) 
     return regexec(string, static_cast<int>(std::strlen(string)), at_line_start, ignorecase_flag);
 }
 
+// The first position from position on where the whole literal prefix stands; -1 when none.
+int REGEXP::prefix_at(const unsigned char *text, int position) const {
+    const auto *at = text + position;
+    const auto *end = text + subject_length;
+    const std::size_t length = prefix.size();
+    while (static_cast<std::size_t>(end - at) >= length) {
+        at = static_cast<const unsigned char *>(std::memchr(at, prefix[0], end - at - length + 1));
+        if (at == nullptr) {
+            return -1;
+        }
+        if (std::memcmp(at + 1, prefix.data() + 1, length - 1) == 0) {
+            return static_cast<int>(at - text);
+        }
+        at++;
+    }
+    return -1;
+}
+
 // The first position from position on where a match can start: where the whole literal prefix
 // (or, ignoring case, its first letter) stands; -1 when there is none.
 int REGEXP::next_candidate(const unsigned char *text, int position) const {
@@ -884,10 +935,9 @@ int REGEXP::next_candidate(const unsigned char *text, int position) const {
         return -1;
     }
     if (prefix.size() > 1 && prefix[0] == first_char) {
-        found = memmem(text + position, subject_length - position, prefix.data(), prefix.size());
-    } else {
-        found = std::memchr(text + position, first_char, subject_length - position);
+        return prefix_at(text, position);
     }
+    found = std::memchr(text + position, first_char, subject_length - position);
     return found != nullptr ? static_cast<int>(static_cast<const unsigned char *>(found) - text)
                             : -1;
 }

@@ -150,12 +150,14 @@ private:
     void decode();
     void find_prefix();
     int next_candidate(const unsigned char *text, int position) const;
+    int prefix_at(const unsigned char *text, int position) const;
     void prepare_memos();
     int match(int position);
     Advance advance(int step, int position);
     int match_step(const Step &step, int &position);
     int match_code(char32_t code, int token) const;
     int wide_taken_by(const Step &step, int position, int *lowest);
+    int wide_run(const Step &step, int position, int *lowest);
     int boundary_before(int position) const;
     bool inside_character(int position) const;
     bool word_before(int position) const;

@@ -240,6 +240,39 @@ void move_to_column(int row, int column) {
     move(row, column + (o_number[0] ? NUMBER_WIDTH : 0));
 }
 
+constexpr int MOST_INSERTED = 8;  // characters put in by the terminal's insert mode at once
+
+// How many characters were put in at first to make image out of the kept one: the row that
+// results from shifting the rest of the row right (what passes its edge is lost) is image's.
+// 0 when no such insertion gives it.
+int inserted_at(const char *image, int first) {
+    int width = text_columns();
+    if (first >= smart_length || width > IMAGE_SIZE) {
+        return 0;
+    }
+    for (int added = 1; added <= MOST_INSERTED && first + added < width; added++) {
+        if (std::memcmp(image + first + added, smart_image + first,
+                        static_cast<std::size_t>(width - first - added)) == 0) {
+            return added;
+        }
+    }
+    return 0;
+}
+
+// Characters put into the line: the terminal shifts the rest of the row itself. False (nothing
+// sent) when the new image is not the kept one with a few characters put in.
+bool insert_into_smart_line(int row, const char *image, int length, int first) {
+    int added = curses_can_insert_chars() && length > 0 ? inserted_at(image, first) : 0;
+    if (added == 0) {
+        return false;
+    }
+    move_to_column(row, first);
+    for (int k = first; k < first + added; k++) {
+        insch(static_cast<unsigned char>(image[k]));
+    }
+    return true;
+}
+
 // Rewrites only the columns of the smart line that differ from its kept image.
 void update_smart_line(int row, const char *image, int length) {
     int first = 0;
@@ -251,6 +284,11 @@ void update_smart_line(int row, const char *image, int length) {
         return;
     }
     int width = text_columns();
+    if (insert_into_smart_line(row, image, length, first)) {
+        std::memcpy(smart_image, image, IMAGE_SIZE);
+        smart_length = length;
+        return;
+    }
     move_to_column(row, first);
     int skipped = 0;
     for (int k = first; k < length; k++) {
