@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 #include "buffer/blk.h"
@@ -545,6 +546,19 @@ bool tio_key_ended_input() {
 
 bool tio_waiting_for_key() {
     return in_wait != 0;
+}
+
+bool tio_keys_waiting() {
+    if (read_index < end_index) {
+        return true;
+    }
+    if (batchmode || !tty_is_terminal(0)) {
+        return false;
+    }
+    struct pollfd ready {
+        0, POLLIN, 0
+    };
+    return poll(&ready, 1, 0) > 0;
 }
 
 void execmap(int rawlen, const char *cooked, bool as_visual) {

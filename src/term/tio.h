@@ -39,6 +39,8 @@ char32_t getkey_character(int first, int context);
 bool tio_key_ended_input();
 // The editor waits for a key (the text stands between two commands); safe from a signal handler.
 bool tio_waiting_for_key();
+// Keys typed ahead wait to be read: in the type-ahead buffer or on the terminal.
+bool tio_keys_waiting();
 // Shows the screen as it stands and waits at most tenths of a second for a key, leaving it to be
 // read; true when one is there.
 bool tio_wait_for_key(int tenths);
