@@ -306,8 +306,6 @@ void apply_maps(int context) {
     }
 }
 
-// An abbreviation applies in the contexts it was made for (":ab" input and replace mode, ":ab!"
-// the command line too), and never before a key the windows sent.
 // Whether the key at the read index is a word character (in UTF-8 text of any script).
 bool word_key() {
     int c = static_cast<unsigned char>(keybuf[read_index]);
@@ -325,6 +323,8 @@ bool word_before(const char *text, int end) {
     return char_is_word(text_char(text, char_prev(text, end), nullptr));
 }
 
+// An abbreviation applies in the contexts it was made for (":ab" input and replace mode, ":ab!"
+// the command line too), and never before a key the windows sent.
 void expand_abbreviation(int context, const char *text, int length) {
     int c = static_cast<unsigned char>(keybuf[read_index]);
     if (word_key() || c == 22 || c == 8 || (keykind[read_index] & KEY_SENT)) {
