@@ -83,10 +83,11 @@ bool read_physical(std::uint32_t physical, BLK *out) {
     r.physical = physical;
     return true;
 }
-BLKBUF *toonew = nullptr;  // buffer returned by the last blkget/blkadd
-BLKBUF *newtoo = nullptr;  // buffer returned by the one before
-int reuse = 0;             // round-robin reuse cursor (index into blkbuf)
-bool in_change = false;    // the outermost beforedo stored the text before the change
+BLKBUF *toonew = nullptr;      // buffer returned by the last blkget/blkadd
+BLKBUF *newtoo = nullptr;      // buffer returned by the one before
+int reuse = 0;                 // round-robin reuse cursor (index into blkbuf)
+std::size_t holding_hint = 1;  // the block blk_holding found last (checked before it is used)
+bool in_change = false;        // the outermost beforedo stored the text before the change
 
 bool refusing = false;            // an edit of the open change was refused: edits are ignored
 bool refused_last = false;        // the open or last change was refused and undone
@@ -454,7 +455,16 @@ void blkflush(int first, int last) {
 }
 
 int blk_holding(std::int32_t line) {
-    return static_cast<int>(lnum.lower_bound(line));
+    // Lines are mostly wanted near the last one: its block and the next are tried first.
+    for (std::size_t i = holding_hint; i <= holding_hint + 1 && i < lnum.size(); i++) {
+        if (lnum[i - 1] < line && line <= lnum[i]) {
+            holding_hint = i;
+            return static_cast<int>(i);
+        }
+    }
+    std::size_t found = lnum.lower_bound(line);
+    holding_hint = std::max<std::size_t>(1, std::min(found, lnum.size() - 1));
+    return static_cast<int>(found);
 }
 
 int blk_last() {
