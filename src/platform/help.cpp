@@ -1,4 +1,5 @@
 #include "platform/help.h"
+#include "platform/cell_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -85,7 +86,7 @@ void paint_viewer(HWND window) {
     FillRect(dc, &client, brush);
     DeleteObject(brush);
     auto put = [&](int row, std::string text, bool lit, COLORREF face) {
-        text.resize(static_cast<std::size_t>(columns), ' ');
+        text = fit_cells(text, columns);
         SetTextColor(dc, lit ? HILITE_INK : INK);
         SetBkColor(dc, lit ? HILITE_FACE : face);
         TextOut(dc, 0, row * ch, text.c_str(), static_cast<int>(text.size()));
@@ -262,7 +263,7 @@ LRESULT viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_CHAR:
         v.note.clear();
-        viewer_char(window, v, static_cast<unsigned char>(wParam));
+        viewer_char(window, v, wParam < 0x100 ? static_cast<unsigned char>(wParam) : 0);
         return 0;
     case WM_LBUTTONDOWN: {
         int cw, ch, columns, rows;

@@ -1,10 +1,15 @@
 #include "win/winchr.h"
 #include "win/wmenus.h"
 
+#include <string>
+
 #include "buffer/blk.h"
 #include "ex/lquill.h"
+#include "platform/cp1252.h"
 #include "platform/gdi.h"
+#include "platform/utf8.h"
 #include "term/pcwin.h"
+#include "term/tio.h"
 #include "visual/vi.h"
 #include "win/winchque.h"
 #include "win/winqueue.h"
@@ -42,6 +47,27 @@ void queue_extended(int code) {
     winch_addch(0);
     winch_addch(code);
     charkey += 2;
+}
+
+// A typed character goes into the queue as the text holds it: its UTF-8 bytes in UTF-8 text,
+// its code page byte in cp1252 text; one the code page lacks is refused, never changed.
+void queue_typed_character(char32_t code) {
+    std::string bytes;
+    if (code < 0x80) {
+        bytes += static_cast<char>(code);
+    } else if (text_encoding == TextEncoding::Utf8) {
+        utf8_encode(code, bytes);
+    } else if (int byte = unicode_to_cp1252(code); byte >= 0) {
+        bytes += static_cast<char>(byte);
+    } else {
+        MessageBeep(0);
+        msg("That character can't be stored in a cp1252 text");
+        return;
+    }
+    for (char c : bytes) {
+        winch_addch(static_cast<unsigned char>(c));
+    }
+    charkey += static_cast<int>(bytes.size());
 }
 
 void on_keydown(WPARAM virtual_key) {
@@ -243,8 +269,12 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         paint(window);
         return 0;
     case WM_CHAR:
-        winch_addch(static_cast<int>(wparam & 0xFF));
-        charkey += 1;
+        if (lparam & CHAR_TEXT_BYTE) {
+            winch_addch(static_cast<int>(wparam & 0xFF));
+            charkey += 1;
+        } else {
+            queue_typed_character(static_cast<char32_t>(wparam));
+        }
         return 0;
     case WM_KEYDOWN:
         on_keydown(wparam);

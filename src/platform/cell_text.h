@@ -1,0 +1,58 @@
+// Text as a character desktop shows it: one cell per character, two for a wide one, none for
+// a combining mark (it joins the character before it). The window system's strings are UTF-8;
+// a byte that is not part of a valid UTF-8 sequence stands for its code page 1252 character,
+// so that a file name in another encoding still shows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill {
+
+constexpr int CELL_MARKS = 4;  // combining marks a cell keeps; more go unshown
+
+struct CellCharacter {
+    char32_t code = U' ';             // the character; 0 for the right half of a wide one
+    char32_t marks[CELL_MARKS] = {};  // the marks that join it, 0 where none
+    friend bool operator==(const CellCharacter &, const CellCharacter &) = default;
+};
+
+// The cells of text, in order, right halves of wide characters included.
+std::vector<CellCharacter> text_to_cells(std::string_view text);
+
+// The cells text takes.
+int text_cell_count(std::string_view text);
+
+// The bytes of the longest start of text, in whole characters, that takes at most cells cells.
+std::size_t cells_prefix(std::string_view text, int cells);
+
+// text cut (in whole characters) or padded with blanks to exactly cells cells.
+std::string fit_cells(std::string_view text, int cells);
+
+// The next character of text at *at (UTF-8, else the byte's code page 1252 character) and the
+// marks that join it; *at moves past them. Pre: *at < text.size().
+CellCharacter next_cell_character(std::string_view text, std::size_t *at, int *cells);
+
+// Whether code takes two cells.
+bool wide_character(char32_t code);
+
+// A row of cells as shown: a right half without its wide character, or a wide character without
+// its right half (something drew over the other half), shows as a blank.
+// at(i) gives the cell in column i.
+template <typename At>
+CellCharacter shown_in_row(At at, int columns, int column) {
+    CellCharacter cell = at(column);
+    if (cell.code == 0) {
+        return column > 0 && wide_character(at(column - 1).code) ? cell : CellCharacter{};
+    }
+    if (wide_character(cell.code) && (column + 1 >= columns || at(column + 1).code != 0)) {
+        return CellCharacter{};
+    }
+    return cell;
+}
+
+// Appends a cell's character and marks in UTF-8 (nothing for a right half).
+void append_cell(std::string &out, const CellCharacter &cell);
+
+}  // namespace quill
