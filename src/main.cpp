@@ -29,36 +29,71 @@ namespace {
 
 enum class Screen { automatic, plain, window, headless };
 
+// The screen flags: the argument (or, ending in "=", its start) and what --help says of it.
+struct ScreenFlag {
+    const char *flag;
+    Screen screen;
+    const char *usage;  // the line of --help
+};
+
+constexpr ScreenFlag SCREEN_FLAGS[] = {
+    {"--ui=plain", Screen::plain,
+     "screens: --ui=plain         the terminal through its description (or a batch script)\n"},
+    {"--ui=window", Screen::window,
+     "         --ui=window        the editor's windows: menus, dialogs, a status bar\n"},
+    {"--ui=headless", Screen::headless,
+     "         --ui=headless      the windows on a headless desktop; its script on stdin\n"},
+    {"--headless=", Screen::headless,
+     "         --headless=SCRIPT  the windows on a headless desktop running the file SCRIPT\n"},
+};
+
+constexpr char MORE_USAGE_END[] =
+    "         without one:       a batch script on stdin, else the windows where they can be\n"
+    "other:   --help, -?         show this text\n"
+    "         --version          show the version\n";
+
+std::string more_usage() {
+    std::string text;
+    for (const ScreenFlag &flag : SCREEN_FLAGS) {
+        text += flag.usage;
+    }
+    return text + MORE_USAGE_END;
+}
+
 struct Choice {
     Screen screen = Screen::automatic;
     const char *script = nullptr;  // --headless=SCRIPT
     bool bad = false;              // an unknown --ui value
 };
 
+// The screen a flag names; false when it is no screen flag.
+bool screen_flag(char *argument, Choice &choice) {
+    for (const ScreenFlag &flag : SCREEN_FLAGS) {
+        std::size_t length = std::strlen(flag.flag);
+        bool prefix = flag.flag[length - 1] == '=';
+        if (prefix ? std::strncmp(argument, flag.flag, length) == 0
+                   : std::strcmp(argument, flag.flag) == 0) {
+            choice.screen = flag.screen;
+            choice.script = prefix ? argument + length : nullptr;
+            return true;
+        }
+    }
+    if (std::strncmp(argument, "--ui=", 5) == 0) {
+        std::fprintf(stderr, "quill: unknown screen \"%s\" (plain, window or headless)\n",
+                     argument + 5);
+        choice.bad = true;
+        return true;
+    }
+    return false;
+}
+
 // Takes the screen flags out of argv (they must not reach the editor's own flags).
 Choice take_screen_flags(std::vector<char *> &arguments) {
     Choice choice;
     std::vector<char *> kept;
     for (std::size_t i = 0; i < arguments.size(); i++) {
-        char *argument = arguments[i];
-        if (i > 0 && std::strncmp(argument, "--ui=", 5) == 0) {
-            const char *value = argument + 5;
-            if (std::strcmp(value, "plain") == 0) {
-                choice.screen = Screen::plain;
-            } else if (std::strcmp(value, "window") == 0) {
-                choice.screen = Screen::window;
-            } else if (std::strcmp(value, "headless") == 0) {
-                choice.screen = Screen::headless;
-            } else {
-                std::fprintf(stderr, "quill: unknown screen \"%s\" (plain, window or headless)\n",
-                             value);
-                choice.bad = true;
-            }
-        } else if (i > 0 && std::strncmp(argument, "--headless=", 11) == 0) {
-            choice.screen = Screen::headless;
-            choice.script = argument + 11;
-        } else {
-            kept.push_back(argument);
+        if (i == 0 || !screen_flag(arguments[i], choice)) {
+            kept.push_back(arguments[i]);
         }
     }
     arguments = kept;
@@ -125,12 +160,14 @@ int main(int argc, char **argv) {
     if (choice.bad) {
         return 2;
     }
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    // A request for a text is answered before any screen starts, so the text stays readable.
+    quill::answer_requests(count, arguments.data(), more_usage().c_str());
     bool windowed = connect(choice);
     if (choice.screen == Screen::headless && !windowed) {
         return 2;  // the script could not be read: nothing was started
     }
-    int count = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
     quill::clipboard_connect();
     if (!windowed) {
         quill::win_api_main(count, arguments.data());

@@ -1,10 +1,12 @@
 #include "buffer/preserve.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,17 +33,12 @@ bool make_dirs(char *path) {
 }
 
 bool state_dir(char *dir, std::size_t size) {
-    const char *state = std::getenv("XDG_STATE_HOME");
-    const char *home = std::getenv("HOME");
-    int n;
-    if (state != nullptr && state[0] == '/') {
-        n = std::snprintf(dir, size, "%s/quill", state);
-    } else if (home != nullptr && home[0] == '/') {
-        n = std::snprintf(dir, size, "%s/.local/state/quill", home);
-    } else {
+    std::string folder = preserve_folder();
+    if (folder.empty() || folder.size() >= size) {
         return false;
     }
-    return n > 0 && static_cast<std::size_t>(n) < size && make_dirs(dir);
+    std::memcpy(dir, folder.c_str(), folder.size() + 1);
+    return make_dirs(dir);
 }
 
 // The text of a logical block: the cached copy when there is one, else read from the file.
@@ -82,6 +79,38 @@ int open_state_file(const char *base, const char *suffix, char *path, std::size_
 }
 
 }  // namespace
+
+std::string preserve_folder() {
+    const char *state = std::getenv("XDG_STATE_HOME");
+    const char *home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/') {
+        return std::string(state) + "/quill";
+    }
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/state/quill";
+    }
+    return "";
+}
+
+std::vector<PreservedText> preserved_texts(const std::string &folder) {
+    std::vector<PreservedText> texts;
+    DIR *dir = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (dir == nullptr) {
+        return texts;
+    }
+    while (const dirent *entry = readdir(dir)) {
+        struct stat info;
+        std::string path = folder + "/" + entry->d_name;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            texts.push_back({entry->d_name, info.st_mtime, static_cast<long long>(info.st_size)});
+        }
+    }
+    closedir(dir);
+    std::sort(texts.begin(), texts.end(), [](const PreservedText &a, const PreservedText &b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.name < b.name;
+    });
+    return texts;
+}
 
 bool keep_old_copy(int from, const char *base, char *path, std::size_t size) {
     int fd = open_state_file(base, ".old", path, size);

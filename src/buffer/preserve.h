@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
+#include <string>
+#include <vector>
 
 namespace quill {
 
@@ -16,5 +19,19 @@ bool preserve_text(char *path, std::size_t size);
 // folder) with ".old" added, so an in-place save can put it back. False when no whole copy could
 // be made; path gets the copy's name.
 bool keep_old_copy(int from, const char *base, char *path, std::size_t size);
+
+// One file in the folder of preserved texts.
+struct PreservedText {
+    std::string name;      // the file's name, without the folder
+    std::time_t modified;  // when it was last written
+    long long size;        // bytes
+};
+
+// The folder of preserved texts: $XDG_STATE_HOME/quill, else ~/.local/state/quill; empty when
+// neither variable holds an absolute path. Nothing is created.
+std::string preserve_folder();
+
+// The regular files in folder, newest first (equal times by name); none when it cannot be read.
+std::vector<PreservedText> preserved_texts(const std::string &folder);
 
 }  // namespace quill

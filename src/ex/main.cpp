@@ -1,11 +1,15 @@
 #include "ex/main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "buffer/blk.h"
+#include "buffer/preserve.h"
 #include "ex/cmd1.h"
 #include "ex/ex.h"
 #include "ex/opts.h"
@@ -37,7 +41,11 @@ constexpr char USAGE_OPTIONS[] =
     "         -t tagname  begin by looking up the tag \"tagname\"\n"
     "         -m errlist  begin at first error listed in file \"errlist\"\n"
     "         -c excmd    begin by executing ex command \"excmd\"\n"
-    "         -w wsize    set window size to \"wsize\" lines\n";
+    "         -w wsize    set window size to \"wsize\" lines\n"
+    "         -r, -L      list the preserved texts, then leave\n"
+    "         +excmd      begin by executing ex command \"excmd\" (a lone \"+\": go to the end)\n";
+
+constexpr char RECOVERY_TEXT[] = "Use the `vudavo` program to recover lost files";
 
 constexpr int START_MAP_CONTEXTS = KC_COMMAND | KC_AS_VISUAL;
 
@@ -50,18 +58,78 @@ struct StartUp {
     const char *command = nullptr;  // -c or +
 };
 
-void help_and_version(int argc, char **argv) {
+void help_and_version(int argc, char **argv, const char *more_usage) {
     if (argc != 2) {
         return;
     }
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-?") == 0) {
-        std::fprintf(stderr, "usage: %s [options] [+excmd] [files]...\n%s", argv[0], USAGE_OPTIONS);
+        std::printf("usage: %s [options] [+excmd] [files]...\n%s%s", argv[0], USAGE_OPTIONS,
+                    more_usage != nullptr ? more_usage : "");
         std::exit(0);
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-        std::fprintf(stderr, "%s\n", VERSION_TEXT);
+        std::printf("quill %s\n%s\n", QUILL_VERSION, VERSION_TEXT);
         std::exit(0);
     }
+}
+
+// -r or -L among the flags (a flag's value is skipped as read_flags skips it).
+bool asks_for_preserved_texts(int argc, char **argv) {
+    for (int index = 1; index < argc && argv[index][0] == '-'; index++) {
+        char flag = argv[index][1];
+        if (flag == 'r' || flag == 'L') {
+            return true;
+        }
+        if (flag != '\0' && std::strchr("tmcw", flag) != nullptr && argv[index][2] == '\0') {
+            index++;
+        }
+    }
+    return false;
+}
+
+// A name as it may be shown on a terminal: control bytes become "?".
+std::string printable(const std::string &name) {
+    std::string shown = name;
+    for (char &c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
+void print_preserved_texts() {
+    std::string folder = preserve_folder();
+    if (folder.empty()) {
+        std::printf("No folder for preserved texts: neither XDG_STATE_HOME nor HOME is set\n");
+        return;
+    }
+    std::string shown = printable(folder);
+    std::vector<PreservedText> texts = preserved_texts(folder);
+    if (texts.empty()) {
+        std::printf("No preserved texts in %s\n", shown.c_str());
+        return;
+    }
+    std::size_t width = 0;
+    for (const PreservedText &text : texts) {
+        width = std::max(width, printable(text.name).size());
+    }
+    std::printf("Preserved texts in %s, newest first:\n", shown.c_str());
+    for (const PreservedText &text : texts) {
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&text.modified));
+        std::printf("  %-*s  %s  %lld byte%s\n", static_cast<int>(width),
+                    printable(text.name).c_str(), when, text.size, text.size == 1 ? "" : "s");
+    }
+    std::printf("To get one back: quill %s/NAME, then :w FILE\n", shown.c_str());
+}
+
+// The fixed message, then the list: on standard output before any screen is started, so that
+// it stays readable in the terminal.
+void preserved_texts_and_exit() {
+    std::printf("%s\n", RECOVERY_TEXT);
+    print_preserved_texts();
+    std::exit(1);
 }
 
 void mode_from_name(const char *program, StartUp &start) {
@@ -93,17 +161,6 @@ void map_start_keys() {
     }
     mapkey("#s", "B", START_MAP_CONTEXTS, "^<Left>");
     mapkey("#t", "W", START_MAP_CONTEXTS, "^<Right>");
-}
-
-void recovery_refused() {
-    mode = MODE_EX;  // shown as a line, which stays when the screen layer ends
-    msg("Use the `vudavo` program to recover lost files");
-    flushmsg();
-    if (!o_pcbios[0]) {
-        wrefresh();
-    }
-    endwin();
-    std::exit(1);
 }
 
 constexpr char NO_VISUAL_MODE[] = "This termcap entry doesn't support visual mode";
@@ -178,8 +235,7 @@ int read_flags(int argc, char **argv, StartUp &start) {
             break;
         case 'r':
         case 'L':
-            recovery_refused();
-            break;
+            break;  // answered before start-up (answer_requests)
         default:
             unknown.push_back(argv[index]);
             break;
@@ -266,7 +322,7 @@ void open_first_file(const StartUp &start) {
 }
 
 void start_up(int argc, char **argv) {
-    help_and_version(argc, argv);
+    answer_requests(argc, argv, nullptr);
     StartUp start;
     mode_from_name(argc > 0 && argv[0] != nullptr ? argv[0] : "quill", start);
     initscr();
@@ -334,6 +390,13 @@ void shut_down() {
 }
 
 }  // namespace
+
+void answer_requests(int argc, char **argv, const char *more_usage) {
+    help_and_version(argc, argv, more_usage);
+    if (asks_for_preserved_texts(argc, argv)) {
+        preserved_texts_and_exit();
+    }
+}
 
 void win_api_main(int argc, char **argv) {
     start_up(argc, argv);

@@ -12,7 +12,7 @@ namespace {
 // The character at text[*at]; *at moves past it.
 char32_t next_code(std::string_view text, std::size_t *at) {
     int used = 1;
-    char32_t code = utf8_decode(text.data() + *at, text.size() - *at, &used);
+    char32_t code = utf8_decode(text.data() + *at, text.data() + text.size(), &used);
     *at += static_cast<std::size_t>(used > 0 ? used : 1);
     if ((code & kUtf8InvalidByte) != 0) {
         char32_t shown = cp1252_to_unicode(static_cast<unsigned char>(code & 0xFF));
@@ -22,10 +22,10 @@ char32_t next_code(std::string_view text, std::size_t *at) {
 }
 
 int cells_of(char32_t code) {
-    if (code < 0x20 || code == 0x7F) {
-        return 1;
+    if (char_joins(code)) {
+        return 0;
     }
-    return char_cells(code);
+    return std::min(char_cells(code), 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/clipboard.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/desktop_clipboard.h"
 
@@ -15,8 +16,9 @@ public:
 };
 
 std::unique_ptr<ClipboardBackend> backend = std::make_unique<NullClipboardBackend>();
-bool clipboard_open = false;  // between OpenClipboard and CloseClipboard
-HGLOBAL text_data = nullptr;  // the CF_TEXT block, claimed by the clipboard; null when none
+bool clipboard_open = false;         // between OpenClipboard and CloseClipboard
+HGLOBAL text_data = nullptr;         // the CF_TEXT block, claimed by the clipboard; null when none
+void (*delayed_render)() = nullptr;  // puts the text when it is first needed; null when none
 
 void drop_text() {
     globalmem_release(text_data);
@@ -63,10 +65,21 @@ void take_outside_text() {
 
 }  // namespace
 
+void SetClipboardDelayed(void (*render)()) {
+    delayed_render = render;
+}
+
+void clipboard_render_delayed() {
+    if (void (*render)() = std::exchange(delayed_render, nullptr)) {
+        render();
+    }
+}
+
 bool OpenClipboard(HWND) {
     if (clipboard_open) {
         return false;
     }
+    clipboard_render_delayed();
     take_outside_text();
     clipboard_open = true;
     return true;
@@ -108,9 +121,14 @@ HGLOBAL GetClipboardData(UINT format) {
 
 bool IsClipboardFormatAvailable(UINT format) {
     if (!clipboard_open) {
+        clipboard_render_delayed();
         take_outside_text();
     }
     return format == CF_TEXT && text_data != nullptr;
+}
+
+bool clipboard_held_open() {
+    return clipboard_open;
 }
 
 bool CloseClipboard() {
@@ -132,6 +150,7 @@ void set_clipboard_backend(std::unique_ptr<ClipboardBackend> chosen) {
 void clipboard_reset() {
     drop_text();
     clipboard_open = false;
+    delayed_render = nullptr;
     set_clipboard_backend(nullptr);
 }
 

@@ -36,8 +36,21 @@ HGLOBAL GetClipboardData(UINT format);
 // Whether the clipboard holds data in that format; needs no open clipboard.
 bool IsClipboardFormatAvailable(UINT format);
 
+// Whether the clipboard is open (OpenClipboard would fail); asks no backend.
+bool clipboard_held_open();
+
 // Closes the clipboard. False when it was not open.
 bool CloseClipboard();
+
+// Delayed rendering: render puts the clipboard's text (opening it, emptying it, setting CF_TEXT)
+// only when it is needed: before the clipboard is next opened or asked what it holds, or when
+// clipboard_render_delayed runs (the editor does so before it waits for a key). A run of copies
+// of which only the last can ever be seen so costs one. A later call replaces an unrun render;
+// null forgets it.
+void SetClipboardDelayed(void (*render)());
+
+// Runs the delayed render now, if one waits.
+void clipboard_render_delayed();
 
 // Where the clipboard's text goes beyond the process. Texts are in the clipboard's own form
 // (no NUL, lines end in carriage return and newline); a backend for the desktop converts at

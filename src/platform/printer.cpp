@@ -1,20 +1,18 @@
 #include "platform/printer.h"
 
 #include <algorithm>
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/cairo_lib.h"
 #include "platform/controls.h"
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
@@ -109,12 +107,12 @@ void paper_points(const DEVMODE &mode, double &width, double &height) {
 
 void close_surface(Printer &p) {
     if (p.cr != nullptr) {
-        cairo_destroy(p.cr);
+        cairo_fn.destroy(p.cr);
         p.cr = nullptr;
     }
     if (p.surface != nullptr) {
-        cairo_surface_finish(p.surface);
-        cairo_surface_destroy(p.surface);
+        cairo_fn.surface_finish(p.surface);
+        cairo_fn.surface_destroy(p.surface);
         p.surface = nullptr;
     }
 }
@@ -308,8 +306,12 @@ BOOL DeleteDC(HDC dc) {
 }
 
 int StartDoc(HDC dc, const DOCINFO *info) {
+    state().report.clear();
     Printer *p = printer_of(dc);
     if (p == nullptr || p->surface != nullptr) {
+        return -1;
+    }
+    if (!cairo_lib_load(state().report)) {
         return -1;
     }
     p->title = info != nullptr && info->lpszDocName != nullptr ? info->lpszDocName : "document";
@@ -318,17 +320,18 @@ int StartDoc(HDC dc, const DOCINFO *info) {
     double width = 0;
     double height = 0;
     paper_points(p->mode, width, height);
-    p->surface = cairo_pdf_surface_create_for_stream(collect, p, width, height);
-    p->cr = cairo_create(p->surface);
-    if (cairo_status(p->cr) != CAIRO_STATUS_SUCCESS) {
+    p->surface = cairo_fn.pdf_surface_create_for_stream(collect, p, width, height);
+    p->cr = cairo_fn.create(p->surface);
+    if (cairo_fn.status(p->cr) != CAIRO_STATUS_SUCCESS) {
         close_surface(*p);
         return -1;
     }
-    cairo_pdf_surface_set_metadata(p->surface, CAIRO_PDF_METADATA_TITLE, p->title.c_str());
-    cairo_scale(p->cr, 72.0 / UNITS_PER_INCH, 72.0 / UNITS_PER_INCH);
-    cairo_select_font_face(p->cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(p->cr, LINE_HEIGHT);
-    cairo_set_source_rgb(p->cr, 0, 0, 0);
+    cairo_fn.pdf_surface_set_metadata(p->surface, CAIRO_PDF_METADATA_TITLE, p->title.c_str());
+    cairo_fn.scale(p->cr, 72.0 / UNITS_PER_INCH, 72.0 / UNITS_PER_INCH);
+    cairo_fn.select_font_face(p->cr, "monospace", CAIRO_FONT_SLANT_NORMAL,
+                              CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_fn.set_font_size(p->cr, LINE_HEIGHT);
+    cairo_fn.set_source_rgb(p->cr, 0, 0, 0);
     return 1;
 }
 
@@ -346,7 +349,7 @@ int EndPage(HDC dc) {
     if (p == nullptr || p->cr == nullptr) {
         return -1;
     }
-    cairo_show_page(p->cr);
+    cairo_fn.show_page(p->cr);
     p->in_page = p->drawn = false;
     p->pages++;
     return 1;
@@ -362,8 +365,8 @@ int EndDoc(HDC dc) {
     }
     close_surface(*p);
     // The font caches go with the document: nothing of cairo or fontconfig outlives a print.
-    cairo_debug_reset_static_data();
-    FcFini();
+    cairo_fn.debug_reset_static_data();
+    cairo_fn.font_config_fini();
     if (p->device == PDF_PRINTER) {
         deliver_to_file(*p);
     } else {
@@ -390,8 +393,8 @@ BOOL printer_text_out(HDC dc, int x, int y, const char *text, int length) {
         char32_t code = cp1252_to_unicode(static_cast<unsigned char>(text[i]));
         append_utf8(utf8, code != 0 ? code : U'?');
     }
-    cairo_move_to(p->cr, x, y + BASELINE);
-    cairo_show_text(p->cr, utf8.c_str());
+    cairo_fn.move_to(p->cr, x, y + BASELINE);
+    cairo_fn.show_text(p->cr, utf8.c_str());
     p->drawn = true;
     return TRUE;
 }

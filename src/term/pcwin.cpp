@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "buffer/preserve.h"
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "platform/clipboard.h"
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -217,14 +219,14 @@ void flush_pending() {
 
 void put_decoded(const char *bytes, int length) {
     int used = 1;
-    char32_t code = utf8_decode(bytes, static_cast<std::size_t>(length), &used);
+    char32_t code = utf8_decode(bytes, bytes + length, &used);
     if ((code & kUtf8InvalidByte) != 0 || used != length) {
         for (int i = 0; i < length; i++) {
             put_byte(static_cast<unsigned char>(bytes[i]));
         }
         return;
     }
-    put_character(bytes, length, char_cells(code));
+    put_character(bytes, length, char_joins(code) ? 0 : std::min(char_cells(code), 2));
 }
 
 void put_cp1252(unsigned char c) {
@@ -273,7 +275,7 @@ void put_visible(int c) {
         flush_pending();
         char ascii = static_cast<char>(byte);
         put_character(&ascii, 1, 1);
-    } else if (text_encoding == TextEncoding::Utf8) {
+    } else if (text_is_utf8()) {
         put_utf8(byte);
     } else {
         put_cp1252(byte);
@@ -639,8 +641,9 @@ void move_columns_to(int target_column) {
         step(right ? m_right(cursor, 1, 'l', 0) : m_left(cursor, 1), 0);
         if (right && cursor <= before) {
             pfetch(pos_line(before));
-            if (pos_col(before) + 1 < plen) {
-                cursor = before + 1;
+            int next = char_next(ptext, pos_col(before));
+            if (next < plen) {
+                cursor = make_pos(pos_line(before), next);  // one whole character on
             }
         }
         screen_position(&column, &row);
@@ -955,10 +958,41 @@ void win_scroll_cursor(int rows) {
     bell_enabled = 1;
 }
 
+void win_scroll_view(int lines) {
+    if (!may_move_cursor() || nlines < 1 || lines == 0) {
+        return;
+    }
+    int text_rows = std::max(LINES - 1, 1);
+    std::int32_t last_top = std::max<std::int32_t>(nlines - text_rows + 1, 1);
+    std::int32_t top = std::clamp<std::int32_t>(topline + lines, 1, last_top);
+    std::int32_t line = pos_line(cursor);
+    bool typing = (vi_mode & (KC_INPUT | KC_REPLACE)) != 0 && V_from == 0;
+    if (typing) {
+        top = std::clamp<std::int32_t>(top, std::max<std::int32_t>(line - text_rows + 1, 1), line);
+    }
+    if (top == topline) {
+        return;
+    }
+    bell_enabled = 0;
+    if (!typing) {
+        std::int32_t target = std::clamp<std::int32_t>(line, top, top + text_rows - 1);
+        if (target != line) {
+            step(m_updnto(cursor, std::abs(target - line), target > line ? 'j' : 'k'), KEEP_COL);
+        }
+    }
+    redraw(0, false);
+    topline = top;
+    redrawrange(0, NO_LINE, NO_LINE);
+    redraw(cursor, typing);
+    win_flush();
+    bell_enabled = 1;
+}
+
 int ttyread(char *buffer, int room, int timeout) {
     if (room < 1) {
         return 0;
     }
+    clipboard_render_delayed();  // before the editor waits, other programs see the last cut
     if (fake_source) {
         return read_fake(buffer, room);
     }

@@ -60,6 +60,10 @@ void erase_release_resources();
 // a selection is shown.
 void win_jump_cursor(POINT point);
 void win_scroll_cursor(int rows);
+// Scrolls the text by lines (negative: back toward the start) as the mouse wheel does, the
+// cursor kept on the screen: in visual command mode it moves with the edge it would pass; while
+// typing it never moves, so the view goes only as far as the insertion point stays in sight.
+void win_scroll_view(int lines);
 
 // Reads keys into buffer, never more than room (Pre: room >= 1). timeout > 0: waits at most that
 // many tenths of a second and may return 0; timeout <= 0: waits for the next key and returns 0

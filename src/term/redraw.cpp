@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "ex/optvar.h"
 #include "platform/utf8.h"
@@ -88,12 +89,12 @@ void put_cell(const Cell &cell) {
 }
 
 bool utf8_text() {
-    return text_encoding == TextEncoding::Utf8;
+    return text_is_utf8();
 }
 
 // Decodes the character at text, a NUL-terminated line (the NUL ends any sequence).
 char32_t decode_at(const char *text, int *used) {
-    return utf8_decode(text, 4, used);
+    return utf8_decode(text, text + 4, used);
 }
 
 // A byte that is no character, or a C1 control: shown as its value in hex between angle
@@ -102,32 +103,16 @@ bool shown_as_hex(char32_t code) {
     return (code & kUtf8InvalidByte) != 0 || code < 0xA0;
 }
 
-// The bytes of the zero-width characters (combining marks) that begin at text[at]: they join
-// the character before them.
-int marks_after(const char *text, int at) {
-    int start = at;
-    while (static_cast<unsigned char>(text[at]) >= 0x80) {
-        int used = 1;
-        char32_t code = decode_at(text + at, &used);
-        if (shown_as_hex(code) || char_cells(code) != 0) {
-            break;
-        }
-        at += used;
-    }
-    return at - start;
-}
-
 // Cells of the non-ASCII UTF-8 character at text[index]; *length becomes its bytes with the
-// marks that join it. A mark with nothing before it to join takes a cell of its own.
+// marks that join it (one cursor stop). A mark with nothing before it takes a cell of its own.
 int utf8_columns(const char *text, int index, int *length) {
     int used = 1;
     char32_t code = decode_at(text + index, &used);
-    *length = used;
+    *length = char_next(text, index) - index;
     if (shown_as_hex(code)) {
         return 4;
     }
-    *length += marks_after(text, index + used);
-    return std::max(1, char_cells(code));
+    return std::clamp(char_cells(code), 1, 2);
 }
 
 // The k-th cell of the character at text[index] (length bytes, w cells wide) as shown.
@@ -223,7 +208,7 @@ int layout(const char *text, std::int32_t line, Cell *cells, int width) {
         int length = 1;
         int w = char_columns(text, i, column, &length);
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (length == 3) {
+        if (w == 0 && font_change(text, i)) {
             char letter = text[i + 2];
             font = letter == 'B'                    ? 2
                    : letter == 'I'                  ? 5
@@ -680,11 +665,11 @@ void forget_screen() {
 int char_columns(const char *text, int index, int column, int *length) {
     *length = 1;
     unsigned char c = static_cast<unsigned char>(text[index]);
-    if (c == '\t' && !o_list[0]) {
-        return tabstop() - column % tabstop();
-    }
     if (c < 32 || c == 127) {
-        return 2;
+        if (utf8_text() && static_cast<unsigned char>(text[index + 1]) >= 0x80) {
+            *length = char_next(text, index) - index;  // marks on it go unshown
+        }
+        return c == '\t' && !o_list[0] ? tabstop() - column % tabstop() : 2;
     }
     if (c >= 0x80 && utf8_text()) {
         return utf8_columns(text, index, length);
@@ -694,7 +679,7 @@ int char_columns(const char *text, int index, int column, int *length) {
         return 0;
     }
     if (utf8_text() && static_cast<unsigned char>(text[index + 1]) >= 0x80) {
-        *length += marks_after(text, index + 1);
+        *length = char_next(text, index) - index;  // the marks that join it
     }
     return 1;
 }

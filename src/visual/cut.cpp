@@ -34,9 +34,10 @@ constexpr int REUSABLE_BLOCKS = 4096;  // physical blocks the free map covers
 constexpr int WORK_MARK_PASTE = 27;    // follows the end of pasted text
 constexpr int WORK_MARK_APPEND = 28;   // keeps the end of a range while older text goes before it
 
-char learn_buffer[BLKSIZE];  // the keys of the recording
-int learn_length = 0;        // keys in learn_buffer (raised by 2 when it filled up)
-int learn_owner = 0;         // the letter whose recording is in learn_buffer, 0 = none
+char learn_buffer[BLKSIZE];           // the keys of the recording
+int learn_length = 0;                 // keys in learn_buffer (raised by 2 when it filled up)
+int learn_owner = 0;                  // the letter whose recording is in learn_buffer, 0 = none
+HGLOBAL clipboard_pending = nullptr;  // the last cut's clipboard copy, until the clipboard needs it
 
 bool is_lower(int name) {
     return name >= 'a' && name <= 'z';
@@ -114,9 +115,8 @@ bool read_block(const cut_buffer &record, int index, char *into) {
     return true;
 }
 
-// The whole text of a record, read back block by block; first_piece, when given, receives the
-// length of the part from the first block.
-bool record_text(const cut_buffer &record, std::string &text, std::size_t *first_piece = nullptr) {
+// The whole text of a record, read back block by block.
+bool record_text(const cut_buffer &record, std::string &text) {
     text.clear();
     char block[BLKSIZE];
     for (int index = 0; index < record.count; ++index) {
@@ -127,9 +127,6 @@ bool record_text(const cut_buffer &record, std::string &text, std::size_t *first
         stop = std::min(stop, strnlen(block, BLKSIZE));  // a block's text ends at its first NUL
         std::size_t from = std::min<std::size_t>(index == 0 ? record.start : 0, stop);
         text.append(block + from, stop - from);
-        if (index == 0 && first_piece != nullptr) {
-            *first_piece = text.size();
-        }
     }
     return true;
 }
@@ -217,69 +214,69 @@ void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
 
 // --- The clipboard.
 
-constexpr std::size_t CLIPBOARD_SLACK = 5;  // bytes kept free while copying: CR, LF and NUL
-constexpr std::size_t CLIPBOARD_GROWTH =
-    128;  // least bytes the copy grows by when that room runs out
-
-// The clipboard copy of a cut while it is filled: a locked global memory block.
-struct ClipboardCopy {
-    HGLOBAL memory = nullptr;  // the block
-    char *bytes = nullptr;     // its address while locked
-    std::size_t room = 0;      // its size in bytes
-    std::size_t used = 0;      // bytes written
-};
-
-void clipboard_put(ClipboardCopy &copy, char c, const char *grow_failure) {
-    if (copy.room - copy.used < CLIPBOARD_SLACK) {
-        GlobalUnlock(copy.memory);
-        // Growing by half keeps a cut of many short lines from copying its text over and over.
-        std::size_t room = copy.room + std::max(CLIPBOARD_GROWTH, copy.room / 2);
-        if (GlobalReAlloc(copy.memory, room, GHND) == nullptr) {
-            win_abort(grow_failure);
-        }
-        copy.room = room;
-        copy.bytes = static_cast<char *>(GlobalLock(copy.memory));
-        if (copy.bytes == nullptr) {
-            win_abort(grow_failure);
-        }
-    }
-    copy.bytes[copy.used++] = c;
-}
-
-// Puts the record's text on the clipboard, every newline as carriage return and newline. A
-// clipboard that cannot be opened is left as it was.
-void copy_to_clipboard(const cut_buffer &record) {
+// The clipboard copy of the record's text, every newline as carriage return and newline; null
+// when the text cannot be read back.
+HGLOBAL clipboard_copy_of(const cut_buffer &record) {
     std::string text;
-    std::size_t first_piece = 0;
-    if (!record_text(record, text, &first_piece)) {
-        return;
+    if (!record_text(record, text)) {
+        return nullptr;
     }
-    ClipboardCopy copy;
-    copy.room = text.size() + 1;
-    copy.memory = GlobalAlloc(GHND, copy.room);
-    copy.bytes = copy.memory != nullptr ? static_cast<char *>(GlobalLock(copy.memory)) : nullptr;
-    if (copy.bytes == nullptr) {
+    std::size_t size = text.size() + std::count(text.begin(), text.end(), '\n') + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, size);
+    char *bytes = memory != nullptr ? static_cast<char *>(GlobalLock(memory)) : nullptr;
+    if (bytes == nullptr) {
         win_abort(record.count == 1 ? "GlobalAlloc single failed in cut"
                                     : "GlobalAlloc multi failed in cut");
     }
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const char *failure = index < first_piece ? "GlobalReAlloc Failed in wclipcpy"
-                                                  : "GlobalReAlloc Failed in wclipcat";
-        if (text[index] == '\n') {
-            clipboard_put(copy, '\r', failure);
+    const char *from = text.data();
+    const char *stop = text.data() + text.size();
+    while (from < stop) {
+        const char *newline = static_cast<const char *>(std::memchr(from, '\n', stop - from));
+        const char *piece_end = newline != nullptr ? newline : stop;
+        std::memcpy(bytes, from, piece_end - from);
+        bytes += piece_end - from;
+        if (newline != nullptr) {
+            *bytes++ = '\r';
+            *bytes++ = '\n';
         }
-        clipboard_put(copy, text[index], failure);
+        from = newline != nullptr ? newline + 1 : stop;
     }
-    GlobalUnlock(copy.memory);  // the block was zeroed, so the text is already NUL-terminated
+    GlobalUnlock(memory);  // the block was zeroed, so the text is already NUL-terminated
+    return memory;
+}
+
+// Hands the copy to the clipboard; a clipboard that cannot be opened is left as it was.
+void hand_to_clipboard(HGLOBAL memory) {
     if (!OpenClipboard(ghWnd)) {
-        GlobalFree(copy.memory);
+        GlobalFree(memory);
         return;
     }
     EmptyClipboard();
-    if (SetClipboardData(CF_TEXT, copy.memory) == nullptr) {
-        GlobalFree(copy.memory);
+    if (SetClipboardData(CF_TEXT, memory) == nullptr) {
+        GlobalFree(memory);
     }
     CloseClipboard();
+}
+
+void render_pending_cut() {
+    if (HGLOBAL memory = std::exchange(clipboard_pending, nullptr)) {
+        hand_to_clipboard(memory);
+    }
+}
+
+// The copy reaches the clipboard when the clipboard is next needed (or the editor waits for a
+// key): a command that cuts many times, such as a global delete, hands over only its last cut.
+void copy_to_clipboard(const cut_buffer &record) {
+    if (clipboard_held_open()) {
+        return;  // another holder has it: left as it was, as a failed open leaves it
+    }
+    if (clipboard_pending != nullptr) {
+        GlobalFree(std::exchange(clipboard_pending, nullptr));
+    }
+    clipboard_pending = clipboard_copy_of(record);
+    if (clipboard_pending != nullptr) {
+        SetClipboardDelayed(render_pending_cut);
+    }
 }
 
 // The clipboard's text; false (with the message) when it cannot be had.
@@ -629,6 +626,7 @@ void cutswitch() {
 }
 
 void cutend() {
+    clipboard_render_delayed();  // the desktop keeps the last cut after the editor ends
     cutswitch();
     for (cut_buffer &record : named_buffers) {
         free_record(record);
@@ -637,6 +635,8 @@ void cutend() {
 
 void cut_reset() {
     for_each_record([](cut_buffer &record) { record = cut_buffer{}; });
+    clipboard_pending = nullptr;  // released with the rest of global memory
+    SetClipboardDelayed(nullptr);
     cut_selected = 0;
     cut_previous = 0;
     learn = 0;

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "ex/lquill.h"
-#include "platform/cp1252.h"
 #include "platform/gdi.h"
-#include "platform/utf8.h"
 #include "term/pcwin.h"
 #include "term/tio.h"
 #include "visual/vi.h"
@@ -52,22 +51,20 @@ void queue_extended(int code) {
 // A typed character goes into the queue as the text holds it: its UTF-8 bytes in UTF-8 text,
 // its code page byte in cp1252 text; one the code page lacks is refused, never changed.
 void queue_typed_character(char32_t code) {
-    std::string bytes;
+    char bytes[4];
+    int length = code < 0x80 ? 1 : text_store(code, bytes);
     if (code < 0x80) {
-        bytes += static_cast<char>(code);
-    } else if (text_encoding == TextEncoding::Utf8) {
-        utf8_encode(code, bytes);
-    } else if (int byte = unicode_to_cp1252(code); byte >= 0) {
-        bytes += static_cast<char>(byte);
-    } else {
+        bytes[0] = static_cast<char>(code);
+    }
+    if (length == 0) {
         MessageBeep(0);
-        msg("That character can't be stored in a cp1252 text");
+        msg(TEXT_CANNOT_HOLD);
         return;
     }
-    for (char c : bytes) {
-        winch_addch(static_cast<unsigned char>(c));
+    for (int i = 0; i < length; i++) {
+        winch_addch(static_cast<unsigned char>(bytes[i]));
     }
-    charkey += static_cast<int>(bytes.size());
+    charkey += length;
 }
 
 void on_keydown(WPARAM virtual_key) {
@@ -284,6 +281,12 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_VSCROLL:
         on_vscroll(wparam, lparam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        // A notch away from the user shows three earlier lines.
+        if (mode != MODE_EX) {
+            win_scroll_view(-3 * static_cast<std::int16_t>(HIWORD(wparam)));
+        }
         return 0;
     case WM_LBUTTONDOWN:
         drag_selecting = false;

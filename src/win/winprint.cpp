@@ -208,6 +208,8 @@ void WBPRINT::wprint_file(int, int print_margin) {
         }
         EndDoc(printer_dc);
         report(printer_last_report().c_str());
+    } else if (has_text && !printer_last_report().empty()) {
+        report(printer_last_report().c_str());
     }
     std::free(output_port);
     output_port = nullptr;

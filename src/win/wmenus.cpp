@@ -112,15 +112,16 @@ DialogTemplate about_template() {
         {"STATIC", "QUILL", ABOUT_NAME, 0, 0, 144, 8, SS_CENTER},
         {"STATIC", "A modal text editor", ABOUT_LINE_1, 0, 8, 144, 8, SS_CENTER},
         {"STATIC", "for Linux", ABOUT_LINE_2, 0, 16, 144, 8, SS_CENTER},
+        // Three frames of two lines each; on a character desktop neighbours share an edge.
         {"STATIC", "", -1, 0, 24, 144, 32, SS_ETCHEDFRAME},
         {"STATIC", "", ABOUT_VERSION, 4, 32, 136, 8, SS_CENTER},
         {"STATIC", "", ABOUT_BUILD, 4, 40, 136, 8, SS_CENTER},
-        {"STATIC", "", -1, 0, 56, 144, 32, SS_ETCHEDFRAME},
-        {"STATIC", "", ABOUT_AUTHOR, 4, 64, 136, 8, SS_CENTER},
-        {"STATIC", "", ABOUT_MAIL, 4, 72, 136, 8, SS_CENTER},
-        {"STATIC", "", -1, 0, 88, 144, 16, SS_ETCHEDFRAME},
-        {"STATIC", "", ABOUT_WEB, 4, 88, 136, 8, SS_CENTER},
-        {"STATIC", "Free software, with its source", ABOUT_NOTICE, 4, 96, 136, 8, SS_CENTER},
+        {"STATIC", "", -1, 0, 48, 144, 32, SS_ETCHEDFRAME},
+        {"STATIC", "", ABOUT_AUTHOR, 4, 56, 136, 8, SS_CENTER},
+        {"STATIC", "", ABOUT_MAIL, 4, 64, 136, 8, SS_CENTER},
+        {"STATIC", "", -1, 0, 72, 144, 32, SS_ETCHEDFRAME},
+        {"STATIC", "", ABOUT_WEB, 4, 80, 136, 8, SS_CENTER},
+        {"STATIC", "Free software, with its source", ABOUT_NOTICE, 4, 88, 136, 8, SS_CENTER},
         {"BUTTON", "OK", IDOK, 52, 106, 40, 8, WS_TABSTOP | BS_DEFPUSHBUTTON},
     };
     return t;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/tmp.h"
 #include "ex/cmd1.h"
 #include "ex/cmd2.h"
@@ -62,6 +63,7 @@ void reset_editor() {
     pcwin_reset();
     curses_reset();
     tmp_reset();
+    chars_reset();
     lregexp_reset();
     wsearch_reset();
     wmenus_reset();

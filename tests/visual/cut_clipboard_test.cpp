@@ -1,7 +1,9 @@
 // Every cut goes to the clipboard with carriage returns before its newlines, and a paste without
 // a buffer name takes the clipboard's text, whoever put it there.
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +11,10 @@
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "buffer/tmp.h"
+#include "ex/ex.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
+#include "term/pcwin.h"
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/cut_support.h"
@@ -165,6 +169,64 @@ TEST_F(CutClipboardTest, NoMemoryForTheClipboardCopyEndsTheEditor) {
             cut_into(0, at(1), at(3));
         },
         ::testing::ExitedWithCode(9), "");
+}
+
+// Counts what reaches the desktop's clipboard.
+class CountingBackend : public ClipboardBackend {
+public:
+    explicit CountingBackend(std::vector<std::string> *published) : published_(published) {}
+    void publish_text(const std::string &text) override { published_->push_back(text); }
+    bool take_outside_text(std::string &) override { return false; }
+
+private:
+    std::vector<std::string> *published_;
+};
+
+TEST_F(CutClipboardTest, ACommandOfManyCutsHandsTheClipboardOnlyItsLast) {
+    struct Case {
+        const char *command;
+        const char *clipboard;  // what a reader then finds
+        const char *text;       // the text left
+    };
+    const Case cases[] = {
+        {"g/the/d", "the end\r\n", "one\ntwo\n"},
+        {"g/^/d", "the end\r\n", "\n"},  // an emptied file keeps one empty line
+        {"1,2d", "one\r\nthe two\r\n", "two\nthe end\n"},
+        {"g/o/y", "two\r\n", "one\nthe two\ntwo\nthe end\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        load("f.txt", "one\nthe two\ntwo\nthe end\n");
+        std::vector<std::string> published;
+        set_clipboard_backend(std::make_unique<CountingBackend>(&published));
+        std::vector<char> line(c.command, c.command + std::strlen(c.command) + 1);
+        line.resize(256, '\0');
+        doexcmd(line.data(), '\\');
+        EXPECT_TRUE(published.empty());  // nothing is handed over while the command runs
+        EXPECT_EQ(clipboard(), c.clipboard);
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published[0], c.clipboard);
+        EXPECT_EQ(text(), c.text);
+        EXPECT_EQ(clipboard(), c.clipboard);  // read again: the same, handed over once
+        EXPECT_EQ(published.size(), 1u);
+        set_clipboard_backend(nullptr);
+    }
+}
+
+TEST_F(CutClipboardTest, TheLastCutReachesTheDesktopBeforeTheEditorWaitsForAKey) {
+    load("f.txt", "one\ntwo\n");
+    std::vector<std::string> published;
+    set_clipboard_backend(std::make_unique<CountingBackend>(&published));
+    cut_into(0, at(1), at(2));
+    cut_into(0, at(2), at(3));
+    EXPECT_TRUE(published.empty());
+    ttyread_fake(true);
+    ttyread_push("x");
+    char key = 0;
+    EXPECT_EQ(ttyread(&key, 1, 0), 1);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0], "two\r\n");
+    set_clipboard_backend(nullptr);
 }
 
 }  // namespace

@@ -149,6 +149,29 @@ TEST_F(MenuCommandTest, AboutBoxShowsTheAuthorsAndTheBuild) {
     EXPECT_TRUE(seen);
 }
 
+TEST_F(MenuCommandTest, AboutBoxTextsSitInsideTheirFrames) {
+    std::string screen;
+    desktop->push_dump(false);
+    desktop->set_dump_writer([&](const std::string &shown) { screen = shown; });
+    BackendEvent enter;
+    enter.kind = BackendEvent::Kind::Key;
+    enter.key = BackendKey::Enter;
+    desktop->push_event(enter);
+    wmenu_about();
+    // Each framed line shows between its frame's two sides ("||" at either end), never on an
+    // edge of a frame.
+    for (const char *text : {"Version", "Built on", "the Quill authors", "Written in C++",
+                             "Press F1 for help", "Free software"}) {
+        std::size_t at = screen.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        std::size_t start = screen.rfind('\n', at) + 1;
+        std::string row = screen.substr(start, screen.find('\n', at) - start);
+        std::size_t in_row = at - start;
+        EXPECT_NE(row.rfind("||", in_row), std::string::npos) << row;
+        EXPECT_NE(row.find("||", in_row), std::string::npos) << row;
+    }
+}
+
 TEST_F(MenuCommandTest, SearchHistorySurvivesARestart) {
     type_later("pattern<Enter>");
     wmenu_search();
