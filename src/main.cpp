@@ -23,6 +23,7 @@
 #include "platform/clipboard.h"
 #include "platform/headless.h"
 #include "platform/windows.h"
+#include "win/winshell.h"
 #include "win/wintop.h"
 
 namespace {
@@ -155,6 +156,7 @@ bool connect(Choice &choice) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    quill::winshell_install();
     std::vector<char *> arguments(argv, argv + argc);
     Choice choice = take_screen_flags(arguments);
     if (choice.bad) {

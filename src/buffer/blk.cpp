@@ -523,6 +523,10 @@ void abortdo() {
 }
 
 bool undo() {
+    if (do_depth > 0) {
+        msg("Can't undo in the middle of a change");
+        return false;
+    }
     if (!(viflags & FILE_UNDOABLE)) {
         msg("You haven't modified this file yet.");
         return false;

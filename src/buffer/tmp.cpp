@@ -17,12 +17,12 @@
 #include "buffer/preserve.h"
 #include "buffer/recycle.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/files.h"
 #include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/cut.h"
-#include "win/wintop.h"
 
 namespace quill {
 
@@ -748,7 +748,7 @@ int tmpstart(const char *name) {
     report_load_flags();
     storename(origname.fullpath != nullptr ? origname.fullpath : "");
     blksync();
-    set_win_title();
+    editor_shell().set_title();
     catch_fatal_signals();
     started = true;
     return 0;
@@ -816,7 +816,7 @@ bool tmpsave(const char *name, bool bang) {
     long on_disk = bytes + ((viflags & FILE_DOSTEXT) ? nlines : 0);
     msg("Wrote \"%s\"  %ld lines, %ld characters", given.c_str(), static_cast<long>(nlines),
         on_disk);
-    set_win_title();
+    editor_shell().set_title();
     return true;
 }
 

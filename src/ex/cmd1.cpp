@@ -18,6 +18,7 @@
 #include "ex/main.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "ex/sysdos.h"
 #include "ex/system.h"
 #include "platform/files.h"
@@ -25,7 +26,6 @@
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/digraph.h"
-#include "win/wmenus.h"
 
 namespace quill {
 
@@ -194,7 +194,7 @@ void cmd_edit(LINEPOS, LINEPOS, int id, int bang, char *extra) {
         return;
     }
     tmpstart(path);
-    set_file_history();
+    editor_shell().file_loaded();
     if (line >= 1 && line <= nlines) {
         cursor = make_pos(line, 0);
     }
@@ -218,7 +218,7 @@ void cmd_file(LINEPOS from, LINEPOS to, int id, int, char *extra) {
         origname.set_file(extra);
         storename(origname.fullpath);
         viflags |= FILE_NOTEDITED;
-        set_file_history();
+        editor_shell().file_loaded();
     }
     long line = pos_line(cursor);
     long percent = nlines > 0 ? line * 100 / nlines : 0;
@@ -370,6 +370,10 @@ void cmd_xit(LINEPOS, LINEPOS, int id, int bang, char *extra) {
         return;
     }
     if (id != CMD_QUIT && (id == CMD_WQ || modified)) {
+        if (!bang && (origname.fullpath == nullptr || origname.fullpath[0] == '\0')) {
+            msg("Don't know a name for this file -- NOT WRITTEN");  // as :w says it, alone
+            return;
+        }
         if (!tmpsave(nullptr, false) && !bang) {
             msg("Could not save file -- use quit! to abort changes, or w filename");
             return;

@@ -15,6 +15,7 @@
 #include "ex/cmd1.h"
 #include "ex/ex.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "ex/system.h"
 #include "platform/files.h"
 #include "regex/lregexp.h"
@@ -24,11 +25,12 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
-#include "win/winqueue.h"
 
 namespace quill {
 
 std::uint16_t doingglobal = 0;
+std::int32_t printed_line = 0;
+std::int32_t printed_changes = 0;
 
 namespace {
 
@@ -117,6 +119,8 @@ void cmd_print(LINEPOS from, LINEPOS to, int id, int, char *) {
                        nowrap, COLS);
     exrefresh();
     cursor = make_pos(pos_line(to), 0);
+    printed_line = pos_line(to);
+    printed_changes = changes;
 }
 
 // --- Cutting, pasting, moving.
@@ -364,7 +368,7 @@ void cmd_append(LINEPOS from, LINEPOS to, int id, int bang, char *) {
         at = 1;
     }
     std::int32_t added = 0;
-    win_ex_insert = 1;
+    editor_shell().set_ex_insert(true);
     for (;;) {
         // One byte is kept for the newline that ends the line.
         char typed[BLKSIZE];
@@ -383,7 +387,7 @@ void cmd_append(LINEPOS from, LINEPOS to, int id, int bang, char *) {
         at++;
         added++;
     }
-    win_ex_insert = 0;
+    editor_shell().set_ex_insert(false);
     // Changing every line leaves only the lines typed, not the empty line a deletion keeps.
     if (emptied && added > 0 && at == nlines) {
         del(make_pos(at - 1, line_length(at - 1)), make_pos(at, 0));
@@ -556,6 +560,13 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
 }
 
 void cmd_undo(LINEPOS, LINEPOS, int, int, char *) {
+    if (doingglobal) {
+        // The global's lines are one change still open: undoing inside it would restore a
+        // header the walk no longer matches. The walk stops, what it did stays one change.
+        msg("Can't undo inside a global command");
+        rptlines = -1;
+        return;
+    }
     undo();
 }
 
@@ -878,7 +889,8 @@ void cmd2_reset() {
     sub_confirm = sub_global = sub_print = false;
     at_running = false;
     doingglobal = 0;
-    win_ex_insert = 0;
+    printed_line = printed_changes = 0;
+    editor_shell().set_ex_insert(false);
 }
 
 // The global command, maps and abbreviations, digraphs and colours.

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "ex/bprint.h"
 #include "ex/lquill.h"
-#include "win/bprint.h"
 
 namespace quill {
 
@@ -18,7 +18,9 @@ public:
     void print_tab() override;                     // nothing: tabs arrive already formatted
 };
 
-extern std::uint16_t doingglobal;  // 1 while a global command runs its command on each line
+extern std::uint16_t doingglobal;     // 1 while a global command runs its command on each line
+extern std::int32_t printed_line;     // the last line print, list or number showed; 0 = none
+extern std::int32_t printed_changes;  // `changes` just after it was shown
 
 // The longest line the text can hold: with its newline it must fit in a block's 2047 bytes of
 // text. Commands that build lines refuse longer ones, and a read breaks them at this length.

@@ -563,11 +563,14 @@ void ex() {
         if (!o_pcbios[0]) {
             wrefresh();
         }
+        printed_line = 0;
         doexcmd(line, '\\');
         if (significant || pos_line(cursor) != remembered_line) {
             significant = 0;
             remembered_line = pos_line(cursor);
-            if (o_autoprint[0] && mode == MODE_EX) {
+            // A command that has just shown the cursor's line has printed it already.
+            bool shown = printed_line == pos_line(cursor) && printed_changes == changes;
+            if (o_autoprint[0] && mode == MODE_EX && !shown) {
                 char none[1] = {'\0'};
                 cmd_print(cursor, cursor, CMD_PRINT, 0, none);
             }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "win/lfile.h"
+#include "ex/lfile.h"
 
 namespace quill {
 

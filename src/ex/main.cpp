@@ -14,6 +14,7 @@
 #include "ex/ex.h"
 #include "ex/opts.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "ex/sysdos.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -22,7 +23,6 @@
 #include "visual/cut.h"
 #include "visual/digraph.h"
 #include "visual/vi.h"
-#include "win/winopts.h"
 
 namespace quill {
 
@@ -286,11 +286,12 @@ void build_argument_list(int argc, char **argv, int index) {
 }
 
 void run_exinit() {
-    const char *value = win_getenv("EXINIT");
+    bool cut = false;
+    const char *value = editor_shell().getenv("EXINIT", &cut);
     if (value == nullptr) {
         return;
     }
-    if (win_getenv_cut) {
+    if (cut) {
         // Cut short, the commands would be other commands: none is run.
         msg("EXINIT is too long: at most %d characters; it is not run", WIN_GETENV_SIZE - 1);
         return;
@@ -346,7 +347,7 @@ void start_up(int argc, char **argv) {
     if (o_exrc[0]) {
         doexrc("finch.rc");
     }
-    win_load_setopts();
+    editor_shell().load_saved_options();
     blkinit();
     open_first_file(start);
     if (start.command != nullptr) {

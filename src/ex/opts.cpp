@@ -11,13 +11,12 @@
 #include "buffer/blk.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/tty.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
 #include "term/tio.h"
-#include "win/winopts.h"
-#include "win/wqlset.h"
 
 namespace quill {
 
@@ -330,7 +329,8 @@ void opts_reset() {
 }
 
 void initopts() {
-    if (const char *shell = win_getenv("SHELL")) {
+    bool cut = false;
+    if (const char *shell = editor_shell().getenv("SHELL", &cut)) {
         store_string(findopt("shell"), shell);
     }
     size_t length = std::min(std::strlen(termtype), sizeof o_term - 1);
@@ -340,18 +340,18 @@ void initopts() {
     // its strings.
     o_pcbios[0] = std::strcmp(termtype, "pcbios") == 0 && pcwin_exists() ? 1 : 0;
     for (const char *variable : {"TMPDIR", "TMP", "TEMP"}) {
-        const char *folder = win_getenv(variable);
+        const char *folder = editor_shell().getenv(variable, &cut);
         if (folder == nullptr || *folder == '\0') {
             continue;
         }
-        if (!win_getenv_cut && store_string(findopt("directory"), folder)) {
+        if (!cut && store_string(findopt("directory"), folder)) {
             break;
         }
         // Said aloud, so the text does not go to a shared folder the user did not choose unseen.
         msg("%s is too long for the directory option: at most %d characters", variable,
             O_DIRECTORY_SIZE - 1);
     }
-    win_quill_settings.load_settings();  // its ControlZ value replaces the option's default
+    editor_shell().load_settings();  // its ControlZ value replaces the option's default
     o_lines[0] = static_cast<unsigned char>(std::clamp<int>(LINES, o_lines[1], o_lines[2]));
     o_columns[0] = static_cast<unsigned char>(std::clamp<int>(COLS, o_columns[1], o_columns[2]));
     o_scroll[0] = static_cast<unsigned char>(std::max(LINES / 2 - 1, 1));

@@ -5,7 +5,7 @@
 #include <wordexp.h>
 
 #include "buffer/blk.h"
-#include "win/winopts.h"
+#include "ex/shell.h"
 
 namespace quill {
 
@@ -85,7 +85,8 @@ const char *gethome(const char *fallback) {
     if (home != nullptr) {
         return home;
     }
-    const char *value = win_getenv("HOME");
+    bool cut = false;
+    const char *value = editor_shell().getenv("HOME", &cut);
     if (value != nullptr && *value != '\0') {
         home = strdup(value);
         return home;

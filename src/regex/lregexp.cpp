@@ -2,11 +2,11 @@
 
 #include "buffer/blk.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "regex/regsub.h"
 #include "regex/sclass.h"
 #include "term/tio.h"
 #include "visual/vi.h"
-#include "win/wsearch.h"
 
 namespace quill {
 
@@ -18,7 +18,7 @@ PREVIOUS previous_pattern;  // the last non-empty pattern given to win_regcomp
 void report(const char *text) {
     if (report_in_box) {
         report_in_box = 0;
-        win_message(text);
+        editor_shell().message_box(text);
     } else {
         regerror(text);
     }

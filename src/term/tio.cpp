@@ -11,6 +11,7 @@
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/tty.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -18,8 +19,6 @@
 #include "term/tinytcap.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
-#include "win/winbar.h"
-#include "win/wintop.h"
 
 namespace quill {
 
@@ -193,7 +192,7 @@ int fill(int context, int timeout) {
             show_learning();
         }
     }
-    win_set_mode(context);
+    editor_shell().set_mode(context);
     if (visual) {
         redraw_cursor(inputting_context(context));
     }
@@ -767,7 +766,7 @@ void flushmsg() {
     if (accumulating && o_pcbios[0]) {
         // Several messages of one command: shown together in one box, one per line.
         accumulator += pending;
-        win_show_messages(accumulator.c_str());
+        editor_shell().show_messages(accumulator.c_str());
         accumulator.clear();
         accumulating = false;
     } else if (accumulating) {

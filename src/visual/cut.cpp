@@ -14,11 +14,12 @@
 #include "buffer/modify.h"
 #include "buffer/recycle.h"
 #include "buffer/tmp.h"
+#include "ex/cmd2.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/clipboard.h"
 #include "term/tio.h"
 #include "visual/vi.h"
-#include "win/wintop.h"
 
 namespace quill {
 
@@ -225,8 +226,8 @@ HGLOBAL clipboard_copy_of(const cut_buffer &record) {
     HGLOBAL memory = GlobalAlloc(GHND, size);
     char *bytes = memory != nullptr ? static_cast<char *>(GlobalLock(memory)) : nullptr;
     if (bytes == nullptr) {
-        win_abort(record.count == 1 ? "GlobalAlloc single failed in cut"
-                                    : "GlobalAlloc multi failed in cut");
+        shell_abort(record.count == 1 ? "GlobalAlloc single failed in cut"
+                                      : "GlobalAlloc multi failed in cut");
     }
     const char *from = text.data();
     const char *stop = text.data() + text.size();
@@ -247,7 +248,7 @@ HGLOBAL clipboard_copy_of(const cut_buffer &record) {
 
 // Hands the copy to the clipboard; a clipboard that cannot be opened is left as it was.
 void hand_to_clipboard(HGLOBAL memory) {
-    if (!OpenClipboard(ghWnd)) {
+    if (!OpenClipboard(nullptr)) {
         GlobalFree(memory);
         return;
     }
@@ -281,7 +282,7 @@ void copy_to_clipboard(const cut_buffer &record) {
 
 // The clipboard's text; false (with the message) when it cannot be had.
 bool clipboard_fetch(std::string &text) {
-    if (!OpenClipboard(ghWnd)) {
+    if (!OpenClipboard(nullptr)) {
         msg("Clipboard could not be opened");
         return false;
     }
@@ -312,6 +313,21 @@ LINEPOS insertion_point(LINEPOS pos, bool line_mode, bool after) {
     return make_pos(line, after ? std::min(col + 1, plen) : col);
 }
 
+// Whether character-wise text fits into the line at point: the lines it makes of the text
+// before and after point keep within a line's room (else a block would have to split a line).
+bool fits_in_line(const std::string &text, LINEPOS point) {
+    pfetch(pos_line(point));
+    std::size_t before = static_cast<std::size_t>(pos_col(point));
+    std::size_t after = static_cast<std::size_t>(plen) - before;
+    std::size_t first_newline = text.find('\n');
+    if (first_newline == std::string::npos) {
+        return before + text.size() + after <= static_cast<std::size_t>(TEXT_LINE_MAX);
+    }
+    std::size_t last_piece = text.size() - text.rfind('\n') - 1;
+    return before + first_newline <= static_cast<std::size_t>(TEXT_LINE_MAX) &&
+           last_piece + after <= static_cast<std::size_t>(TEXT_LINE_MAX);
+}
+
 // Inserts text for a paste; `undoable` makes it a change of its own (else it is part of the
 // caller's, or of none).
 LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool after, bool want_end,
@@ -326,6 +342,10 @@ LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool a
         return 0;
     }
     LINEPOS point = insertion_point(pos, line_mode, after);
+    if (!line_mode && !fits_in_line(text, point)) {
+        msg("Line too long");
+        return 0;
+    }
     mark[WORK_MARK_PASTE] = point;
     if (undoable) {
         beforedo(false);

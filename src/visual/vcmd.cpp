@@ -405,6 +405,9 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
     LINEPOS result = pos;
     for (long round = 0; round < count; round++) {
         result = input(pos, pos, KC_INPUT, indent_source);
+        if (round > 0 && input_end == pos) {
+            break;  // nothing typed, or the line or the buffer is full: the rest adds nothing
+        }
         pos = input_end;
         doingdot = 1;
     }

@@ -1,11 +1,13 @@
 #include "visual/vi.h"
 
 #include <cstring>
+#include <limits>
 
 #include "buffer/blk.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
@@ -15,7 +17,6 @@
 #include "visual/move4.h"
 #include "visual/move5.h"
 #include "visual/vcmd.h"
-#include "win/winqueue.h"
 
 namespace quill {
 
@@ -218,8 +219,15 @@ struct DotRecord {
     int key = 0;             // the command key
     int op = 0;              // the operator it completed, 0 when none
     int arg = 0;             // the extra key it read, 0 when none
-    std::int16_t count = 0;  // its count (low 16 bits)
+    std::int32_t count = 0;  // its count
 };
+
+// A count stops growing at the largest the commands take: every command limits it further to
+// what it can use (the end of the line, the last line), so a long count never wraps.
+std::int32_t next_count(std::int32_t count, int digit) {
+    constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+    return count > (most - digit) / 10 ? most : count * 10 + digit;
+}
 
 // The state of one call of vi().
 struct Loop {
@@ -235,7 +243,7 @@ struct Loop {
 
     void set_operator(int key_code) {
         op = key_code;
-        win_queue_set_prevkey(op);
+        editor_shell().set_pending_operator(op);
     }
 };
 
@@ -368,8 +376,7 @@ void dispatch(Loop &loop) {
         }
         [[fallthrough]];
     case ARG_DIGIT:
-        loop.count = static_cast<std::int32_t>(static_cast<std::uint32_t>(loop.count) * 10u +
-                                               static_cast<std::uint32_t>(loop.key - '0'));
+        loop.count = next_count(loop.count, loop.key - '0');
         break;
     case ARG_LINE:
         dispatch_line(loop);
@@ -442,7 +449,7 @@ void apply_operator(Loop &loop) {
 // One command cycle of vi().
 void cycle(Loop &loop) {
     win_Z_key = 0;
-    win_queue_set_prevkey(loop.op);
+    editor_shell().set_pending_operator(loop.op);
     if (pos_line(cursor) != U_line) {
         U_line = 0;
     }
@@ -480,7 +487,7 @@ void cycle(Loop &loop) {
     }
     if (((loop.entry->flags & DOT) || (loop.op != 0 && (vi_keys[loop.op].flags & DOT))) &&
         V_from == 0) {
-        loop.dot = DotRecord{loop.key, loop.op, 0, static_cast<std::int16_t>(loop.count)};
+        loop.dot = DotRecord{loop.key, loop.op, 0, loop.count};
         remember_line_for_undo();
     }
     if (loop.key == '.') {
@@ -493,7 +500,7 @@ void cycle(Loop &loop) {
         if (loop.count == 0) {
             loop.count = loop.dot.count;
         } else {
-            loop.dot.count = static_cast<std::int16_t>(loop.count);
+            loop.dot.count = loop.count;
         }
         doingdot = 1;
         remember_line_for_undo();
@@ -563,7 +570,7 @@ void vi() {
     while (mode == MODE_VI) {
         cycle(loop);
     }
-    win_queue_set_prevkey(0);
+    editor_shell().set_pending_operator(0);
 }
 
 LINEPOS adjmove(LINEPOS old, LINEPOS target, std::uint16_t flags) {

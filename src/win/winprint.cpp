@@ -12,7 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "term/tio.h"
-#include "win/lfile.h"
+#include "ex/lfile.h"
 #include "win/wintop.h"
 
 namespace quill {

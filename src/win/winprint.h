@@ -6,7 +6,7 @@
 
 #include "platform/globalmem.h"
 #include "platform/printer.h"
-#include "win/bprint.h"
+#include "ex/bprint.h"
 
 namespace quill {
 

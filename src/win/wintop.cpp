@@ -324,15 +324,6 @@ void win_show_messages(const char *text) {
     MessageBox(top_hWnd, text, "vi", MB_OK | MB_ICONINFORMATION);
 }
 
-void win_abort(const char *message) {
-    if (top_hWnd != nullptr) {
-        MessageBox(ghWnd, message, "Failure", MB_OK | MB_ICONSTOP);
-    } else {
-        msg("%s", message);
-    }
-    deathtrap(0);  // the fatal path keeps the text before the editor goes
-}
-
 void wintop_reset() {
     ghInstance = ghPrevInstance = nullptr;
     gnCmdShow = 0;

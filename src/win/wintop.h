@@ -47,9 +47,6 @@ void set_win_title();
 // character window, and waits until it is answered.
 void win_show_messages(const char *text);
 
-// Ends the editor after a failure it cannot go on from, showing message first.
-[[noreturn]] void win_abort(const char *message);
-
 // Back to a freshly started program (for tests).
 void wintop_reset();
 

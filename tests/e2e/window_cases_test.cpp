@@ -13,7 +13,10 @@
 //   errors    the expected standard error (optional; otherwise it must be empty)
 //   status    the expected exit status (optional)
 // Every run also checks that no temp file is left behind.
+// With QUILL_WINDOW_ACCEPT=1 in the environment, the screen files are rewritten with what the
+// session showed (review them before committing).
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -51,8 +54,11 @@ TEST_P(WindowCases, Run) {
     BatchResult result = run_batch(work.path(), args, "", file_lines(folder / "env"));
     ASSERT_FALSE(result.timed_out) << folder << ": the session did not end";
 
-    expect_same_text(read_file(folder / "screen"), replace_all(result.out, work.path(), "@DIR@"),
-                     "the screen");
+    std::string screen = replace_all(result.out, work.path(), "@DIR@");
+    if (std::getenv("QUILL_WINDOW_ACCEPT") != nullptr) {
+        std::ofstream(folder / "screen", std::ios::binary) << screen;
+    }
+    expect_same_text(read_file(folder / "screen"), screen, "the screen");
     std::string errors = fs::exists(folder / "errors") ? read_file(folder / "errors") : "";
     expect_same_text(errors, replace_all(result.err, work.path(), "@DIR@"), "standard error");
     if (fs::exists(folder / "status")) {

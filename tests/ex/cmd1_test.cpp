@@ -133,8 +133,8 @@ TEST_F(FileCommands, ChangedTextWithoutANameCannotBeSaved) {
     start("");
     viflags |= FILE_MODIFIED;
     std::vector<std::string> messages = run("x");
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "Could not save file -- use quit! to abort changes, or w filename");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back(), "Don't know a name for this file -- NOT WRITTEN");
     EXPECT_EQ(mode, MODE_EX);
     messages = run("wq!");
     ASSERT_FALSE(messages.empty());

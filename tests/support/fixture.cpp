@@ -40,6 +40,7 @@
 #include "win/winchque.h"
 #include "win/winchr.h"
 #include "win/winqueue.h"
+#include "win/winshell.h"
 #include "win/wintop.h"
 #include "win/wmenus.h"
 #include "win/wqlset.h"
@@ -48,6 +49,7 @@
 namespace quill::test {
 
 void reset_editor() {
+    winshell_install();
     optvar_reset();
     opts_reset();
     lquill_reset();

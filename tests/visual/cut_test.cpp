@@ -509,15 +509,14 @@ TEST_F(CutTest, PastedLinesNeverGrowPastABlock) {
     std::string long_line(2000, 'L');
     load("f.txt", std::string(300, 'x') + "\n" + long_line + "\n");
     cut_into('x', at(1), at(1, 300));
-    paste_from('x', at(2, 999), true);
-    std::string joined;
-    for (std::int32_t line = 1; line <= nlines; ++line) {
-        EXPECT_LE(std::strlen(fetchline(line)), static_cast<std::size_t>(BLKSIZE - 2));
-    }
-    for (std::int32_t line = 2; line <= nlines; ++line) {
-        joined += fetchline(line);
-    }
-    EXPECT_EQ(joined, long_line.substr(0, 1000) + std::string(300, 'x') + long_line.substr(1000));
+    msg_history_clear();
+    EXPECT_EQ(paste_from('x', at(2, 999), true), 0);  // the line would outgrow its block
+    ASSERT_EQ(msg_history().size(), 1u);
+    EXPECT_EQ(msg_history()[0], "Line too long");
+    ASSERT_EQ(nlines, 2);
+    EXPECT_EQ(std::string(fetchline(2)), long_line);
+    EXPECT_NE(paste_from('x', at(1, 10), true), 0);  // the short line has room for it
+    EXPECT_EQ(std::strlen(fetchline(1)), 600u);
 }
 
 }  // namespace

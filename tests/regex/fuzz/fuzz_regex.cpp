@@ -13,11 +13,11 @@
 
 #include "buffer/blk.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "regex/lregexp.h"
 #include "regex/regsub.h"
 #include "term/tio.h"
 #include "visual/vi.h"
-#include "win/wsearch.h"
 
 // The few editor services the pattern binding calls, so the target links only the pattern code.
 namespace quill {
@@ -25,7 +25,15 @@ char o_magic[1] = {1};
 char o_ignorecase[1] = {0};
 LINEPOS cursor = 0;
 void msg(const char *, ...) {}
-void win_message(const char *) {}
+void EditorShell::message_box(const char *) {}
+void EditorShell::show_failure(const char *) {}
+const char *EditorShell::getenv(const char *, bool *) {
+    return nullptr;
+}
+EditorShell &editor_shell() {
+    static EditorShell shell;
+    return shell;
+}
 char *get_cursor_word(LINEPOS) {
     static char word[] = "w0rd";
     return word;

@@ -1,4 +1,4 @@
-#include "win/lfile.h"
+#include "ex/lfile.h"
 
 #include <climits>
 #include <cstdlib>

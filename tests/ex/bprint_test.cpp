@@ -1,4 +1,4 @@
-#include "win/bprint.h"
+#include "ex/bprint.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win/lfile.h"
+#include "ex/lfile.h"
 
 namespace quill {
 namespace {

@@ -1,0 +1,51 @@
+#include "win/winshell.h"
+
+#include "ex/shell.h"
+#include "platform/dialogs.h"
+#include "term/tio.h"
+#include "win/winbar.h"
+#include "win/winopts.h"
+#include "win/winqueue.h"
+#include "win/wintop.h"
+#include "win/wmenus.h"
+#include "win/wqlset.h"
+#include "win/wsearch.h"
+
+namespace quill {
+
+namespace {
+
+class WindowShell : public EditorShell {
+public:
+    void set_title() override { set_win_title(); }
+    void message_box(const char *text) override { win_message(text); }
+    void show_messages(const char *text) override { win_show_messages(text); }
+    void show_failure(const char *message) override {
+        if (top_hWnd != nullptr) {
+            MessageBox(ghWnd, message, "Failure", MB_OK | MB_ICONSTOP);
+        } else {
+            msg("%s", message);
+        }
+    }
+    void set_mode(int context) override { win_set_mode(context); }
+    void set_pending_operator(int key) override { win_queue_set_prevkey(key); }
+    void set_ex_insert(bool on) override { win_ex_insert = on ? 1 : 0; }
+    void file_loaded() override { set_file_history(); }
+    const char *getenv(const char *name, bool *cut) override {
+        const char *value = win_getenv(name);
+        *cut = win_getenv_cut;
+        return value;
+    }
+    void load_saved_options() override { win_load_setopts(); }
+    void load_settings() override { win_quill_settings.load_settings(); }
+};
+
+WindowShell window_shell;
+
+}  // namespace
+
+void winshell_install() {
+    editor_shell_install(&window_shell);
+}
+
+}  // namespace quill
