@@ -55,7 +55,9 @@ TEST_F(ScreenColumns, InUtf8TextColumnsCountCellsNotBytes) {
         {"\xe6\x97\xa5\xe6\x9c\xac!", 6, 4},
         {"\xf0\x9f\x98\x80x", 4, 2},
         {"e\xcc\x81x", 3, 1},
-        {"a\xe9b", 2, 5},
+        {"a\xe9"
+         "b",
+         2, 5},
         {"\xc2\x9b!", 2, 4},  // a C1 control shows as <9b>
         {"\t\xe6\x97\xa5", 1, 8},
         {"\xe6\x97\xa5\t!", 4, 8},
