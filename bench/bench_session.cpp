@@ -20,7 +20,6 @@ namespace quill {
 namespace {
 
 constexpr int TEXT_LINES = 30000;   // lines of the 1.9 MB text
-constexpr int MOVE_LINES = 5000;    // 200-byte lines moved one by one
 constexpr int SHORT_LINES = 70000;  // short lines deleted one by one
 constexpr int SEARCHES = 1000;      // searches, forward and backward in turn
 constexpr int LINE_CHANGES = 1000;  // single-line substitutes spread over the text
@@ -30,34 +29,10 @@ const char *binary() {
     return chosen != nullptr ? chosen : QUILL_BINARY;
 }
 
-std::string lines_of_200() {
-    std::string text;
-    for (int line = 0; line < MOVE_LINES; line++) {
-        std::string number = std::to_string(line);
-        text += number + ' ' + std::string(199 - number.size() - 1, 'x') + '\n';
-    }
-    return text;
-}
-
 std::string short_lines() {
     std::string text;
     for (int line = 0; line < SHORT_LINES; line++) {
         text += "line " + std::to_string(line) + '\n';
-    }
-    return text;
-}
-
-// About 500 KB of C: functions with indented bodies.
-std::string c_source() {
-    std::string text;
-    for (int f = 0; text.size() < 500 * 1024; f++) {
-        std::string n = std::to_string(f);
-        text += "static int function_" + n + "(int argument, const char *name)\n{\n";
-        text += "\tint total = argument * " + n + ";\n";
-        text += "\tfor (int i = 0; i < argument; i++) {\n";
-        text += "\t\ttotal += name[i % 7] - 'a';\n\t}\n";
-        text += "\tif (total > 100)\n\t\treturn total / 2;\n";
-        text += "\treturn total;\n}\n\n";
     }
     return text;
 }
@@ -142,13 +117,13 @@ void BM_GlobalDeleteThe(benchmark::State &state) {
     session(state, bench::generated_text(TEXT_LINES), "g/the/d\nw\nq\n");
 }
 void BM_GlobalMoveToTop(benchmark::State &state) {
-    session(state, lines_of_200(), "g/^/m0\nw\nq\n");
+    session(state, bench::lines_of_200(), "g/^/m0\nw\nq\n");
 }
 void BM_GlobalDeleteEvery(benchmark::State &state) {
     session(state, short_lines(), "g/^/d\nw\nq\n");
 }
 void BM_ShiftCSource(benchmark::State &state) {
-    session(state, c_source(), "1,$>\nw\nq\n");
+    session(state, bench::c_source(), "1,$>\nw\nq\n");
 }
 void BM_Searches(benchmark::State &state) {
     session(state, bench::generated_text(TEXT_LINES), searches());

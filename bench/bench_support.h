@@ -29,6 +29,46 @@ inline std::string generated_text(int lines) {
     return text;
 }
 
+// 5,000 lines of 200 bytes, each starting with its number.
+inline std::string lines_of_200() {
+    std::string text;
+    for (int line = 0; line < 5000; line++) {
+        std::string number = std::to_string(line);
+        text += number + ' ' + std::string(199 - number.size() - 1, 'x') + '\n';
+    }
+    return text;
+}
+
+// About 500 KB of C: functions with indented bodies.
+inline std::string c_source() {
+    std::string text;
+    for (int f = 0; text.size() < 500 * 1024; f++) {
+        std::string n = std::to_string(f);
+        text += "static int function_" + n + "(int argument, const char *name)\n{\n";
+        text += "\tint total = argument * " + n + ";\n";
+        text += "\tfor (int i = 0; i < argument; i++) {\n";
+        text += "\t\ttotal += name[i % 7] - 'a';\n\t}\n";
+        text += "\tif (total > 100)\n\t\treturn total / 2;\n";
+        text += "\treturn total;\n}\n\n";
+    }
+    return text;
+}
+
+// Whether a program of that name is on PATH.
+inline bool on_path(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    for (std::size_t from = 0; from <= dirs.size();) {
+        std::size_t to = dirs.find(':', from);
+        to = to == std::string::npos ? dirs.size() : to;
+        if (access((dirs.substr(from, to - from) + "/" + name).c_str(), X_OK) == 0) {
+            return true;
+        }
+        from = to + 1;
+    }
+    return false;
+}
+
 // Messages go to standard output: keep them out of the report while a benchmark runs.
 class Quiet {
 public:

@@ -15,8 +15,8 @@
 
 namespace quill {
 
-BLK hdr;
-std::int32_t lnum[MAXBLKS];
+HEADER hdr;
+LineTable lnum;
 std::int32_t nlines = 0;
 int tmpfd = -1;
 BLK tmpblk;
@@ -29,40 +29,51 @@ int do_depth = 0;
 
 namespace {
 
-constexpr int NBUFS = 5;                 // buffers in the block cache
-constexpr int MAXTEXT = BLKSIZE - 1;     // bytes of text a block may hold
-constexpr int WARN_ENTRY = 1014;         // in use: the table is within ten entries of full
-constexpr int MAX_IN_USE = MAXBLKS - 1;  // logical blocks the table holds
-constexpr long MAX_PHYSICAL = 0xFFFF;    // largest physical block number a header entry holds
-constexpr double SYNC_INTERVAL = 1.0;    // least seconds between two hand-overs to the disk
+constexpr int NBUFS = 5;               // buffers in the block cache
+constexpr double SYNC_INTERVAL = 1.0;  // least seconds between two hand-overs to the disk
+
+// Block 0 of the temp file: the header of the text before the last change. Its first bytes
+// say which layout it has (the older one starts with a 16-bit 0 and lists at most 1023 16-bit
+// block numbers after it); this one lists the first entries itself and the rest in a chain of
+// blocks.
+constexpr char HEADER_MAGIC[8] = "QUILLTF";  // the first 8 bytes of block 0
+constexpr std::uint32_t HEADER_VERSION = 2;  // the layout described here
+constexpr int HEADER_FIELDS = 8;             // 32-bit words before block 0's entries
+constexpr int HEADER_ENTRIES = BLKSIZE / 4 - HEADER_FIELDS;  // entries block 0 holds
+constexpr int CHAIN_FIELDS = 2;  // 32-bit words before a chain block's entries
+constexpr int CHAIN_ENTRIES = BLKSIZE / 4 - CHAIN_FIELDS;  // entries a chain block holds
 
 struct BLKBUF {
-    BLK buf;                    // the block's bytes
-    std::uint16_t logical = 0;  // logical block held, 0 = buffer empty
-    bool dirty = false;         // changed since read or written
+    BLK buf;             // the block's bytes
+    int logical = 0;     // logical block held, 0 = buffer empty
+    bool dirty = false;  // changed since read or written
 };
 
-BLKBUF blkbuf[NBUFS];         // the block cache
-BLKBUF *toonew = nullptr;     // buffer returned by the last blkget/blkadd
-BLKBUF *newtoo = nullptr;     // buffer returned by the one before
-int reuse = 0;                // round-robin reuse cursor (index into blkbuf)
-bool in_change = false;       // the outermost beforedo stored the text before the change
-bool warned = false;          // the overflow warning was shown ...
-std::int32_t warned_changes;  // ... while changes had this value (outside a change) ...
-long warned_command = 0;      // ... or in this change
-long command_serial = 0;      // counts the outermost beforedo calls
+BLKBUF blkbuf[NBUFS];      // the block cache
+BLKBUF *toonew = nullptr;  // buffer returned by the last blkget/blkadd
+BLKBUF *newtoo = nullptr;  // buffer returned by the one before
+int reuse = 0;             // round-robin reuse cursor (index into blkbuf)
+bool in_change = false;    // the outermost beforedo stored the text before the change
 
 bool refusing = false;            // an edit of the open change was refused: edits are ignored
 bool refused_last = false;        // the open or last change was refused and undone
+int refused_error = 0;            // errno of the write that refused it
 std::uint16_t saved_significant;  // significant at the start of the open change
 std::uint16_t saved_viflags;      // viflags at the start of the open change
-BLK sink;                         // takes the text of a block the full table cannot hold
 double last_sync = -1;  // when sync last ran (steady clock, seconds), -1 before the first change
 
-std::int32_t undo_lnum[MAXBLKS];  // lnum at the start of the last change
-LINEPOS undo_mark[NMARKS];        // the marks at the start of the last change
-std::int32_t undo_nlines = 0;     // nlines at the start of the last change
-LINEPOS undo_cursor = 0;          // the cursor at the start of the last change
+// A state of the text as undo puts it back.
+struct TextState {
+    HEADER hdr;                 // the header
+    LineTable lnum;             // the line table
+    LINEPOS mark[NMARKS] = {};  // the marks
+    std::int32_t nlines = 0;    // the line count
+    LINEPOS cursor = 0;         // the cursor
+};
+
+TextState saved;  // the text at the start of the last change: what undo puts back
+TextState prior;  // what saved held before the change now open, for a change that is refused
+std::vector<std::uint32_t> chain;  // physical blocks of the chain block 0 leads to
 
 void touch(BLKBUF *b) {
     if (b != toonew) {
@@ -98,10 +109,12 @@ void delete_block(BLKBUF *b) {
         }
     }
     empty_buffer(b);
-    std::memmove(&hdr.n[k], &hdr.n[k + 1], (MAXBLKS - 1 - k) * sizeof hdr.n[0]);
-    std::memmove(&lnum[k], &lnum[k + 1], (MAXBLKS - 1 - k) * sizeof lnum[0]);
-    hdr.n[MAXBLKS - 1] = 0;
-    lnum[MAXBLKS - 1] = LNUM_END;
+    hdr.n.erase(hdr.n.begin() + k);
+    lnum.erase(static_cast<std::size_t>(k));
+}
+
+int last_block() {
+    return static_cast<int>(hdr.n.size()) - 1;
 }
 
 // Writes one cache buffer to a fresh place in the temp file when it needs it.
@@ -112,20 +125,23 @@ void blkput(BLKBUF *b) {
     if (b->logical == 0 || (hdr.n[b->logical] != 0 && !b->dirty)) {
         return;
     }
-    std::int32_t position = allocate();
-    if (position / BLKSIZE > MAX_PHYSICAL && do_depth > 0) {
-        // Block numbers ran out: the open change is refused and undone when it closes.
-        refusing = true;
-        empty_buffer(b);
+    if (refusing) {
+        empty_buffer(b);  // the text of a refused change goes nowhere
         return;
     }
-    if (position < 0 || position / BLKSIZE > MAX_PHYSICAL ||
-        pwrite(tmpfd, b->buf.c, BLKSIZE, position) != BLKSIZE) {
+    off_t position = allocate();
+    if (!blkwrite(b->buf.c, 1, position)) {
+        int error = errno;
+        if (do_depth > 0 && blk_cannot_grow(error)) {
+            blk_refuse(error);
+            empty_buffer(b);
+            return;
+        }
         msg("Trouble writing to tmp file");
         deathtrap(0);
     }
     b->dirty = false;
-    hdr.n[b->logical] = static_cast<std::uint16_t>(position / BLKSIZE);
+    hdr.n[b->logical] = static_cast<std::uint32_t>(position / BLKSIZE);
 }
 
 // Sets the block's lnum entries for a block that now holds `newlines` lines and marks it dirty,
@@ -135,9 +151,7 @@ void mark_dirty(BLKBUF *b, int newlines) {
     std::int32_t d = newlines - (lnum[k] - lnum[k - 1]);
     if (d != 0) {
         nlines += d;
-        for (int j = k, last = blk_last(); j <= last; j++) {
-            lnum[j] += d;
-        }
+        lnum.add_from(static_cast<std::size_t>(k), d);
     }
     if (b->buf.c[0] != '\0') {
         b->dirty = true;
@@ -151,113 +165,150 @@ double seconds_now() {
         .count();
 }
 
-// Writes the text into new blocks packed full of whole lines, so the table holds as few
-// entries as it can. The header stored for undo and the cut buffers keep their blocks.
-// False (nothing changed) when the blocks cannot be had.
-bool repack() {
-    int last = blk_last();
-    std::uint16_t packed_hdr[MAXBLKS] = {};
-    std::int32_t packed_lnum[MAXBLKS];
-    int count = 0;
-    std::int32_t lines = 0;
-    BLK out;
-    int used = 0;
-    auto put_out = [&]() {
-        std::int32_t position = allocate(false);
-        if (position < 0 || position / BLKSIZE > MAX_PHYSICAL || count + 1 >= MAXBLKS) {
-            return false;
-        }
-        std::memset(out.c + used, 0, BLKSIZE - used);
-        if (pwrite(tmpfd, out.c, BLKSIZE, position) != BLKSIZE) {
-            msg("Trouble writing to tmp file");
-            deathtrap(0);
-        }
-        count++;
-        packed_hdr[count] = static_cast<std::uint16_t>(position / BLKSIZE);
-        packed_lnum[count] = lines;
-        used = 0;
-        return true;
-    };
-    for (int i = 1; i <= last; i++) {
-        const BLK *block = blkget(i);
-        const char *text = block->c;
-        const char *end = text + strnlen(text, BLKSIZE);
-        while (text < end) {
-            const char *newline = static_cast<const char *>(std::memchr(text, '\n', end - text));
-            const char *after = newline ? newline + 1 : end;
-            int length = static_cast<int>(after - text);
-            if (used + length > MAXTEXT && !put_out()) {
-                return false;
-            }
-            std::memcpy(out.c + used, text, length);
-            used += length;
-            lines += newline != nullptr;
-            text = after;
-        }
-    }
-    if (used > 0 && !put_out()) {
-        return false;
-    }
-    for (BLKBUF &b : blkbuf) {
-        empty_buffer(&b);
-    }
-    toonew = newtoo = nullptr;
-    std::copy(packed_hdr, packed_hdr + MAXBLKS, hdr.n);
-    std::copy(packed_lnum + 1, packed_lnum + count + 1, lnum + 1);
-    std::fill(lnum + count + 1, lnum + MAXBLKS, LNUM_END);
-    nlines = lines;
-    fetchline_reset();
-    changes++;
-    return true;
-}
+bool write_header(const HEADER &h, std::int32_t lines);
 
 // Puts back the text, marks and cursor of the start of the open change, whose edits were
 // refused.
 void undo_refused_change() {
-    BLK oldhdr;
-    if (pread(tmpfd, oldhdr.c, BLKSIZE, 0) != BLKSIZE) {
-        msg("Trouble rereading the old header from tmp file");
-        deathtrap(0);
+    blk_drop_cache();
+    hdr = saved.hdr;
+    lnum = saved.lnum;
+    std::copy(saved.mark, saved.mark + NMARKS, mark);
+    nlines = saved.nlines;
+    cursor = saved.cursor;
+    // Undo goes on to give back the change before the refused one.
+    std::swap(saved, prior);
+    if (!write_header(saved.hdr, saved.nlines)) {
+        // Block 0 keeps the text as it is now, whose blocks are all kept.
     }
-    blkinit();
-    hdr = oldhdr;
-    std::copy(undo_lnum, undo_lnum + MAXBLKS, lnum);
-    std::copy(undo_mark, undo_mark + NMARKS, mark);
-    nlines = undo_nlines;
-    cursor = undo_cursor;
     significant = saved_significant;
     viflags = static_cast<std::uint16_t>((viflags & ~(FILE_MODIFIED | FILE_UNDOABLE)) |
                                          (saved_viflags & (FILE_MODIFIED | FILE_UNDOABLE)));
     changes++;
+    fetchline_reset();
     redraw(0, false);
-    msg("The edit buffer is full -- the command was undone");
+    msg("The temp file cannot grow (%s) -- the command was undone", std::strerror(refused_error));
 }
 
-void write_header() {
-    if (pwrite(tmpfd, hdr.c, BLKSIZE, 0) != BLKSIZE) {
-        msg("Trouble writing header to tmp file");
-        deathtrap(0);
+// Writes the header of the text before the change to the temp file: its entries after the
+// first HEADER_ENTRIES go to new chain blocks, then block 0 is rewritten to lead to them, so
+// that block 0 always describes a whole text. False, with errno set, when the file cannot take
+// the chain.
+bool write_header(const HEADER &h, std::int32_t lines) {
+    std::size_t entries = h.n.size() - 1;
+    std::size_t in_chain = entries > HEADER_ENTRIES ? entries - HEADER_ENTRIES : 0;
+    std::vector<std::uint32_t> made((in_chain + CHAIN_ENTRIES - 1) / CHAIN_ENTRIES);
+    for (std::uint32_t &block : made) {
+        block = static_cast<std::uint32_t>(allocate(false) / BLKSIZE);
     }
+    BLK out;
+    for (std::size_t k = 0; k < made.size(); k++) {
+        std::size_t first = 1 + HEADER_ENTRIES + k * CHAIN_ENTRIES;
+        std::size_t count = std::min<std::size_t>(CHAIN_ENTRIES, h.n.size() - first);
+        std::memset(out.c, 0, BLKSIZE);
+        out.n[0] = k + 1 < made.size() ? made[k + 1] : 0;
+        out.n[1] = static_cast<std::uint32_t>(count);
+        std::copy_n(h.n.begin() + static_cast<std::ptrdiff_t>(first), count, out.n + CHAIN_FIELDS);
+        if (!blkwrite(out.c, 1, static_cast<off_t>(made[k]) * BLKSIZE)) {
+            return false;
+        }
+    }
+    std::memset(out.c, 0, BLKSIZE);
+    std::memcpy(out.c, HEADER_MAGIC, sizeof HEADER_MAGIC);
+    out.n[2] = HEADER_VERSION;
+    out.n[3] = static_cast<std::uint32_t>(entries);
+    out.n[4] = static_cast<std::uint32_t>(lines);
+    out.n[5] = made.empty() ? 0 : made[0];
+    std::copy_n(h.n.begin() + 1, std::min<std::size_t>(entries, HEADER_ENTRIES),
+                out.n + HEADER_FIELDS);
+    if (!blkwrite(out.c, 1, 0)) {
+        return false;
+    }
+    chain = std::move(made);
+    return true;
 }
 
 }  // namespace
 
-void blkinit() {
+void LineTable::add_from(std::size_t i, std::int32_t d) {
+    if (d == 0) {
+        return;
+    }
+    if (pending_ == 0 || pending_from_ == NONE) {
+        pending_from_ = i;
+        pending_ = d;
+        return;
+    }
+    // The pending addition moves to i; the entries between its old place and i are fixed.
+    std::size_t from = std::min(i, pending_from_);
+    std::size_t to = std::min(std::max(i, pending_from_), stored_.size());
+    std::int32_t fix = i > pending_from_ ? pending_ : -pending_;
+    for (std::size_t j = from; j < to; j++) {
+        stored_[j] += fix;
+    }
+    pending_from_ = i;
+    pending_ += d;
+}
+
+void LineTable::insert(std::size_t i, std::int32_t value) {
+    stored_.insert(stored_.begin() + static_cast<std::ptrdiff_t>(i), 0);
+    if (pending_from_ != NONE && pending_from_ > i) {
+        pending_from_++;
+    }
+    set(i, value);
+}
+
+void LineTable::erase(std::size_t i) {
+    stored_.erase(stored_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (pending_from_ != NONE && pending_from_ > i) {
+        pending_from_--;
+    }
+}
+
+void LineTable::clear() {
+    stored_.assign(1, 0);
+    pending_from_ = NONE;
+    pending_ = 0;
+}
+
+std::size_t LineTable::lower_bound(std::int32_t line) const {
+    std::size_t low = 1, high = stored_.size();
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if ((*this)[middle] < line) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+void blk_drop_cache() {
     for (BLKBUF &b : blkbuf) {
         empty_buffer(&b);
     }
     toonew = newtoo = nullptr;
     reuse = 0;
-    std::memset(hdr.c, 0, sizeof hdr.c);
     fetchline_reset();
 }
 
+void blkinit() {
+    blk_drop_cache();
+    hdr.n.assign(1, 0);
+    lnum.clear();
+    saved = TextState{};
+    prior = TextState{};
+    chain.clear();
+}
+
+bool blk_store_header() {
+    return write_header(saved.hdr, saved.nlines);
+}
+
 BLK *blkget(int logical) {
-    if (logical == 0) {
-        return &hdr;
-    }
     for (BLKBUF &b : blkbuf) {
-        if (b.logical == logical) {
+        if (b.logical == logical && logical != 0) {
             touch(&b);
             return &b.buf;
         }
@@ -268,10 +319,10 @@ BLK *blkget(int logical) {
         reuse = (reuse + 1) % NBUFS;
     } while (chosen == toonew || chosen == newtoo);
     blkput(chosen);
-    chosen->logical = static_cast<std::uint16_t>(logical);
-    if (hdr.n[logical] != 0) {
-        ssize_t got =
-            pread(tmpfd, chosen->buf.c, BLKSIZE, static_cast<off_t>(hdr.n[logical]) * BLKSIZE);
+    chosen->logical = logical;
+    std::uint32_t physical = logical <= last_block() ? hdr.n[logical] : 0;
+    if (physical != 0) {
+        ssize_t got = pread(tmpfd, chosen->buf.c, BLKSIZE, static_cast<off_t>(physical) * BLKSIZE);
         if (got != BLKSIZE) {
             msg("Error reading back from tmp file!");
         }
@@ -285,15 +336,7 @@ BLK *blkget(int logical) {
 }
 
 void blkdirty(BLK *block) {
-    BLKBUF *b = find_buffer(block);
-    if (b == nullptr || b->logical == 0) {
-        return;
-    }
-    if (lnum[b->logical] == LNUM_END) {
-        empty_buffer(b);
-        return;
-    }
-    mark_dirty(b, count_newlines(block));
+    blkdirty(block, count_newlines(block));
 }
 
 void blkdirty(BLK *block, int newlines) {
@@ -301,46 +344,22 @@ void blkdirty(BLK *block, int newlines) {
     if (b == nullptr || b->logical == 0) {
         return;
     }
-    if (lnum[b->logical] == LNUM_END) {
-        empty_buffer(b);
+    if (b->logical > last_block()) {
+        empty_buffer(b);  // a spare block beyond the text
         return;
     }
     mark_dirty(b, newlines);
 }
 
 BLK *blkadd(int logical) {
-    int last = blk_last();
-    bool shown =
-        warned && (do_depth > 0 ? warned_command == command_serial : warned_changes == changes);
-    if (last >= WARN_ENTRY && !shown) {
-        msg("WARNING: The edit buffer will overflow soon.");
-        warned = true;
-        warned_changes = changes;
-        warned_command = do_depth > 0 ? command_serial : -1;
-    }
-    if (last >= MAX_IN_USE || refusing) {
-        if (do_depth > 0) {
-            // The open change is refused and undone when it closes; its text goes nowhere.
-            refusing = true;
-            std::memset(sink.c, 0, BLKSIZE);
-            return &sink;
-        }
-        // Outside a change nothing can be undone; the fatal path says whether the text was
-        // preserved.
-        msg("BAD NEWS: edit buffer overflow");
-        deathtrap(0);
-    }
-    int l = logical;
-    std::memmove(&hdr.n[l + 1], &hdr.n[l], (MAXBLKS - 1 - l) * sizeof hdr.n[0]);
-    std::memmove(&lnum[l + 1], &lnum[l], (MAXBLKS - 1 - l) * sizeof lnum[0]);
-    hdr.n[l] = 0;
-    lnum[l] = lnum[l - 1];
+    hdr.n.insert(hdr.n.begin() + logical, 0);
+    lnum.insert(static_cast<std::size_t>(logical), lnum[logical - 1]);
     for (BLKBUF &b : blkbuf) {
-        if (b.logical >= l) {
+        if (b.logical >= logical) {
             b.logical++;
         }
     }
-    return blkget(l);
+    return blkget(logical);
 }
 
 void blksync() {
@@ -365,63 +384,11 @@ void blkflush(int first, int last) {
 }
 
 int blk_holding(std::int32_t line) {
-    int i = static_cast<int>(std::lower_bound(lnum + 1, lnum + MAXBLKS, line) - lnum);
-    return std::min(i, MAXBLKS - 1);
+    return static_cast<int>(lnum.lower_bound(line));
 }
 
 int blk_last() {
-    return static_cast<int>(std::lower_bound(lnum + 1, lnum + MAXBLKS, LNUM_END) - lnum) - 1;
-}
-
-void BlockCounter::feed(const char *text, std::size_t length) {
-    const char *end = text + length;
-    while (text < end) {
-        const char *newline = static_cast<const char *>(std::memchr(text, '\n', end - text));
-        const char *after = newline ? newline + 1 : end;
-        line_ += static_cast<int>(after - text);
-        text = after;
-        while (line_ > MAXTEXT) {  // longer than a block holds: block-long pieces
-            blocks_ += 1 + (used_ > 0);
-            used_ = 0;
-            line_ -= MAXTEXT;
-        }
-        if (newline != nullptr) {
-            if (used_ + line_ > MAXTEXT) {
-                blocks_++;
-                used_ = 0;
-            }
-            used_ += line_;
-            line_ = 0;
-        }
-    }
-}
-
-bool blkroom(int blocks) {
-    int last = blk_last();
-    if (last + blocks + 2 <= MAX_IN_USE) {
-        return true;
-    }
-    BlockCounter packed;
-    for (int i = 1; i <= last; i++) {
-        const BLK *block = blkget(i);
-        packed.feed(block->c, strnlen(block->c, BLKSIZE));
-    }
-    return packed.blocks() + blocks + 2 <= MAX_IN_USE;
-}
-
-bool blk_make_room(int blocks) {
-    if (refusing) {
-        return false;
-    }
-    if (blk_last() + blocks <= MAX_IN_USE || (repack() && blk_last() + blocks <= MAX_IN_USE)) {
-        return true;
-    }
-    if (do_depth > 0) {
-        refusing = true;
-    } else {
-        msg("The edit buffer is full");
-    }
-    return false;
+    return last_block();
 }
 
 bool blk_refused() {
@@ -432,8 +399,15 @@ bool blk_refusing() {
     return refusing;
 }
 
-void blk_too_big() {
-    msg("File too big.  Limit is approx %ld kbytes.", 2048L);
+bool blk_cannot_grow(int error) {
+    return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
+void blk_refuse(int error) {
+    if (!refusing) {
+        refused_error = error;
+    }
+    refusing = true;
 }
 
 const BLK *blk_cached(int logical) {
@@ -445,46 +419,118 @@ const BLK *blk_cached(int logical) {
     return nullptr;
 }
 
-const BLK *blk_cached_physical(std::uint16_t physical) {
+const BLK *blk_cached_physical(std::uint32_t physical) {
     for (const BLKBUF &b : blkbuf) {
-        if (b.logical != 0 && !b.dirty && hdr.n[b.logical] == physical && physical != 0) {
+        if (b.logical != 0 && b.logical <= last_block() && !b.dirty &&
+            hdr.n[b.logical] == physical && physical != 0) {
             return &b.buf;
         }
     }
     return nullptr;
 }
 
+bool blk_read_stored_header(int fd, HEADER &out, std::int32_t *lines) {
+    BLK block;
+    out.n.assign(1, 0);
+    if (pread(fd, block.c, BLKSIZE, 0) != BLKSIZE) {
+        return false;
+    }
+    *lines = -1;
+    if (std::memcmp(block.c, HEADER_MAGIC, sizeof HEADER_MAGIC) != 0) {
+        // The older layout: 16-bit block numbers after a 0, up to the first 0.
+        std::uint16_t entries[BLKSIZE / 2];
+        std::memcpy(entries, block.c, BLKSIZE);
+        for (int i = 1; i < BLKSIZE / 2 && entries[0] == 0 && entries[i] != 0; i++) {
+            out.n.push_back(entries[i]);
+        }
+        return entries[0] == 0;
+    }
+    if (block.n[2] != HEADER_VERSION) {
+        return false;
+    }
+    std::uint32_t entries = block.n[3];
+    *lines = static_cast<std::int32_t>(block.n[4]);
+    std::uint32_t next = block.n[5];
+    out.n.insert(out.n.end(), block.n + HEADER_FIELDS,
+                 block.n + HEADER_FIELDS + std::min<std::uint32_t>(entries, HEADER_ENTRIES));
+    while (out.n.size() - 1 < entries) {
+        if (next == 0 ||
+            pread(fd, block.c, BLKSIZE, static_cast<off_t>(next) * BLKSIZE) != BLKSIZE ||
+            block.n[1] == 0 || block.n[1] > CHAIN_ENTRIES) {
+            return false;
+        }
+        out.n.insert(out.n.end(), block.n + CHAIN_FIELDS, block.n + CHAIN_FIELDS + block.n[1]);
+        next = block.n[0];
+    }
+    return out.n.size() - 1 == entries;
+}
+
+const HEADER &blk_prior_header() {
+    return prior.hdr;
+}
+
+const HEADER &blk_saved_header() {
+    return saved.hdr;
+}
+
+const std::vector<std::uint32_t> &blk_header_chain() {
+    return chain;
+}
+
 void beforedo(bool forundo) {
-    if (do_depth++ > 0) {
+    if (do_depth > 0) {
+        do_depth++;
         return;
     }
-    command_serial++;
+    if (tmpfd >= 0) {
+        blksync();  // edits made outside a change
+    }
+    do_depth = 1;
     refusing = refused_last = false;
     saved_significant = significant;
     saved_viflags = viflags;
-    if (tmpfd >= 0) {
-        blksync();
-        garbage();
-        write_header();
-    }
     in_change = !forundo;
     if (!forundo) {
-        std::memcpy(undo_lnum, lnum, sizeof lnum);
-        std::memcpy(undo_mark, mark, sizeof mark);
-        undo_nlines = nlines;
+        std::swap(prior, saved);
+        saved.hdr = hdr;
+        saved.lnum = lnum;
+        std::memcpy(saved.mark, mark, sizeof mark);
+        saved.nlines = nlines;
     } else {
-        std::swap_ranges(lnum, lnum + MAXBLKS, undo_lnum);
-        std::swap_ranges(mark, mark + NMARKS, undo_mark);
-        std::swap(nlines, undo_nlines);
+        prior = saved;
+        std::swap(hdr, saved.hdr);
+        std::swap(lnum, saved.lnum);
+        std::swap_ranges(mark, mark + NMARKS, saved.mark);
+        std::swap(nlines, saved.nlines);
+        blk_drop_cache();
     }
-    undo_cursor = cursor;
+    saved.cursor = cursor;
+    if (tmpfd >= 0) {
+        garbage();
+        if (!write_header(saved.hdr, saved.nlines)) {
+            int error = errno;
+            if (!blk_cannot_grow(error)) {
+                msg("Trouble writing header to tmp file");
+                deathtrap(0);
+            }
+            blk_refuse(error);
+        }
+    }
 }
 
 void afterdo() {
-    if (--do_depth != 0) {
-        do_depth = std::max(do_depth, 0);
+    if (do_depth > 1) {
+        do_depth--;
         return;
     }
+    if (do_depth < 1) {
+        do_depth = 0;
+        return;
+    }
+    if (tmpfd >= 0) {
+        blksync();  // while the change is open, so that a temp file that cannot grow refuses it
+    }
+    do_depth = 0;
     in_change = false;
     if (refusing) {
         refusing = false;
@@ -502,7 +548,6 @@ void afterdo() {
             last_sync = now;  // the first change starts the clock: a second later it is synced
         }
         if (o_sync[0] && tmpfd >= 0 && now - last_sync >= SYNC_INTERVAL) {
-            blksync();
             sync();
             last_sync = now;
         }
@@ -531,18 +576,14 @@ bool undo() {
         msg("You haven't modified this file yet.");
         return false;
     }
-    BLK oldhdr;
-    std::memset(oldhdr.c, 0, sizeof oldhdr.c);
-    if (pread(tmpfd, oldhdr.c, BLKSIZE, 0) != BLKSIZE) {
-        msg("Trouble rereading the old header from tmp file");
-    }
-    cursor = undo_cursor;
+    cursor = saved.cursor;
     // The restored text differs from what was last written, even right after a write.
     significant = 1;
     beforedo(true);
     afterdo();
-    blkinit();
-    hdr = oldhdr;
+    if (blk_refused()) {
+        return false;
+    }
     changes++;
     return true;
 }
@@ -554,8 +595,6 @@ bool blk_in_change() {
 void blk_reset() {
     in_change = false;
     blkinit();
-    std::fill(lnum, lnum + MAXBLKS, LNUM_END);
-    lnum[0] = 0;
     nlines = 0;
     std::memset(mark, 0, sizeof mark);
     cursor = 0;
@@ -563,13 +602,10 @@ void blk_reset() {
     U_line = 0;
     bavar = 0;
     do_depth = 0;
-    warned = false;
     refusing = refused_last = false;
+    refused_error = 0;
     last_sync = -1;
-    std::copy(lnum, lnum + MAXBLKS, undo_lnum);
-    std::memset(undo_mark, 0, sizeof undo_mark);
-    undo_nlines = 0;
-    undo_cursor = 0;
+    chain.clear();
 }
 
 }  // namespace quill

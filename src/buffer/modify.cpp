@@ -141,11 +141,10 @@ void insert_text(LINEPOS at, const char *text) {
         put(w, text, length);
         put(w, point, static_cast<std::size_t>(end - point));
         if (blk_refusing()) {
-            return;  // the table was full: the change is undone when it closes
+            return;  // the temp file is full: the change is undone when it closes
         }
     }
-    if (w.logical + 1 < MAXBLKS && lnum[w.logical + 1] != LNUM_END &&
-        lnum[w.logical + 1] - lnum[w.logical] < MERGE_LINES) {
+    if (lnum[w.logical + 1] != LNUM_END && lnum[w.logical + 1] - lnum[w.logical] < MERGE_LINES) {
         int next_lines = lnum[w.logical + 1] - lnum[w.logical];
         BLK *next = blkget(w.logical + 1);
         int next_length = text_length(next);
@@ -222,7 +221,7 @@ void delete_text(LINEPOS from, LINEPOS to) {
 
 // Joins block i+1 to block i when both fit in one; false when they do not (or there is none).
 bool join_next(int i) {
-    if (i < 1 || i + 1 >= MAXBLKS || lnum[i + 1] == LNUM_END) {
+    if (i < 1 || lnum[i + 1] == LNUM_END) {
         return false;
     }
     BLK *block = blkget(i);
@@ -246,7 +245,7 @@ void merge_blocks(std::int32_t first, std::int32_t last) {
     if (i == 0) {
         return;
     }
-    while (i + 1 < MAXBLKS && lnum[i + 1] != LNUM_END) {
+    while (lnum[i + 1] != LNUM_END) {
         if (join_next(i)) {
             continue;
         }
@@ -273,17 +272,6 @@ void mark_lastline() {
             m = make_pos(nlines, 0);
         }
     }
-}
-
-// Blocks an insertion of the text may add to the table: the text packed into blocks, and the
-// block it goes into split around it.
-int blocks_needed(const char *text, std::size_t length) {
-    if (length < static_cast<std::size_t>(MAXTEXT)) {
-        return 3;
-    }
-    BlockCounter counter;
-    counter.feed(text, length);
-    return counter.blocks() + 2;
 }
 
 // What del does besides removing the text: the listener, the counters, the redraw hint, the
@@ -416,7 +404,7 @@ void (*del_listener)(LINEPOS from, LINEPOS to) = nullptr;
 void (*add_listener)(LINEPOS at, std::int32_t newlines) = nullptr;
 
 void del(LINEPOS from, LINEPOS to) {
-    if (from >= to || !blk_make_room(2)) {
+    if (from >= to || blk_refusing()) {
         return;
     }
     unchanged_since = changes;
@@ -427,7 +415,7 @@ void del(LINEPOS from, LINEPOS to) {
 
 void add(LINEPOS at, const char *text) {
     std::size_t length = std::strlen(text);
-    if (length == 0 || !blk_make_room(blocks_needed(text, length))) {
+    if (length == 0 || blk_refusing()) {
         return;
     }
     unchanged_since = changes;
@@ -442,7 +430,7 @@ void change_lines(std::int32_t first, std::int32_t last, const char *text) {
     std::memcpy(with_newline + 1, text, length - 1);
     with_newline[length] = '\0';
     int i = block_holding(first);
-    if (i != 0 && first <= last && last <= lnum[i] && blk_make_room(0)) {
+    if (i != 0 && first <= last && last <= lnum[i] && !blk_refusing()) {
         unchanged_since = changes;
         BLK *block = blkget(i);
         char *end = block->c + text_length(block);
@@ -506,7 +494,7 @@ void change(LINEPOS from, LINEPOS to, const char *text) {
         }
     }
     beforedo(false);
-    if (!blk_make_room(0)) {
+    if (blk_refusing()) {
         afterdo();
         return;
     }

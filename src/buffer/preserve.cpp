@@ -41,17 +41,18 @@ bool state_dir(char *dir, std::size_t size) {
     return make_dirs(dir);
 }
 
-// The text of a logical block: the cached copy when there is one, else read from the file.
-bool block_text(int logical, BLK *out) {
-    if (const BLK *cached = blk_cached(logical)) {
+// The text of logical block i of the header: the cached copy when it is the current header's
+// and cached, else read from the file.
+bool block_text(const HEADER &table, std::size_t i, bool current, BLK *out) {
+    if (const BLK *cached = current ? blk_cached(static_cast<int>(i)) : nullptr) {
         *out = *cached;
         return true;
     }
-    if (hdr.n[logical] == 0) {
+    if (table.n[i] == 0) {
         std::memset(out->c, 0, BLKSIZE);
         return true;
     }
-    return pread(tmpfd, out->c, BLKSIZE, static_cast<off_t>(hdr.n[logical]) * BLKSIZE) == BLKSIZE;
+    return pread(tmpfd, out->c, BLKSIZE, static_cast<off_t>(table.n[i]) * BLKSIZE) == BLKSIZE;
 }
 
 // Creates a new private file in the state folder named after base (the edited file when null),
@@ -133,23 +134,12 @@ bool preserve_text(char *path, std::size_t size) {
     }
     // Inside a change the text may be half changed: the text before it is whole in the file.
     bool before_change = blk_in_change();
-    BLK table;
-    bool ok = !before_change || pread(tmpfd, table.c, BLKSIZE, 0) == BLKSIZE;
-    for (int i = 1; ok && i < MAXBLKS; i++) {
+    const HEADER &table = before_change ? blk_saved_header() : hdr;
+    bool ok = true;
+    for (std::size_t i = 1; ok && i < table.n.size(); i++) {
         BLK block;
-        if (before_change) {
-            if (table.n[i] == 0) {
-                break;
-            }
-            ok =
-                pread(tmpfd, block.c, BLKSIZE, static_cast<off_t>(table.n[i]) * BLKSIZE) == BLKSIZE;
-        } else {
-            if (lnum[i] == LNUM_END) {
-                break;
-            }
-            ok = block_text(i, &block);
-        }
-        ok = ok && write_all(fd, block.c, strnlen(block.c, BLKSIZE));
+        ok = block_text(table, i, !before_change, &block) &&
+             write_all(fd, block.c, strnlen(block.c, BLKSIZE));
     }
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;

@@ -1,90 +1,118 @@
 #include "buffer/recycle.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <unistd.h>
 
 #include "buffer/blk.h"
-#include "term/tio.h"
 #include "visual/cut.h"
 
 namespace quill {
 
-unsigned char freemap[512];
+std::vector<std::uint64_t> freemap;
 
 namespace {
 
-constexpr int MAPBITS = 8 * sizeof freemap;  // physical blocks the map covers
-constexpr int COLLECT_AFTER = 64;  // blocks handed out before the map is rebuilt to spare growth
-int next_byte = 0;                 // no byte of the map before this one has a free block
-bool unreadable = false;  // the last rebuild could not read the stored header: reuse nothing
-long file_blocks = 0;     // blocks the temp file holds (its end)
-int handed_out = 0;       // blocks allocated since the map was rebuilt
+constexpr std::uint32_t COLLECT_AFTER = 64;  // least blocks handed out before a rebuild
+std::size_t next_word = 0;                   // no word of the map before this one has a free block
+std::uint32_t file_end = 0;                  // blocks the temp file holds, all written
+std::uint32_t next_new = 0;                  // the next block handed out at the end of the file
+std::uint32_t handed_out = 0;                // blocks allocated since the map was rebuilt
 
 // The lowest free block of the map, taken out of it; -1 when none is free.
-int take_free() {
-    for (int byte = next_byte; byte < static_cast<int>(sizeof freemap); byte++) {
-        if (freemap[byte] != 0) {
-            int bit = __builtin_ctz(freemap[byte]);
-            freemap[byte] &= static_cast<unsigned char>(~(1u << bit));
-            next_byte = byte;
-            return byte * 8 + bit;
+std::int64_t take_free() {
+    for (std::size_t word = next_word; word < freemap.size(); word++) {
+        if (freemap[word] != 0) {
+            int bit = __builtin_ctzll(freemap[word]);
+            freemap[word] &= ~(1ULL << bit);
+            next_word = word;
+            return static_cast<std::int64_t>(word * 64 + bit);
         }
     }
-    next_byte = static_cast<int>(sizeof freemap);
+    next_word = freemap.size();
     return -1;
 }
 
-void keep(std::uint16_t block) {
-    if (block < MAPBITS) {
-        freemap[block / 8] &= static_cast<unsigned char>(~(1u << (block & 7)));
+void keep(std::uint32_t block) {
+    if (block < file_end) {
+        freemap[block / 64] &= ~(1ULL << (block & 63));
+    }
+}
+
+void keep_all(const std::vector<std::uint32_t> &blocks) {
+    for (std::uint32_t block : blocks) {
+        keep(block);
     }
 }
 
 }  // namespace
 
 void garbage() {
-    next_byte = 0;
-    handed_out = 0;
     off_t end = lseek(tmpfd, 0, SEEK_END);
-    file_blocks = end > 0 ? static_cast<long>(end / BLKSIZE) : 0;
-    std::memset(freemap, 0xFF, sizeof freemap);
+    file_end = end > 0 ? static_cast<std::uint32_t>(end / BLKSIZE) : 0;
+    next_new = file_end;
+    next_word = 0;
+    handed_out = 0;
+    freemap.assign((file_end + 63) / 64, ~0ULL);
+    if (file_end % 64 != 0) {
+        freemap.back() = (1ULL << (file_end % 64)) - 1;
+    }
     keep(0);
     keep(1);
-    for (int i = 1; i < MAXBLKS; i++) {
-        keep(hdr.n[i]);
-    }
-    BLK oldhdr;
-    if (pread(tmpfd, oldhdr.c, BLKSIZE, 0) != BLKSIZE) {
-        msg("garbage() failed to read oldhdr??");
-        std::memset(freemap, 0, sizeof freemap);
-        unreadable = true;
-        return;
-    }
-    unreadable = false;
-    for (int i = 1; i < MAXBLKS; i++) {
-        keep(oldhdr.n[i]);
-    }
-    int needed = cutneeds(oldhdr.n);
-    for (int i = 0; i < needed && i < MAXBLKS; i++) {
-        keep(oldhdr.n[i]);
-    }
+    keep_all(hdr.n);
+    keep_all(blk_saved_header().n);
+    keep_all(blk_prior_header().n);
+    keep_all(blk_header_chain());
+    std::vector<std::uint32_t> needed;
+    cutneeds(needed);
+    keep_all(needed);
 }
 
-std::int32_t allocate(bool may_collect) {
-    int block = take_free();
-    // Before the file grows, blocks that nothing needs any more are looked for.
-    bool grows = block < 0 || block >= file_blocks;
-    if (grows && may_collect && !unreadable && (block < 0 || handed_out >= COLLECT_AFTER)) {
+off_t allocate(bool may_collect) {
+    std::int64_t block = take_free();
+    // A rebuild costs a walk of the tables, so it waits until the file would grow by a good
+    // part of the text.
+    if (block < 0 && may_collect && handed_out >= COLLECT_AFTER + hdr.n.size() / 2) {
         garbage();
         block = take_free();
     }
     if (block < 0) {
-        return static_cast<std::int32_t>(lseek(tmpfd, 0, SEEK_END));
+        block = next_new++;
     }
     handed_out++;
-    file_blocks = std::max<long>(file_blocks, block + 1);
-    return block * BLKSIZE;
+    return static_cast<off_t>(block) * BLKSIZE;
+}
+
+bool blkwrite(const void *bytes, int count, off_t position) {
+    std::size_t size = static_cast<std::size_t>(count) * BLKSIZE;
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(tmpfd, static_cast<const char *>(bytes) + done, size - done,
+                           position + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (done == size) {
+        file_end = std::max(file_end, static_cast<std::uint32_t>(position / BLKSIZE + count));
+        return true;
+    }
+    int error = errno;
+    if (position + static_cast<off_t>(done) > static_cast<off_t>(file_end) * BLKSIZE) {
+        // A partial block at the end would misplace every block appended after it.
+        if (ftruncate(tmpfd, static_cast<off_t>(file_end) * BLKSIZE) != 0) {
+            // The next rebuild counts the partial block as a free one.
+        }
+    }
+    errno = error;
+    return false;
 }
 
 }  // namespace quill

@@ -1,16 +1,26 @@
-// Free physical blocks of the temp file.
+// Free physical blocks of the temp file, and writing blocks into it.
 #pragma once
 
 #include <cstdint>
+#include <sys/types.h>
+#include <vector>
 
 namespace quill {
 
-extern unsigned char freemap[512];  // bit (b & 7) of byte b/8 set: physical block b may be reused
+// Bit (b & 63) of word b / 64 set: physical block b (below the file's end) may be reused.
+extern std::vector<std::uint64_t> freemap;
 
-void garbage();  // rebuilds freemap
-// Byte position where the next block is to be written. When no block is free, the free map is
-// rebuilt first (unless may_collect is false: blocks written but not yet named by the header),
-// so blocks nothing needs any more are reused before the file grows.
-std::int32_t allocate(bool may_collect = true);
+// Rebuilds freemap: every block of the file is free but blocks 0 and 1, the blocks of the
+// header, of the header saved for undo and of the one before it, the header chain block 0 leads to,
+// and the blocks cut buffers name.
+void garbage();
+// Byte position where the next block is to be written: the lowest free block, else a new one at
+// the end. Before the file grows by many blocks the free map is rebuilt (unless may_collect is
+// false: blocks handed out but not yet named by any table), so blocks nothing needs any more
+// are reused first.
+off_t allocate(bool may_collect = true);
+// Writes count blocks at position (from allocate). False, with errno set, when they could not
+// all be written; what a failed write added to the end of the file is taken off again.
+bool blkwrite(const void *bytes, int count, off_t position);
 
 }  // namespace quill

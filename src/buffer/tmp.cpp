@@ -33,7 +33,6 @@ namespace {
 
 constexpr int MAXTEXT = BLKSIZE - 1;  // bytes of text a block may hold
 constexpr int LONGLINE_CUT = 80;      // a line longer than a block is cut after this many bytes
-constexpr int LOAD_LIMIT = 1022;      // blocks a loaded file may fill
 constexpr int CTRL_Z = 0x1A;
 constexpr int FATAL_STATUS = 9;          // exit status of a fatal start-up failure
 constexpr long SLACK_FROM = 512 * 1024;  // files larger than this are loaded with room in blocks
@@ -53,7 +52,6 @@ int fill_target(off_t size) {
 }
 
 bool signals_caught = false;  // catch_fatal_signals has run
-bool started = false;         // a file was loaded: a file too big is refused, not fatal
 
 // Ends the program on a failure of the temp file at start-up.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void fatal(const char *format, ...) {
@@ -186,73 +184,76 @@ constexpr int RUN_BLOCKS = IO_CHUNK / BLKSIZE;  // blocks read or written at a t
 BLK run_blocks[RUN_BLOCKS];                     // blocks on their way to or from the file
 
 // Writes n blocks of buf to the physical blocks named, one write for each run of neighbours.
-void write_blocks(const BLK *buf, const std::int32_t *positions, int n) {
+// False, with errno set, when the temp file cannot grow.
+bool write_blocks(const BLK *buf, const off_t *positions, int n) {
     for (int k = 0, run; k < n; k += run) {
         for (run = 1; k + run < n && positions[k + run] == positions[k] + run * BLKSIZE; run++) {
         }
-        std::size_t size = static_cast<std::size_t>(run) * BLKSIZE;
-        if (positions[k] < 0 ||
-            pwrite(tmpfd, buf[k].c, size, positions[k]) != static_cast<ssize_t>(size)) {
+        if (!blkwrite(buf[k].c, run, positions[k])) {
+            if (blk_cannot_grow(errno)) {
+                return false;
+            }
             msg("Trouble writing to tmp file");
             deathtrap(0);
         }
     }
+    return true;
 }
 
 // Puts whole lines into the blocks of the temp file, filling each up to a target; the blocks
 // go to the file a run at a time, past the cache.
 struct Packer {
     int target;       // bytes a block is filled to at most
-    int i = 1;        // logical block being filled
-    int pending = 0;  // finished blocks in run_blocks not yet written (before block i)
-    int used = 0;     // bytes in block i
-    int lines = 0;    // lines in block i
+    int pending = 0;  // finished blocks in run_blocks not yet written
+    int used = 0;     // bytes in the block being filled
+    int lines = 0;    // lines in it
     long bytes = 0;   // bytes of every line put
+    int error = 0;    // errno of a write that failed: the temp file cannot grow
 
     explicit Packer(int fill) : target(fill) {}
 
-    // Puts one line with its newline; false when the block table has no room for it.
+    // Puts one line with its newline; false when the temp file cannot take it.
     bool line(const char *text, int length) {
         if (used > 0 && used + length > target) {
-            if (i + 1 >= LOAD_LIMIT) {
-                return false;
-            }
             finish();
-            i++;
             used = lines = 0;
         }
         std::memcpy(run_blocks[pending].c + used, text, length);
         used += length;
         lines++;
         bytes += length;
-        return true;
+        return error == 0;
     }
-    // Block i is complete.
+    // The block being filled is complete.
     void finish() {
         std::memset(run_blocks[pending].c + used, 0, BLKSIZE - used);
-        lnum[i] = lnum[i - 1] + lines;
-        nlines = lnum[i];
+        lnum.push_back(lnum[hdr.n.size() - 1] + lines);
+        hdr.n.push_back(0);
+        nlines = lnum[hdr.n.size() - 1];
         if (++pending == RUN_BLOCKS) {
             flush();
         }
     }
-    // Writes the finished blocks, the last of which is block i.
+    // Writes the finished blocks, the last of which is the last block of the table.
     void flush() {
-        std::int32_t positions[RUN_BLOCKS];
+        off_t positions[RUN_BLOCKS];
         for (int k = 0; k < pending; k++) {
             // The map is fresh, and blocks given but not yet in the header must stay taken.
             positions[k] = allocate(false);
         }
-        write_blocks(run_blocks, positions, pending);
+        if (error == 0 && !write_blocks(run_blocks, positions, pending)) {
+            error = errno;
+        }
+        std::size_t first = hdr.n.size() - static_cast<std::size_t>(pending);
         for (int k = 0; k < pending; k++) {
-            hdr.n[i - pending + 1 + k] = static_cast<std::uint16_t>(positions[k] / BLKSIZE);
+            hdr.n[first + k] = static_cast<std::uint32_t>(positions[k] / BLKSIZE);
         }
         pending = 0;
     }
 };
 
 // Puts every line of window[0..length) that ends in a newline; returns the bytes put, -1 when
-// the table is full.
+// the temp file cannot take them.
 int put_lines(Packer &packer, const char *window, int length) {
     int done = 0;
     for (const char *newline; (newline = static_cast<const char *>(
@@ -266,8 +267,8 @@ int put_lines(Packer &packer, const char *window, int length) {
     return done;
 }
 
-// Fills the temp file from an open file; returns the bytes loaded, or -1 when the file does not
-// fit the block table.
+// Fills the temp file from an open file; returns the bytes loaded, or -1 (errno set) when the
+// temp file cannot grow to hold it.
 long load_file(int fd, const char *name) {
     struct stat st;
     int target = fstat(fd, &st) == 0 ? fill_target(st.st_size) : MAXTEXT;
@@ -311,6 +312,7 @@ long load_file(int fd, const char *name) {
             }
         }
         if (split < 0) {
+            errno = packer.error;
             return -1;
         }
         std::memmove(window, window + split, length - split);
@@ -323,11 +325,14 @@ long load_file(int fd, const char *name) {
     if (packer.pending > 0) {
         packer.flush();
     }
+    if (packer.error != 0) {
+        errno = packer.error;
+        return -1;
+    }
     if (nlines == 0) {
-        BLK *block = blkget(1);
+        BLK *block = blkadd(1);
         block->c[0] = '\n';
-        lnum[1] = nlines = 1;
-        blkdirty(block);
+        blkdirty(block, 1);
         bytes = 1;
     }
     if (dos) {
@@ -420,11 +425,9 @@ int open_for_load(bool *missing) {
 
 void start_new_buffer() {
     o_newfile[0] = 1;
-    hdr.n[0] = 0;
-    BLK *block = blkget(1);
+    BLK *block = blkadd(1);
     block->c[0] = '\n';
-    lnum[1] = nlines = 1;
-    blkdirty(block);
+    blkdirty(block, 1);
     if (origname.file != nullptr) {
         msg("\"%s\" [NEW FILE]  1 line, 1 char", origname.file);
     } else {
@@ -572,7 +575,7 @@ bool open_target(SaveTarget &t, const char *name) {
 off_t text_size_on_disk() {
     bool dos = viflags & FILE_DOSTEXT;
     off_t size = 0;
-    for (int i = 1; i < MAXBLKS; i++) {
+    for (int i = 1, last = blk_last(); i <= last; i++) {
         const BLK *block = blkget(i);
         if (block->c[0] == '\0') {
             break;
@@ -662,6 +665,15 @@ const char *death_reason(int status) {
     }
 }
 
+// A write past the file size limit fails (and the store refuses what needed it) instead of
+// ending the editor.
+void ignore_size_limit_signal() {
+    struct sigaction size_limit {};
+    if (sigaction(SIGXFSZ, nullptr, &size_limit) == 0 && size_limit.sa_handler == SIG_DFL) {
+        signal(SIGXFSZ, SIG_IGN);
+    }
+}
+
 void on_fatal_signal(int signal_number) {
     deathtrap(signal_number);
 }
@@ -693,6 +705,7 @@ bool tmp_file_name(int number, char *name, std::size_t room) {
 }
 
 int tmpstart(const char *name) {
+    ignore_size_limit_signal();
     changes++;
     redraw(0, false);
     origname.reset();
@@ -710,29 +723,27 @@ int tmpstart(const char *name) {
     }
     blkinit();
     create_tmpfile();
-    if (pwrite(tmpfd, hdr.c, BLKSIZE, 0) != BLKSIZE ||
-        pwrite(tmpfd, tmpblk.c, BLKSIZE, BLKSIZE) != BLKSIZE) {
+    garbage();
+    if (!blk_store_header() || pwrite(tmpfd, tmpblk.c, BLKSIZE, BLKSIZE) != BLKSIZE) {
         fatal("Error writing headers to \"%s\"", tmpname);
     }
     garbage();
-    std::fill(lnum + 1, lnum + MAXBLKS, LNUM_END);
-    lnum[0] = 0;
     nlines = 0;
     if (fd < 0) {
         start_new_buffer();
     } else {
         o_newfile[0] = 0;
         long bytes = load_file(fd, origname.file);
+        int error = errno;
         close(fd);
-        if (bytes < 0 && !started) {
-            fatal("File too big.  Limit is approx %ld kbytes.", 2048L);
-        }
         if (bytes < 0) {
-            // Refused in the middle of a session: an empty, unnamed buffer, so that nothing can
-            // be written over the file.
-            blk_too_big();
+            // An empty, unnamed buffer, so that nothing can be written over the file.
+            msg("\"%s\" does not fit: the temp file cannot grow (%s)", origname.file,
+                std::strerror(error));
             blkinit();
-            std::fill(lnum + 1, lnum + MAXBLKS, LNUM_END);
+            if (ftruncate(tmpfd, 2 * BLKSIZE) != 0) {
+                // The blocks stay; the free map hands them out again.
+            }
             nlines = 0;
             origname.reset();
             viflags = 0;
@@ -750,7 +761,6 @@ int tmpstart(const char *name) {
     blksync();
     editor_shell().set_title();
     catch_fatal_signals();
-    started = true;
     return 0;
 }
 
@@ -936,7 +946,6 @@ void tmp_reset() {
         tmpname[0] = '\0';
     }
     tmpnum = 0;
-    started = false;
     save_ends();
     save_writer = write_all;
     blk_reset();

@@ -487,18 +487,6 @@ int open_regular(const char *name) {
     return fd;
 }
 
-// Whether the whole file fits in the buffer beside its text; the file is read through once and
-// rewound.
-bool room_for_file(int fd) {
-    BlockCounter needed;
-    char in[READ_PIECE];
-    // A file that fills more blocks than the table has is too big however far it goes on.
-    for (ssize_t got; needed.blocks() <= MAXBLKS && (got = read(fd, in, sizeof in)) > 0;) {
-        needed.feed(in, static_cast<std::size_t>(got));
-    }
-    return lseek(fd, 0, SEEK_SET) == 0 && blkroom(needed.blocks());
-}
-
 }  // namespace
 
 void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
@@ -508,11 +496,6 @@ void cmd_read(LINEPOS from, LINEPOS, int, int, char *extra) {
     }
     int fd = open_regular(extra);
     if (fd < 0) {
-        return;
-    }
-    if (!room_for_file(fd)) {
-        close(fd);
-        blk_too_big();
         return;
     }
     char name[BLKSIZE];  // the argument lives in tmpblk, where the pieces are built

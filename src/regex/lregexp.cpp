@@ -60,6 +60,10 @@ int regexec(REGEXP *re, const char *string, int at_line_start) {
     return re != nullptr && re->regexec(string, at_line_start, o_ignorecase[0]);
 }
 
+int regexec(REGEXP *re, const char *string, int length, int at_line_start) {
+    return re != nullptr && re->regexec(string, length, at_line_start, o_ignorecase[0]);
+}
+
 void regerror(const char *text) {
     msg("RE error: %s", text);
 }

@@ -23,6 +23,8 @@ void free_win_regcomp(REGEXP *re);      // null is allowed
 // 1 when re matches in string under the option ignorecase. Pre: when at_line_start is 0, the
 // byte before string is readable.
 int regexec(REGEXP *re, const char *string, int at_line_start);
+// The same, with the string's length known. Pre: string[length] is its NUL.
+int regexec(REGEXP *re, const char *string, int length, int at_line_start);
 
 void regerror(const char *text);  // shows "RE error: <text>"
 

@@ -426,6 +426,23 @@ void REGEXP::decode() {
             break;
         }
     }
+    find_prefix();
+}
+
+// The literals every match begins with: the single literals from the start, passing over the
+// marks of groups, which take no character.
+void REGEXP::find_prefix() {
+    prefix.clear();
+    for (const Step &step : steps) {
+        bool group_mark = (step.token >= RE_OPEN && step.token < RE_OPEN + RE_NGROUPS) ||
+                          (step.token > RE_CLOSE && step.token < RE_CLOSE + RE_NGROUPS);
+        if (step.repeat >= 0 || !(is_literal(step.token) || group_mark)) {
+            break;
+        }
+        if (is_literal(step.token)) {
+            prefix.push_back(static_cast<char>(step.token));
+        }
+    }
 }
 
 // ---- REGEXP: matching ----
@@ -634,12 +651,43 @@ void REGEXP::prepare_memos() {
 }
 
 int REGEXP::regexec(const char *string, int at_line_start, int ignorecase_flag) {
+    if (string == nullptr) {
+        return 0;
+    }
+    return regexec(string, static_cast<int>(std::strlen(string)), at_line_start, ignorecase_flag);
+}
+
+// The first position from position on where a match can start: where the whole literal prefix
+// (or, ignoring case, its first letter) stands; -1 when there is none.
+int REGEXP::next_candidate(const unsigned char *text, int position) const {
+    if (first_char == 0) {
+        return position;
+    }
+    const void *found = nullptr;
+    if (ignorecase) {
+        for (; position < subject_length; position++) {
+            if (match_one(text[position], first_char) == 0) {
+                return position;
+            }
+        }
+        return -1;
+    }
+    if (prefix.size() > 1 && prefix[0] == first_char) {
+        found = memmem(text + position, subject_length - position, prefix.data(), prefix.size());
+    } else {
+        found = std::memchr(text + position, first_char, subject_length - position);
+    }
+    return found != nullptr ? static_cast<int>(static_cast<const unsigned char *>(found) - text)
+                            : -1;
+}
+
+int REGEXP::regexec(const char *string, int length, int at_line_start, int ignorecase_flag) {
     if (!compiled || string == nullptr) {
         return 0;
     }
     ignorecase = ignorecase_flag;
     subject = string;
-    subject_length = static_cast<int>(std::strlen(string));
+    subject_length = length;
     line_start = at_line_start;
     std::fill(std::begin(startp), std::end(startp), nullptr);
     std::fill(std::begin(endp), std::end(endp), nullptr);
@@ -655,15 +703,11 @@ int REGEXP::regexec(const char *string, int at_line_start, int ignorecase_flag) 
         return subject_length >= minlen && match(0);
     }
     for (int position = 0; position <= subject_length; position++) {
-        if (first_char != 0 && !ignorecase) {
-            const void *found = std::memchr(text + position, first_char, subject_length - position);
-            if (found == nullptr) {
-                return 0;
-            }
-            position = static_cast<int>(static_cast<const unsigned char *>(found) - text);
+        position = next_candidate(text, position);
+        if (position < 0) {
+            return 0;
         }
-        bool skip = first_char != 0 && match_one(text[position], first_char) != 0;
-        if (!skip && match(position)) {
+        if (match(position)) {
             return 1;
         }
         if (subject_length - position < minlen) {

@@ -88,6 +88,8 @@ public:
     // 1 when the pattern matches somewhere in string (the leftmost match). Pre: when
     // at_line_start is 0, the byte before string is readable (string points into a line).
     int regexec(const char *string, int at_line_start, int ignorecase);
+    // The same, with the string's length known. Pre: string[length] is its NUL.
+    int regexec(const char *string, int length, int at_line_start, int ignorecase);
     const char *exec_startp(int n) const { return n >= 0 && n < RE_NGROUPS ? startp[n] : nullptr; }
     const char *exec_endp(int n) const { return n >= 0 && n < RE_NGROUPS ? endp[n] : nullptr; }
     int exec_minlen() const { return minlen; }
@@ -134,6 +136,8 @@ private:
     int read_range(int &minimum, int &maximum);
     int emit(int held);
     void decode();
+    void find_prefix();
+    int next_candidate(const unsigned char *text, int position) const;
     void prepare_memos();
     int match(int position);
     Advance advance(int step, int position);
@@ -167,6 +171,7 @@ private:
     int memoize = 1;               // remember failed tries (see set_memoize)
 
     std::vector<Step> steps;            // the token list decoded for matching
+    std::vector<char> prefix;           // literals every match begins with; empty when none
     int nrepeats;                       // repeated steps in steps
     std::vector<Choice> choices;        // pending choices of one match attempt
     std::vector<RepeatMemo> memos;      // per repeated step

@@ -1,7 +1,6 @@
 #include "visual/cut.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -33,9 +32,8 @@ int learn = 0;
 
 namespace {
 
-constexpr int REUSABLE_BLOCKS = 4096;  // physical blocks the free map covers
-constexpr int WORK_MARK_PASTE = 27;    // follows the end of pasted text
-constexpr int WORK_MARK_APPEND = 28;   // keeps the end of a range while older text goes before it
+constexpr int WORK_MARK_PASTE = 27;   // follows the end of pasted text
+constexpr int WORK_MARK_APPEND = 28;  // keeps the end of a range while older text goes before it
 
 char learn_buffer[BLKSIZE];           // the keys of the recording
 int learn_length = 0;                 // keys in learn_buffer (raised by 2 when it filled up)
@@ -88,7 +86,7 @@ void free_record(cut_buffer &record) {
 }
 
 // Reads block `index` of the record (BLKSIZE bytes) from the temp file that holds it.
-bool read_block(const cut_buffer &record, int index, char *into) {
+bool read_block(const cut_buffer &record, std::uint32_t index, char *into) {
     int fd = -1;
     bool own = false;
     if (record.tmpnum == tmpnum && tmpfd >= 0) {
@@ -122,7 +120,7 @@ bool read_block(const cut_buffer &record, int index, char *into) {
 bool record_text(const cut_buffer &record, std::string &text) {
     text.clear();
     char block[BLKSIZE];
-    for (int index = 0; index < record.count; ++index) {
+    for (std::uint32_t index = 0; index < record.count; ++index) {
         if (!read_block(record, index, block)) {
             return false;
         }
@@ -210,7 +208,7 @@ void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
     for (int block = first_block; block <= last_block; ++block) {
         record.blocks.push_back(hdr.n[block]);
     }
-    record.count = static_cast<std::uint16_t>(count);
+    record.count = static_cast<std::uint32_t>(count);
     record.start = static_cast<std::uint16_t>(start);
     record.end = static_cast<std::uint16_t>(end);
 }
@@ -343,12 +341,6 @@ LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool a
     if (nlines < 1) {
         return 0;
     }
-    BlockCounter needed;
-    needed.feed(text.data(), text.size());
-    if (!blkroom(needed.blocks())) {
-        blk_too_big();
-        return 0;
-    }
     LINEPOS point = insertion_point(pos, line_mode, after);
     if (!line_mode && !fits_in_line(text, point)) {
         msg("Line too long");
@@ -361,6 +353,9 @@ LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool a
     add(point, text.c_str());
     if (undoable) {
         afterdo();
+        if (blk_refused()) {
+            return 0;  // the temp file could not take the text: the store undid it
+        }
     }
     rptlines = pos_line(mark[WORK_MARK_PASTE]) - pos_line(point);
     rptlabel = "pasted";
@@ -582,12 +577,15 @@ void store_recording() {
     if (length == 0 || tmpfd < 0) {
         return;  // nothing recorded, or no temp file to keep it in
     }
-    std::int32_t at = allocate();
-    if (at < 0 || pwrite(tmpfd, learn_buffer, BLKSIZE, at) != BLKSIZE) {
+    off_t at = allocate();
+    if (!blkwrite(learn_buffer, 1, at)) {
         msg("Trouble writing to tmp file");
+        if (blk_cannot_grow(errno)) {
+            return;  // a full disk loses the recording, not the text
+        }
         deathtrap(0);
     }
-    record.blocks.push_back(static_cast<std::uint16_t>(at / BLKSIZE));
+    record.blocks.push_back(static_cast<std::uint32_t>(at / BLKSIZE));
     record.count = 1;
     record.start = 0;
     record.end = static_cast<std::uint16_t>(length);
@@ -616,26 +614,14 @@ void learnkey(int key) {
     }
 }
 
-int cutneeds(std::uint16_t *blocks) {
-    std::bitset<REUSABLE_BLOCKS> listed;
-    int count = 0;
+int cutneeds(std::vector<std::uint32_t> &blocks) {
+    std::size_t before = blocks.size();
     for_each_record([&](cut_buffer &record) {
-        if (record.count == 0 || record.tmpnum != tmpnum) {
-            return;
-        }
-        for (std::uint16_t block : record.blocks) {
-            if (block >= REUSABLE_BLOCKS || listed[block]) {
-                continue;
-            }
-            listed.set(block);
-            if (count < MAXBLKS) {
-                blocks[count++] = block;
-            } else {
-                freemap[block / 8] &= static_cast<unsigned char>(~(1u << (block & 7)));
-            }
+        if (record.count != 0 && record.tmpnum == tmpnum) {
+            blocks.insert(blocks.end(), record.blocks.begin(), record.blocks.end());
         }
     });
-    return count;
+    return static_cast<int>(blocks.size() - before);
 }
 
 void cutswitch() {

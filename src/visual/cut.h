@@ -15,8 +15,8 @@ namespace quill {
 
 // One cut buffer.
 struct cut_buffer {
-    std::vector<std::uint16_t> blocks;  // physical blocks of the temp file holding the text
-    std::uint16_t count = 0;            // entries of blocks (always blocks.size()); 0 = empty
+    std::vector<std::uint32_t> blocks;  // physical blocks of the temp file holding the text
+    std::uint32_t count = 0;            // entries of blocks (always blocks.size()); 0 = empty
     std::uint16_t start = 0;            // offset of the first character in the first block
     std::uint16_t end = 0;              // offset past the last character in the last block, 1..2048
     int tmpnum = 0;                     // number of the temp file that holds the blocks
@@ -61,10 +61,9 @@ int cb2str(int name, char *destination, int size);
 // Called by the key reader with every key it reads, and with 0 when a recording ends.
 void learnkey(int key);
 
-// Pre: called by garbage after the free map was rebuilt. Fills blocks (room for 1024 entries)
-// with the physical blocks below 4096 of the current temp file that cut buffers still use, each
-// once, and returns their count; blocks beyond that room are taken out of the free map directly.
-int cutneeds(std::uint16_t *blocks);
+// Appends to blocks the physical blocks of the current temp file that cut buffers still use
+// (for the free map) and returns how many it appended.
+int cutneeds(std::vector<std::uint32_t> &blocks);
 
 // The current temp file is being given up: marks it nameless, closes it, empties the numbered
 // buffers and deletes the file unless a named buffer still needs it.

@@ -115,7 +115,7 @@ LINEPOS m_fsrch(LINEPOS pos, char *text) {
             return not_found();
         }
         pfetch(line);
-        if (regexec(pattern, ptext + column, column == 0)) {
+        if (regexec(pattern, ptext + column, plen - column, column == 0)) {
             return found(line, column_of(pattern->exec_startp(0)), offset, wrapped);
         }
     }
@@ -142,7 +142,7 @@ LINEPOS m_bsrch(LINEPOS pos, char *text) {
             return not_found();
         }
         pfetch(line);
-        if (regexec(pattern, ptext, 1) && column_of(pattern->exec_startp(0)) < limit) {
+        if (regexec(pattern, ptext, plen, 1) && column_of(pattern->exec_startp(0)) < limit) {
             return found(line, last_match_before(pattern, limit), offset, wrapped != 0);
         }
     }

@@ -31,8 +31,11 @@ std::vector<std::string> buffer_lines() {
 
 int blocks_in_use() {
     int count = 0;
-    while (count + 1 < MAXBLKS && lnum[count + 1] != LNUM_END) {
+    while (lnum[count + 1] != LNUM_END) {
         count++;
+    }
+    if (count != blk_last()) {
+        ADD_FAILURE() << "lnum has " << count << " blocks, the header " << blk_last();
     }
     return count;
 }

@@ -1,5 +1,6 @@
-// The edit buffer at its limits: a full block table, packing, reused block numbers, texts that
-// do not fit, and a random run of edits checked against a plain model of the text.
+// The edit buffer at its limits: a temp file that cannot grow (a full disk, a file size limit),
+// texts of more blocks and higher block numbers than 16 bits hold, joined blocks and reused
+// block numbers.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -31,8 +33,7 @@ using test::load;
 using test::store_consistent;
 using Messages = std::vector<std::string>;
 
-constexpr const char *FULL = "The edit buffer is full -- the command was undone";
-constexpr const char *TOO_BIG = "File too big.  Limit is approx 2048 kbytes.";
+constexpr const char *FULL = "The temp file cannot grow (File too large) -- the command was undone";
 
 // Lines of 2046 bytes: each fills a block of its own.
 std::string block_lines(int count, char c) {
@@ -43,9 +44,22 @@ std::string block_lines(int count, char c) {
     return text;
 }
 
-long count_of(const Messages &messages, const std::string &text) {
-    return std::count(messages.begin(), messages.end(), text);
-}
+// While it lives, no file can grow past the temp file's present size, as on a full disk.
+class TempFileCannotGrow {
+public:
+    TempFileCannotGrow() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        struct rlimit limit = saved_;
+        limit.rlim_cur = static_cast<rlim_t>(lseek(tmpfd, 0, SEEK_END));
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TempFileCannotGrow() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    TempFileCannotGrow(const TempFileCannotGrow &) = delete;
+    TempFileCannotGrow &operator=(const TempFileCannotGrow &) = delete;
+
+private:
+    struct rlimit saved_ {};  // the limit before
+};
 
 class Capacity : public test::EditorTest {
 protected:
@@ -57,8 +71,8 @@ protected:
     }
 };
 
-TEST_F(Capacity, AChangeThatCannotFitIsUndoneAndEditingGoesOn) {
-    std::string text = block_lines(1021, 'o');
+TEST_F(Capacity, AChangeTheTempFileCannotGrowForIsUndoneAndEditingGoesOn) {
+    std::string text = block_lines(300, 'o');
     load(dir, "big", text);
     command([] { del(make_pos(1, 0), make_pos(1, 5)); });  // a change that undo would restore
     std::string before = buffer_text();
@@ -66,41 +80,59 @@ TEST_F(Capacity, AChangeThatCannotFitIsUndoneAndEditingGoesOn) {
     cursor = make_pos(9, 2);
     viflags &= ~FILE_MODIFIED;
     msg_history_clear();
-    // Each line of 2000 bytes needs a block of its own: the table cannot take three.
-    command([] {
-        for (int i = 0; i < 3; i++) {
-            add(make_pos(1, 0), (std::string(2000, 'y') + "\n").c_str());
-        }
-        cursor = make_pos(1, 0);
-    });
+    {
+        TempFileCannotGrow full;
+        // Each line of 2000 bytes needs a block of its own, and the file has no room for one.
+        command([] {
+            for (int i = 0; i < 3; i++) {
+                add(make_pos(1, 0), (std::string(2000, 'y') + "\n").c_str());
+            }
+            cursor = make_pos(1, 0);
+        });
+    }
     EXPECT_TRUE(blk_refused());
-    EXPECT_EQ(count_of(msg_history(), FULL), 1) << testing::PrintToString(msg_history());
-    EXPECT_LE(count_of(msg_history(), "WARNING: The edit buffer will overflow soon."), 1);
+    EXPECT_EQ(msg_history(), Messages{FULL});
     EXPECT_TRUE(buffer_text() == before) << "the text is exactly as before the command";
     EXPECT_EQ(mark[0], make_pos(7, 3));
     EXPECT_EQ(cursor, make_pos(9, 2));
     EXPECT_FALSE(viflags & FILE_MODIFIED);
     EXPECT_TRUE(store_consistent());
-    // A change that fits is made as usual, and undone as usual.
+    ASSERT_TRUE(undo()) << "undo still gives back the change before the refused one";
+    EXPECT_TRUE(buffer_text() == text);
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(buffer_text() == before);
+    // With room again a change is made as usual, and undone as usual.
     command([] { del(make_pos(2, 0), make_pos(4, 0)); });
     EXPECT_FALSE(blk_refused());
-    EXPECT_EQ(nlines, 1019);
+    EXPECT_EQ(nlines, 298);
     ASSERT_TRUE(undo());
     EXPECT_TRUE(buffer_text() == before);
 }
 
-TEST_F(Capacity, AnInsertionIsMadeAfterPackingWhenTheTableWouldOverflow) {
-    // A file of 1.5 MB is loaded with room left in every block; 300 KB more only fit once the
-    // text is packed into full blocks.
+TEST_F(Capacity, AnUndoTheTempFileCannotGrowForIsRefusedAndUndoneLater) {
+    std::string text = block_lines(600, 'o');  // block 0 and a chain block list the header
+    load(dir, "big", text);
+    command([] { change(make_pos(1, 0), make_pos(1, 1), "X"); });
+    std::string after = buffer_text();
+    ASSERT_EQ(after, "X" + text.substr(1));
+    {
+        TempFileCannotGrow full;
+        EXPECT_FALSE(undo());
+    }
+    EXPECT_TRUE(buffer_text() == after);
+    EXPECT_TRUE(store_consistent());
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(buffer_text() == text);
+}
+
+TEST_F(Capacity, AnInsertionBeyondWhatSixteenBitTablesListIsMadeAndUndone) {
     std::string text = test::generated_text(24000, 3);
     load(dir, "spread", text);
-    int loaded = blocks_in_use();
     std::string inserted = test::generated_text(5000, 4);
-    ASSERT_GT(loaded + static_cast<int>(inserted.size() / 2047), 1023);
     std::int32_t middle = nlines / 2;
     command([&] { add(make_pos(middle, 0), inserted.c_str()); });
     EXPECT_FALSE(blk_refused());
-    EXPECT_LE(blocks_in_use(), 1023);
+    EXPECT_GT(blocks_in_use(), 1023);
     EXPECT_TRUE(store_consistent());
     std::size_t at = 0;
     for (std::int32_t l = 1; l < middle; l++) {
@@ -115,8 +147,8 @@ TEST_F(Capacity, AnInsertionIsMadeAfterPackingWhenTheTableWouldOverflow) {
     EXPECT_TRUE(buffer_text() == expected);
 }
 
-TEST_F(Capacity, APasteThatCannotFitIsRefusedAndChangesNothing) {
-    std::string text = test::generated_text(20000, 9);  // 1.2 MB: twice that does not fit
+TEST_F(Capacity, APasteTheTempFileCannotGrowForIsRefusedAndChangesNothing) {
+    std::string text = test::generated_text(20000, 9);
     load(dir, "f", text);
     command([] { del(make_pos(1, 0), make_pos(2, 0)); });
     std::string before = buffer_text();
@@ -124,13 +156,68 @@ TEST_F(Capacity, APasteThatCannotFitIsRefusedAndChangesNothing) {
     cut(make_pos(1, 0), make_pos(nlines + 1, 0));
     viflags &= ~FILE_MODIFIED;
     msg_history_clear();
-    cutname('a');
-    EXPECT_EQ(paste(make_pos(3, 0), true, false), 0);
-    EXPECT_EQ(msg_history(), Messages{TOO_BIG});
+    {
+        TempFileCannotGrow full;
+        cutname('a');
+        EXPECT_EQ(paste(make_pos(3, 0), true, false), 0);
+    }
+    EXPECT_EQ(msg_history(), Messages{FULL});
     EXPECT_TRUE(buffer_text() == before);
     EXPECT_FALSE(viflags & FILE_MODIFIED);
     ASSERT_TRUE(undo()) << "the change before the paste can still be undone";
     EXPECT_TRUE(buffer_text() == text);
+    cutname('a');
+    EXPECT_NE(paste(make_pos(3, 0), true, false), 0) << "with room the paste is made";
+    EXPECT_EQ(nlines, 2 * 19999 + 1);
+}
+
+// Block numbers past 16 bits: the text's blocks go beyond block 70,000 of a sparse temp file (a
+// buffer holds the blocks before), and edits, undo, cuts, pastes and writes keep every byte.
+TEST_F(Capacity, BlockNumbersPastSixteenBitsKeepTheText) {
+    std::string text = test::generated_text(3000, 5);
+    load(dir, "f", text);
+    constexpr std::uint32_t FAR = 70000;
+    cut_buffer &holder = named_buffers['z' - 'a'];
+    for (auto block = static_cast<std::uint32_t>(lseek(tmpfd, 0, SEEK_END) / BLKSIZE); block < FAR;
+         block++) {
+        holder.blocks.push_back(block);
+    }
+    ASSERT_EQ(ftruncate(tmpfd, static_cast<off_t>(FAR) * BLKSIZE), 0);
+    holder.count = static_cast<std::uint32_t>(holder.blocks.size());
+    holder.end = BLKSIZE;
+    holder.tmpnum = tmpnum;
+    std::string expected = "start\n" + text;
+    command([] {
+        add(make_pos(1, 0), "start\n");
+        for (int block = 2; lnum[block] != LNUM_END; ++block) {  // every block is written anew
+            change(make_pos(lnum[block - 1] + 1, 0), make_pos(lnum[block - 1] + 1, 1), "*");
+        }
+    });
+    for (int block = 2; lnum[block] != LNUM_END; ++block) {
+        std::size_t at = 0;
+        for (std::int32_t line = 1; line <= lnum[block - 1]; line++) {
+            at = expected.find('\n', at) + 1;
+        }
+        expected[at] = '*';
+    }
+    for (std::size_t i = 1; i < hdr.n.size(); i++) {
+        ASSERT_GE(hdr.n[i], FAR) << "block " << i << " of the text";
+    }
+    std::int32_t last = nlines;
+    command([&] { change(make_pos(last, 0), make_pos(last, 1), "#"); });
+    expected[expected.rfind('\n', expected.size() - 2) + 1] = '#';
+    EXPECT_TRUE(buffer_text() == expected);
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(buffer_text() == expected);
+    cutname('a');
+    cut(make_pos(1, 0), make_pos(nlines + 1, 0));
+    EXPECT_GE(named_buffers[0].blocks.front(), FAR);
+    cutname('a');
+    ASSERT_NE(paste(make_pos(nlines, 0), true, false), 0);
+    EXPECT_TRUE(buffer_text() == expected + expected);
+    EXPECT_TRUE(store_consistent());
+    holder = cut_buffer{};
 }
 
 // Deleting most lines of every block leaves no trail of nearly empty blocks behind.

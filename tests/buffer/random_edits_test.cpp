@@ -1,6 +1,6 @@
-// Random runs of edits on a 1.9 MB text (insertions, deletions, changes, line replacements, cuts
-// with pastes, undo), each checked against a plain string that is edited the same way. Large
-// insertions take the text to the buffer's limit, where edits are refused and undone.
+// Random runs of edits on a 2.6 MB text, more blocks than 16-bit block tables could list
+// (insertions, deletions, changes, line replacements, cuts with pastes, undo), each checked
+// against a plain string that is edited the same way.
 #include <algorithm>
 #include <random>
 #include <string>
@@ -104,7 +104,8 @@ protected:
 };
 
 TEST_F(RandomEdits, EveryStepLeavesTheTextOfThePlainModel) {
-    Model model(test::generated_text(30000, 77));
+    Model model(test::generated_text(40000, 77));
+    ASSERT_GT(model.text().size(), 2u << 20);
     test::load(dir, "random", model.text());
     std::string undo_text = model.text();  // what undo gives back
     bool undoable = false;
@@ -200,9 +201,7 @@ TEST_F(RandomEdits, EveryStepLeavesTheTextOfThePlainModel) {
             undo_text = before;
             changes_text = false;
         }
-        if (blk_refused()) {
-            next = model;  // the change was undone: the text is as before it
-        }
+        ASSERT_FALSE(blk_refused()) << "step " << step << ": " << what;
         if (changes_text) {
             undo_text = before;
             undoable = undoable || next.text() != before;
@@ -211,7 +210,6 @@ TEST_F(RandomEdits, EveryStepLeavesTheTextOfThePlainModel) {
         ASSERT_TRUE(test::buffer_text() == model.text())
             << "step " << step << ": " << what << " (" << nlines << " lines)";
         ASSERT_EQ(nlines, model.lines()) << "step " << step;
-        ASSERT_LE(test::blocks_in_use(), MAXBLKS - 1) << "step " << step;
         if (step % 25 == 0) {
             ASSERT_TRUE(test::store_consistent()) << "step " << step;
         }

@@ -43,18 +43,46 @@ TEST_F(Store, LoadedTextFillsBlocksWithWholeLines) {
     EXPECT_EQ(lnum[6], LNUM_END);
 }
 
-TEST_F(Store, BlockZeroIsTheHeaderAndTouchesNoCache) {
-    load(dir, "f", "one\n");
-    std::int32_t before = changes;
-    EXPECT_EQ(blkget(0), &hdr);
-    EXPECT_EQ(changes, before);
+// The text before the change, as the header stored in block 0 of the temp file leads to it.
+std::string stored_text(std::int32_t *lines = nullptr) {
+    HEADER stored;
+    std::int32_t stored_lines = 0;
+    if (!blk_read_stored_header(tmpfd, stored, &stored_lines)) {
+        return "(block 0 unreadable)";
+    }
+    if (lines != nullptr) {
+        *lines = stored_lines;
+    }
+    std::string text;
+    for (std::size_t i = 1; i < stored.n.size(); i++) {
+        char block[BLKSIZE + 1] = {};
+        if (pread(tmpfd, block, BLKSIZE, static_cast<off_t>(stored.n[i]) * BLKSIZE) != BLKSIZE) {
+            return "(block " + std::to_string(i) + " unreadable)";
+        }
+        text += block;
+    }
+    return text;
+}
+
+TEST_F(Store, BlockZeroLeadsToTheTextBeforeTheLastChangeHoweverManyBlocksItHas) {
+    for (int lines : {4, 1100, 2600}) {  // block 0 alone, one chain block, several
+        load(dir, "f", two_per_block(lines));
+        std::string before = buffer_text();
+        beforedo(false);
+        del(make_pos(1, 0), make_pos(2, 0));
+        afterdo();
+        std::int32_t stored_lines = 0;
+        EXPECT_EQ(stored_text(&stored_lines), before) << lines << " lines";
+        EXPECT_EQ(stored_lines, lines);
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(buffer_text(), before);
+        EXPECT_EQ(stored_text(), before.substr(1000)) << "undo stores the text it undid";
+    }
 }
 
 TEST_F(Store, ASixthBlockReusesNeitherOfTheTwoLatestBuffers) {
     load(dir, "f", two_per_block(14));  // seven blocks
-    BLK table = hdr;                    // everything is on disk: start from an empty cache
-    blkinit();
-    hdr = table;
+    blk_drop_cache();                   // everything is on disk: start from an empty cache
     for (int i = 1; i <= 5; i++) {
         blkget(i);  // fills the five buffers; the reuse cursor is back on block 1's buffer
     }
@@ -76,16 +104,11 @@ TEST_F(Store, AChangedBlockGoesToANewPlaceAndTheStoredHeaderKeepsTheOldText) {
     add(make_pos(3, 0), "new line\n");
     afterdo();
     blksync();
-    BLK stored;
-    ASSERT_EQ(pread(tmpfd, stored.c, BLKSIZE, 0), BLKSIZE);
+    HEADER stored;
+    std::int32_t lines = 0;
+    ASSERT_TRUE(blk_read_stored_header(tmpfd, stored, &lines));
     EXPECT_NE(stored.n[2], hdr.n[2]) << "block 2 was rewritten in place";
-    std::string old_text;
-    for (int i = 1; stored.n[i] != 0; i++) {
-        char block[BLKSIZE + 1] = {};
-        ASSERT_EQ(pread(tmpfd, block, BLKSIZE, stored.n[i] * BLKSIZE), BLKSIZE);
-        old_text += block;
-    }
-    EXPECT_EQ(old_text, before);
+    EXPECT_EQ(stored_text(), before);
     EXPECT_EQ(fetchline(3), std::string("new line"));
 }
 
@@ -113,15 +136,14 @@ TEST_F(Store, NewBlocksNeverOverwriteBlocksOfEitherHeader) {
         afterdo();
     }
     beforedo(false);
-    BLK stored;
-    ASSERT_EQ(pread(tmpfd, stored.c, BLKSIZE, 0), BLKSIZE);
-    std::set<int> protected_blocks = {0, 1};
-    for (int i = 1; i < MAXBLKS; i++) {
-        protected_blocks.insert(hdr.n[i]);
-        protected_blocks.insert(stored.n[i]);
-    }
+    HEADER stored;
+    std::int32_t lines = 0;
+    ASSERT_TRUE(blk_read_stored_header(tmpfd, stored, &lines));
+    std::set<off_t> protected_blocks = {0, 1};
+    protected_blocks.insert(hdr.n.begin(), hdr.n.end());
+    protected_blocks.insert(stored.n.begin(), stored.n.end());
     for (int i = 0; i < 20; i++) {
-        std::int32_t position = allocate();
+        off_t position = allocate();
         EXPECT_EQ(protected_blocks.count(position / BLKSIZE), 0u) << "block " << position / BLKSIZE;
     }
     afterdo();
@@ -129,19 +151,28 @@ TEST_F(Store, NewBlocksNeverOverwriteBlocksOfEitherHeader) {
 
 TEST_F(Store, AnEmptyFreeMapAppendsAtTheEndOfTheFile) {
     load(dir, "f", two_per_block(4));
-    std::memset(freemap, 0, sizeof freemap);
+    std::fill(freemap.begin(), freemap.end(), 0);
     off_t end = lseek(tmpfd, 0, SEEK_END);
     EXPECT_EQ(allocate(), end);
 }
 
-TEST_F(Store, AnUnreadableStoredHeaderStopsAllReuse) {
-    load(dir, "f", "a\n");
-    ASSERT_EQ(ftruncate(tmpfd, 100), 0);
-    msg_history_clear();
+TEST_F(Store, TheFreeMapSparesTheBlocksOfTheHeadersAndNothingElse) {
+    load(dir, "f", two_per_block(6));  // blocks 2..4
+    beforedo(false);
+    change(make_pos(1, 0), make_pos(1, 1), "X");  // block 1 moves to a new place
+    afterdo();
+    beforedo(false);
+    change(make_pos(3, 0), make_pos(3, 1), "Y");  // and block 2: its first place is free again
+    afterdo();
     garbage();
-    EXPECT_EQ(msg_history(), std::vector<std::string>{"garbage() failed to read oldhdr??"});
-    for (unsigned char byte : freemap) {
-        ASSERT_EQ(byte, 0);
+    std::set<std::uint32_t> spared = {0, 1};
+    spared.insert(hdr.n.begin(), hdr.n.end());
+    spared.insert(blk_saved_header().n.begin(), blk_saved_header().n.end());
+    spared.insert(blk_prior_header().n.begin(), blk_prior_header().n.end());
+    off_t end = lseek(tmpfd, 0, SEEK_END) / BLKSIZE;
+    for (std::uint32_t block = 0; block < end; block++) {
+        bool reusable = (freemap[block / 64] >> (block & 63)) & 1;
+        EXPECT_EQ(reusable, spared.count(block) == 0) << "block " << block;
     }
 }
 
@@ -174,26 +205,46 @@ TEST_F(Store, PfetchOfTheSameLineTwiceDoesNotFetch) {
     EXPECT_STREQ(ptext, "Qb");
 }
 
-TEST_F(Store, TheOverflowWarningComesOncePerValueOfChanges) {
-    // One line of 2046 bytes fills a block: 1016 blocks reach the warning mark.
-    std::string line(2046, 'w');
-    std::string text;
-    for (int i = 0; i < 1016; i++) {
-        text += line + '\n';
+// The line table's pending additions: counts changed in one block after another, forwards and
+// backwards, with blocks added and removed between, leave every entry right.
+TEST_F(Store, LineCountsChangedAllOverTheTableStayRight) {
+    LineTable table;
+    std::vector<std::int32_t> plain = {0};
+    for (int i = 1; i <= 50; i++) {
+        table.push_back(plain.back() + i % 7 + 1);
+        plain.push_back(table[i]);
     }
-    load(dir, "big", text);
-    ASSERT_EQ(blocks_in_use(), 1016);
-    msg_history_clear();
-    std::int32_t value = changes;
-    blkdirty(blkadd(1));  // an empty block: added, then removed again
-    changes = value;
-    blkdirty(blkadd(1));
-    EXPECT_EQ(msg_history(),
-              std::vector<std::string>{"WARNING: The edit buffer will overflow soon."});
-    blkdirty(blkadd(1));
-    EXPECT_EQ(msg_history().size(), 2u);
-    EXPECT_EQ(blocks_in_use(), 1016);
-    EXPECT_TRUE(store_consistent());
+    auto add_from = [&](std::size_t from, std::int32_t d) {
+        table.add_from(from, d);
+        for (std::size_t j = from; j < plain.size(); j++) {
+            plain[j] += d;
+        }
+    };
+    struct Step {
+        char what;       // 'a' add to the counts from an entry on, 'i' insert, 'e' erase
+        std::size_t at;  // the entry
+        std::int32_t d;  // the addition ('a')
+    } steps[] = {{'a', 10, 3}, {'a', 20, -1}, {'a', 5, 2},  {'i', 7, 0},  {'a', 30, 4},
+                 {'e', 12, 0}, {'a', 1, -2},  {'a', 49, 1}, {'i', 40, 0}, {'e', 3, 0},
+                 {'a', 25, 0}, {'a', 26, -3}, {'e', 47, 0}, {'a', 2, 5}};
+    for (const Step &step : steps) {
+        if (step.what == 'a') {
+            add_from(step.at, step.d);
+        } else if (step.what == 'i') {
+            table.insert(step.at, table[step.at - 1]);
+            plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(step.at), plain[step.at - 1]);
+        } else {
+            table.erase(step.at);
+            plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(step.at));
+        }
+        ASSERT_EQ(table.size(), plain.size());
+        for (std::size_t j = 0; j < plain.size(); j++) {
+            ASSERT_EQ(table[j], plain[j]) << "entry " << j << " after " << step.what << step.at;
+        }
+        EXPECT_EQ(table[plain.size()], LNUM_END);
+        std::int32_t probe = plain[plain.size() / 2];
+        EXPECT_EQ(plain[table.lower_bound(probe)], probe);
+    }
 }
 
 TEST_F(Store, NoWarningWhileTheTableHasRoom) {

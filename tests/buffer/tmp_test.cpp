@@ -367,20 +367,27 @@ TEST_F(Files, AMissingTempDirectoryIsFatal) {
     EXPECT_NE(child.output.find(expected), std::string::npos) << child.output;
 }
 
-TEST_F(Files, AFileTooBigForTheBufferIsFatalAndLeftAlone) {
-    std::string line(2046, 'x');
-    std::string text;
-    for (int i = 0; i < 1023; i++) {
-        text += line + '\n';
-    }
+TEST_F(Files, AFileTheTempFileCannotHoldLeavesAnEmptyUnnamedBuffer) {
+    std::string text = test::generated_text(20000, 8);  // 1.2 MB
     std::string path = dir.file("huge");
     write_file(path, text);
-    test::ChildResult child = run_child([&] { tmpstart(path.c_str()); });
-    EXPECT_EQ(child.status, 9);
-    EXPECT_NE(child.output.find("File too big.  Limit is approx 2048 kbytes."), std::string::npos)
+    test::ChildResult child = run_child([&] {
+        struct rlimit limit = {256 * BLKSIZE, 256 * BLKSIZE};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        tmpstart(path.c_str());
+        std::printf("lines %d name %s temp %ld\n", static_cast<int>(nlines),
+                    origname.fullpath != nullptr ? origname.fullpath : "(none)",
+                    static_cast<long>(lseek(tmpfd, 0, SEEK_END)));
+    });
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(
+        child.output.find("\"huge\" does not fit: the temp file cannot grow (File too large)"),
+        std::string::npos)
+        << child.output;
+    EXPECT_NE(child.output.find("lines 1 name (none) temp " + std::to_string(3 * BLKSIZE)),
+              std::string::npos)
         << child.output;
     EXPECT_EQ(read_file(path), text);
-    EXPECT_EQ(files_in_dir(), 1) << "the temp file is left behind";
 }
 
 TEST_F(Files, SaveRefusalsLeaveEverythingAsItWas) {
@@ -765,9 +772,7 @@ TEST_F(Files, ATerminateSignalTakesTheFatalPath) {
 
 TEST_F(Files, AShortReadOfATextBlockIsReportedAndEditingGoesOn) {
     load(dir, "f", std::string(1500, 'a') + "\n" + std::string(1500, 'b') + "\n");
-    BLK table = hdr;
-    blkinit();
-    hdr = table;
+    blk_drop_cache();
     ASSERT_EQ(ftruncate(tmpfd, static_cast<off_t>(hdr.n[2]) * BLKSIZE + 100), 0);
     msg_history_clear();
     EXPECT_EQ(std::string(fetchline(1)), std::string(1500, 'a'));
@@ -778,8 +783,9 @@ TEST_F(Files, AShortReadOfATextBlockIsReportedAndEditingGoesOn) {
 
 TEST_F(Files, AFailingTempFileWriteIsFatalAndPreservesTheText) {
     load(dir, "f", "one\ntwo\n");
-    o_sync[0] = 0;  // the changed block stays in the cache
-    edit(make_pos(2, 0), "added\n");
+    o_sync[0] = 0;
+    add(make_pos(2, 0), "added\n");  // outside a change the block stays in the cache
+    viflags |= FILE_MODIFIED;
     std::string state = dir.file("state");
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     test::ChildResult child = run_child([] {

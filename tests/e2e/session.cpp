@@ -13,6 +13,7 @@
 #include <pty.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -84,7 +85,7 @@ std::string quill_binary() {
 
 BatchResult run_batch(const std::string &folder, const std::vector<std::string> &args,
                       const std::string &input, const std::vector<std::string> &env,
-                      const std::string &program) {
+                      const std::string &program, long file_size_limit) {
     BatchResult result;
     std::string in_path = folder + "/.stdin", out_path = folder + "/.stdout",
                 err_path = folder + "/.stderr";
@@ -111,6 +112,11 @@ BatchResult run_batch(const std::string &folder, const std::vector<std::string> 
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (file_size_limit > 0) {
+            struct rlimit limit = {static_cast<rlim_t>(file_size_limit),
+                                   static_cast<rlim_t>(file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(126);
     }

@@ -22,9 +22,10 @@ struct BatchResult {
 // Runs quill with args in folder (its working folder; HOME and TMPDIR are folder/home and
 // folder/tmp, which must exist), the input on standard input. env adds NAME=value settings.
 // program, when given, is the name the program runs under (a link to it in folder).
+// file_size_limit, when above 0, is the largest file the program may write (as `ulimit -f`).
 BatchResult run_batch(const std::string &folder, const std::vector<std::string> &args,
                       const std::string &input, const std::vector<std::string> &env = {},
-                      const std::string &program = "");
+                      const std::string &program = "", long file_size_limit = 0);
 
 // The process or one of the programs it started is running or waiting for a processor, so a
 // loaded machine cannot pass for a quiet program. False once it is gone (or without /proc).

@@ -1,6 +1,6 @@
-// Batch sessions on large generated files: commands that once overflowed the edit buffer, texts
-// that do not fit, a file too big named in the middle of a session, and a temp file whose name
-// was removed.
+// Batch sessions on large generated files: commands over whole files, a text of many thousand
+// blocks edited, cut across files, written, preserved and recovered, and temp files that cannot
+// grow (a file size limit, as a full disk) refusing what does not fit.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,8 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char *TOO_BIG = "File too big.  Limit is approx 2048 kbytes.";
-constexpr const char *FULL = "The edit buffer is full -- the command was undone";
+constexpr const char *FULL = "The temp file cannot grow (File too large) -- the command was undone";
 
 class StoreSession : public ::testing::Test {
 protected:
@@ -29,9 +28,11 @@ protected:
         fs::create_directory(work.file("tmp"));
     }
     // Runs the script on file (written with text first); the file's text comes back in *after.
-    BatchResult run(const std::string &text, const std::string &script, std::string *after) {
+    // limit, when above 0, is the largest file the program may write.
+    BatchResult run(const std::string &text, const std::string &script, std::string *after,
+                    long limit = 0) {
         write_file(work.file("file"), text);
-        BatchResult result = run_batch(work.path(), {"-e", "file"}, script);
+        BatchResult result = run_batch(work.path(), {"-e", "file"}, script, {}, "", limit);
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.err.find("BAD NEWS"), std::string::npos) << result.err;
         EXPECT_EQ(result.out.find("BAD NEWS"), std::string::npos) << result.out;
@@ -144,23 +145,24 @@ TEST_F(StoreSession, GlobalsThatCutEveryLineEndNormally) {
     }
 }
 
-// :r of a file too big for the buffer is refused and changes nothing, so that a following
+// :r of a file the temp file cannot take is refused and changes nothing, so that a following
 // write saves the buffer as it was.
-TEST_F(StoreSession, ReadingAFileTooBigIsRefusedAndTheBufferIsUnchanged) {
+TEST_F(StoreSession, ReadingAFileTheTempFileCannotHoldIsRefusedAndTheBufferIsUnchanged) {
     write_file(work.file("big"), generated_text(33000, 23));
     std::string after;
-    BatchResult result = run("one\ntwo\n", "1s/one/ONE/\nr big\nw\nq\n", &after);
-    EXPECT_NE(result.out.find(TOO_BIG), std::string::npos) << result.out;
+    BatchResult result = run("one\ntwo\n", "1s/one/ONE/\nr big\nw\nq\n", &after, 1L << 20);
+    EXPECT_NE(result.out.find(FULL), std::string::npos) << result.out;
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(after, "ONE\ntwo\n");
 }
 
-// A growth of every line that does not fit even packed is undone; the editor goes on.
+// A growth of every line that the temp file cannot take is undone; the editor goes on, and a
+// small change after it is made.
 TEST_F(StoreSession, AGrowthThatCannotFitIsUndoneAndTheEditorGoesOn) {
     std::string text = generated_text(30000, 24);
     std::string after;
     BatchResult result =
-        run(text, "%s/$/ and thirty more characters here/\n1s/^/first /\nw\nq\n", &after);
+        run(text, "%s/$/ and thirty more characters here/\n1s/^/first /\nw\nq\n", &after, 3L << 20);
     EXPECT_NE(result.out.find(FULL), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("substitutions on"), std::string::npos) << "no success reported";
     EXPECT_EQ(result.status, 0) << result.out << result.err;
@@ -168,18 +170,105 @@ TEST_F(StoreSession, AGrowthThatCannotFitIsUndoneAndTheEditorGoesOn) {
     EXPECT_FALSE(temp_files_left());
 }
 
-// A file too big named in the middle of a session is refused; the editor goes on with an
-// empty buffer that has no name, so nothing can be written over the big file.
-TEST_F(StoreSession, AFileTooBigNamedMidSessionIsRefusedAndTheEditorGoesOn) {
+// A file the temp file cannot hold is refused, at start-up or in the middle of a session; the
+// editor goes on with an empty buffer that has no name, so nothing can be written over it.
+TEST_F(StoreSession, AFileTheTempFileCannotHoldIsRefusedAndTheEditorGoesOn) {
     std::string big = generated_text(36000, 25);
     write_file(work.file("big"), big);
+    const std::string refused = "\"big\" does not fit: the temp file cannot grow (File too large)";
+    struct Case {
+        std::vector<std::string> args;  // the command line
+        std::string script;             // the commands
+        std::string other;              // the file they write
+    } cases[] = {
+        {{"-e", "file"}, "e big\na\nnew text\n.\nw other\nq\n", "\nnew text\n"},
+        {{"-e", "big"}, "a\nnew text\n.\nw\nw other\nq\n", "\nnew text\n"},
+    };
+    for (const Case &c : cases) {
+        write_file(work.file("file"), "small\n");
+        fs::remove(work.file("other"));
+        BatchResult result = run_batch(work.path(), c.args, c.script, {}, "", 1L << 20);
+        EXPECT_NE(result.out.find(refused), std::string::npos) << result.out;
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(read_file(work.file("other")), c.other);
+        EXPECT_TRUE(read_file(work.file("big")) == big);
+        EXPECT_EQ(read_file(work.file("file")), "small\n");
+        EXPECT_FALSE(temp_files_left());
+    }
+}
+
+// A text of 170,000 lines in more than five thousand blocks: edits at both ends and in the
+// middle, a global command undone, a global delete, a yank pasted into another file, each file
+// written; then a change preserved by the fatal path and recovered from the preserved text.
+class BigText : public StoreSession {
+protected:
+    void SetUp() override {
+        StoreSession::SetUp();
+        text = generated_text(170000, 26);
+        ASSERT_GT(text.size(), 10u << 20);
+    }
+    std::string text;
+};
+
+TEST_F(BigText, EditsUndoGlobalsAndACutAcrossFilesLeaveTheExpectedBytes) {
+    std::vector<std::string> lines = lines_of(text);
+    lines.front() = "FIRST " + lines.front();
+    lines.back() += " LAST";
+    lines[79999] = "MIDDLE " + lines[79999];
+    std::vector<std::string> kept;
+    for (const std::string &line : lines) {
+        if (line.find("zq") == std::string::npos) {
+            kept.push_back(line);
+        }
+    }
+    ASSERT_LT(kept.size(), lines.size());
+    std::vector<std::string> yanked(kept.begin() + 99, kept.begin() + 60000);
+    write_file(work.file("other"), "other\n");
     std::string after;
-    BatchResult result = run("small\n", "e big\na\nnew text\n.\nw other\nq\n", &after);
-    EXPECT_NE(result.out.find(TOO_BIG), std::string::npos) << result.out;
+    BatchResult result = run(text,
+                             "1s/^/FIRST /\n$s/$/ LAST/\n80000s/^/MIDDLE /\ng/qu/s/$/ #/\nu\n"
+                             "g/zq/d\n100,60000y a\nw\ne other\n$put a\nw\nq\n",
+                             &after);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(read_file(work.file("other")), "\nnew text\n");
-    EXPECT_TRUE(read_file(work.file("big")) == big);
-    EXPECT_EQ(after, "small\n");
+    EXPECT_TRUE(after == joined(kept)) << "the edited file";
+    EXPECT_TRUE(read_file(work.file("other")) == "other\n" + joined(yanked)) << "the other file";
+    EXPECT_FALSE(temp_files_left());
+}
+
+TEST_F(BigText, AChangedTextIsPreservedByTheFatalPathAndRecovered) {
+    std::vector<std::string> lines = lines_of(text);
+    lines.front() = "CHANGED " + lines.front();
+    lines.pop_back();
+    std::string after;
+    BatchResult result = run(text, "1s/^/CHANGED /\n$d\n!kill -TERM $PPID\nq!\n", &after);
+    EXPECT_EQ(result.status, 15) << result.out << result.err;
+    EXPECT_TRUE(after == text) << "the file is untouched";
+    fs::path state = work.file("home") + "/.local/state/quill";
+    std::vector<fs::path> saved;
+    for (const auto &entry : fs::directory_iterator(state)) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u) << result.err;
+    EXPECT_TRUE(read_file(saved[0]) == joined(lines)) << "the preserved text";
+    BatchResult recovered =
+        run_batch(work.path(), {"-e", saved[0].string()}, "w! " + work.file("file") + "\nq\n");
+    EXPECT_EQ(recovered.status, 0) << recovered.out << recovered.err;
+    EXPECT_TRUE(read_file(work.file("file")) == joined(lines)) << "the recovered text";
+    EXPECT_FALSE(temp_files_left());
+}
+
+// A temp file that cannot grow in the middle of an edit of the big text: the command is undone,
+// later commands that fit are made, and the file written holds exactly their changes.
+TEST_F(BigText, ATempFileThatCannotGrowRefusesTheCommandAndLosesNothing) {
+    std::string after;
+    BatchResult result = run(text, "%s/$/ padding/\n$s/$/ END/\nw\nq\n", &after,
+                             static_cast<long>(text.size() + (2L << 20)));
+    EXPECT_NE(result.out.find(FULL), std::string::npos) << result.out;
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    std::string expected = text;
+    expected.insert(expected.size() - 1, " END");
+    EXPECT_TRUE(after == expected);
+    EXPECT_FALSE(temp_files_left());
 }
 
 }  // namespace

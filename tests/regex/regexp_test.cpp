@@ -315,5 +315,66 @@ TEST(RegexpMatch, MemoFindsWhatPlainBacktrackingFinds) {
     EXPECT_GT(compared, 5000);
 }
 
+TEST(RegexpMatch, LiteralPrefixesAreFoundWhereverTheyFirstStand) {
+    struct Case {
+        const char *pattern;
+        int ignorecase;
+        const char *subject;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"aab", 0, "aaab", "0:1-4"},                // the first a's begin no match
+        {"abab", 0, "aabababab", "0:1-5"},          // occurrences overlap
+        {"\\(ab\\)c", 0, "abxabc", "0:3-6 1:3-5"},  // group marks take no character
+        {"ab\\(c\\)d*", 0, "ab abcdd", "0:3-8 1:5-6"},
+        {"abc*", 0, "xxab", "0:2-4"},  // the repeated item is not in the prefix
+        {"xyz", 0, "xyxy", "-"},       // cut off by the end
+        {"xyz", 0, "xy", "-"},
+        {"ABC", 1, "xxabc", "0:2-5"},     // ignoring case
+        {"ab\\>", 0, "abc ab", "0:4-6"},  // the prefix holds, the rest decides
+        {"\\<ab", 0, "cab ab", "0:4-6"},  // a word start before the prefix
+        {"a.c", 0, "abdabc", "0:3-6"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(run(c.pattern, 1, c.ignorecase, "", c.subject), c.expected)
+            << "pattern '" << c.pattern << "' subject '" << c.subject << "'";
+    }
+}
+
+TEST(RegexpMatch, LiteralPatternsMatchWhereTheTextFirstHoldsThem) {
+    const char *pieces[] = {"a", "b", "\\(", "\\)", " "};
+    const char letters[] = "aab b";
+    std::mt19937 random(2027);
+    for (int round = 0; round < 5000; round++) {
+        std::string pattern;
+        std::string literal;
+        int length = 1 + static_cast<int>(random() % 6);
+        for (int i = 0; i < length; i++) {
+            std::string piece = pieces[random() % std::size(pieces)];
+            pattern += piece;
+            literal += piece.size() == 1 ? piece : "";
+        }
+        std::string subject;
+        int subject_length = static_cast<int>(random() % 20);
+        for (int i = 0; i < subject_length; i++) {
+            subject += letters[random() % (sizeof letters - 1)];
+        }
+        REGEXP re;
+        if (!re.regcomp(pattern.c_str(), 1)) {
+            continue;  // unbalanced groups
+        }
+        std::size_t at = subject.find(literal);
+        std::string expected = at == std::string::npos
+                                   ? "no match"
+                                   : std::to_string(at) + "-" + std::to_string(at + literal.size());
+        std::string found = "no match";
+        if (re.regexec(subject.c_str(), static_cast<int>(subject.size()), 1, 0)) {
+            found = std::to_string(re.exec_startp(0) - subject.c_str()) + "-" +
+                    std::to_string(re.exec_endp(0) - subject.c_str());
+        }
+        ASSERT_EQ(found, expected) << "pattern '" << pattern << "' subject '" << subject << "'";
+    }
+}
+
 }  // namespace
 }  // namespace quill

@@ -299,16 +299,17 @@ TEST_F(CutTest, DeletingIntoAnUpperCaseNameAppendsTheDeletedText) {
 TEST_F(CutTest, BuffersKeepTheirBlocksThroughLaterChanges) {
     load("f.txt", numbered_lines(1, 200));
     cut_into('k', at(35), at(66));
-    std::vector<std::uint16_t> kept = named_buffers['k' - 'a'].blocks;
+    std::vector<std::uint32_t> kept = named_buffers['k' - 'a'].blocks;
     ASSERT_GE(kept.size(), 2u);
 
-    std::uint16_t needed[MAXBLKS];
-    int count = cutneeds(needed);
-    for (std::uint16_t block : kept) {
-        EXPECT_NE(std::find(needed, needed + count, block), needed + count) << block;
+    std::vector<std::uint32_t> needed;
+    EXPECT_EQ(cutneeds(needed), static_cast<int>(kept.size()));
+    for (std::uint32_t block : kept) {
+        EXPECT_NE(std::find(needed.begin(), needed.end(), block), needed.end()) << block;
     }
-    cut_into('l', at(35), at(66));  // the same blocks again are listed once
-    EXPECT_EQ(cutneeds(needed), count);
+    cut_into('l', at(35), at(66));  // both buffers name the blocks
+    needed.clear();
+    EXPECT_EQ(cutneeds(needed), static_cast<int>(2 * kept.size()));
 
     beforedo(false);
     del(at(30), at(70));
@@ -325,11 +326,11 @@ TEST_F(CutTest, BuffersKeepTheirBlocksThroughLaterChanges) {
     EXPECT_EQ(text(), numbered_lines(35, 65) + "\n");
 }
 
-TEST_F(CutTest, MoreBlocksThanTheListHoldsAreStillSpared) {
+TEST_F(CutTest, BuffersOfManyBlocksAreSparedWhateverTheirNumbers) {
     load("f.txt", numbered_lines(1, 12000));  // some 800 blocks
     auto move_every_block = [](const char *mark_text) {
         beforedo(false);
-        for (int block = 1; block < MAXBLKS && lnum[block] != LNUM_END; ++block) {
+        for (int block = 1; lnum[block] != LNUM_END; ++block) {
             change(at(lnum[block - 1] + 1), at(lnum[block - 1] + 1, 1), mark_text);
         }
         afterdo();
@@ -340,19 +341,19 @@ TEST_F(CutTest, MoreBlocksThanTheListHoldsAreStillSpared) {
     move_every_block("%");
     move_every_block("&");  // now only the buffers keep the blocks of a and b
     std::size_t distinct = named_buffers[0].blocks.size() + named_buffers[1].blocks.size();
-    ASSERT_GT(distinct, static_cast<std::size_t>(MAXBLKS));
+    ASSERT_GT(distinct, 1024u);
 
     garbage();
     int reusable = 0;
     for (const cut_buffer *record : {&named_buffers[0], &named_buffers[1]}) {
-        for (std::uint16_t block : record->blocks) {
-            ASSERT_LT(block, 4096);
-            reusable += (freemap[block / 8] >> (block & 7)) & 1;
+        for (std::uint32_t block : record->blocks) {
+            ASSERT_LT(block / 64, freemap.size());
+            reusable += (freemap[block / 64] >> (block & 63)) & 1;
         }
     }
     EXPECT_EQ(reusable, 0) << "blocks of the buffers left in the free map";
-    std::vector<std::uint16_t> list(MAXBLKS);
-    EXPECT_EQ(cutneeds(list.data()), MAXBLKS);
+    std::vector<std::uint32_t> list;
+    EXPECT_EQ(cutneeds(list), static_cast<int>(distinct));
 }
 
 TEST_F(CutTest, AnEarlierFilesTextPastesIntoTheNextFile) {
