@@ -108,6 +108,17 @@ std::size_t cells_prefix(std::string_view text, int cells) {
     return at;
 }
 
+std::size_t cells_suffix(std::string_view text, int cells) {
+    int total = text_cell_count(text);
+    std::size_t at = 0;
+    while (at < text.size() && total > cells) {
+        int width = 1;
+        next_cell_character(text, &at, &width);
+        total -= width;
+    }
+    return at;
+}
+
 std::string fit_cells(std::string_view text, int cells) {
     cells = std::max(cells, 0);
     std::string out(text.substr(0, cells_prefix(text, cells)));

@@ -27,6 +27,9 @@ int text_cell_count(std::string_view text);
 // The bytes of the longest start of text, in whole characters, that takes at most cells cells.
 std::size_t cells_prefix(std::string_view text, int cells);
 
+// Where the longest end of text, in whole characters, that takes at most cells cells begins.
+std::size_t cells_suffix(std::string_view text, int cells);
+
 // text cut (in whole characters) or padded with blanks to exactly cells cells.
 std::string fit_cells(std::string_view text, int cells);
 

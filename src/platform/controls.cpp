@@ -409,13 +409,14 @@ void paint_edit(HWND window) {
     for (int column = 0; column < width;) {
         int next = at + 1;
         int cells = 1;
-        std::string shown = " ";
+        std::string shown(1, ' ');
         if (at < static_cast<int>(s.text.size())) {
             cells = character_cells(s.text, at, &next);
-            shown =
-                s.text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(next - at));
-            if (static_cast<unsigned char>(shown[0]) < 32)
-                shown = "?";
+            if (static_cast<unsigned char>(s.text[static_cast<std::size_t>(at)]) < 32)
+                shown[0] = '?';
+            else
+                shown.assign(s.text, static_cast<std::size_t>(at),
+                             static_cast<std::size_t>(next - at));
         }
         if (column + cells > width)
             break;  // a wide character that does not fit whole is not shown

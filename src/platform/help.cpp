@@ -354,10 +354,11 @@ BOOL WinHelp(HWND owner, const char *help_file, UINT command, DWORD) {
         int columns = std::max((area.right - area.left) / std::max(tm.tmAveCharWidth, 1) - 2, 20);
         std::vector<std::string> wrapped;
         for (std::string line : v.lines) {
-            while (static_cast<int>(line.size()) > columns) {
-                std::size_t cut = line.rfind(' ', static_cast<std::size_t>(columns));
+            while (text_cell_count(line) > columns) {
+                std::size_t fits = cells_prefix(line, columns);
+                std::size_t cut = line.rfind(' ', fits);
                 if (cut == std::string::npos || cut == 0)
-                    cut = static_cast<std::size_t>(columns);
+                    cut = std::max<std::size_t>(fits, 1);
                 wrapped.push_back(line.substr(0, cut));
                 line.erase(0, cut);
                 while (!line.empty() && line.front() == ' ')

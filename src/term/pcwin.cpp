@@ -631,6 +631,16 @@ void move_rows_to(int target_row) {
     }
 }
 
+// Whether the character at pos takes two cells (a wide character of UTF-8 text).
+bool wide_at(LINEPOS pos) {
+    pfetch(pos_line(pos));
+    int index = pos_col(pos);
+    if (!text_is_utf8() || index >= plen || static_cast<unsigned char>(ptext[index]) < 0x80) {
+        return false;
+    }
+    return char_cells(text_char(ptext, index, nullptr)) == 2;
+}
+
 void move_columns_to(int target_column) {
     int column = 0, row = 0;
     screen_position(&column, &row);
@@ -651,9 +661,12 @@ void move_columns_to(int target_column) {
             break;
         }
         if (right ? column >= target_column : column <= target_column) {
-            // A wide character (a tab) passed the target: the nearer side wins.
-            if (column != target_column &&
-                std::abs(before_column - target_column) < std::abs(column - target_column)) {
+            // A wide character (a tab) passed the target: the nearer side wins; the right half
+            // of a character two cells wide is that character's.
+            bool right_half = right && column - before_column == 2 &&
+                              target_column == before_column + 1 && wide_at(before);
+            if (column != target_column && (right_half || std::abs(before_column - target_column) <
+                                                              std::abs(column - target_column))) {
                 cursor = before;
             }
             break;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
@@ -63,7 +64,12 @@ int learn_shown = 0;              // the recording buffer's name last written on
 
 // A message longer than the pending buffer keeps its first 79 characters.
 void copy_cut(char (&to)[MSGSIZE], const char *from) {
-    size_t length = std::min(std::strlen(from), sizeof to - 1);
+    size_t whole = std::strlen(from);
+    size_t length = std::min(whole, sizeof to - 1);
+    while (length > 0 && length < whole && text_is_utf8() &&
+           (static_cast<unsigned char>(from[length]) & 0xC0) == 0x80) {
+        length--;  // a character is cut off whole
+    }
     std::memcpy(to, from, length);
     to[length] = '\0';
 }

@@ -27,6 +27,7 @@
 //                     mouse reports, the cursor shown
 //   saved TEXT        a file the fatal path saved (under $XDG_STATE_HOME/quill) holds TEXT
 //   title TEXT        the pane's title (set by the program) is TEXT
+//   cursor COL ROW    the terminal's own cursor is at that cell (from 0)
 //   colours NAME      as screen, with the colours kept (capture-pane -e)
 #include <algorithm>
 #include <chrono>
@@ -343,6 +344,12 @@ TEST_P(TmuxCases, Run) {
                 ADD_FAILURE() << "screen " << rest << " differs:\n"
                               << line_diff(expected, trimmed(session.capture(colours)));
             }
+        } else if (verb == "cursor") {
+            std::string place = session.format("#{cursor_x} #{cursor_y}");
+            EXPECT_TRUE(within_seconds([&] {
+                return (place = session.format("#{cursor_x} #{cursor_y}")) == rest;
+            })) << "the terminal's cursor is at "
+                << place;
         } else if (verb == "title") {
             EXPECT_TRUE(within_seconds([&] { return session.format("#{pane_title}") == rest; }))
                 << "the title is \"" << session.format("#{pane_title}") << "\"";
