@@ -51,7 +51,8 @@ int fill_target(off_t size) {
     return static_cast<int>(std::clamp<long>(size / SLACK_BLOCKS + 40, SLACK_FILL, MAXTEXT));
 }
 
-bool signals_caught = false;  // catch_fatal_signals has run
+bool signals_caught = false;        // catch_fatal_signals has run
+void (*fatal_prelude)() = nullptr;  // tmp_set_fatal_prelude
 
 // Ends the program on a failure of the temp file at start-up.
 [[noreturn]] __attribute__((format(printf, 1, 2))) void fatal(const char *format, ...) {
@@ -884,6 +885,9 @@ void deathtrap(int status) {
         std::_Exit(status);
     }
     dying = 1;
+    if (status != 0 && fatal_prelude != nullptr && tio_waiting_for_key()) {
+        fatal_prelude();
+    }
     endwin();
     const char *reason = death_reason(status);
     bool keep_tmp = false;
@@ -918,6 +922,10 @@ void deathtrap(int status) {
     std::exit(status != 0 ? status : FATAL_STATUS);
 }
 
+void tmp_set_fatal_prelude(void (*prelude)()) {
+    fatal_prelude = prelude;
+}
+
 void catch_fatal_signals() {
     if (signals_caught) {
         return;
@@ -946,6 +954,7 @@ void tmp_reset() {
         tmpname[0] = '\0';
     }
     tmpnum = 0;
+    fatal_prelude = nullptr;
     save_ends();
     save_writer = write_all;
     blk_reset();

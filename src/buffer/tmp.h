@@ -22,6 +22,10 @@ bool tmpend(bool bang);
 void storename(const char *name);
 [[noreturn]] void deathtrap(int status);
 
+// What the fatal path runs first when a signal ends the editor while it waits for a key (the
+// text then stands between two commands): the input mode's end, so that nothing typed is lost.
+void tmp_set_fatal_prelude(void (*prelude)());
+
 // Whether name (relative to the current folder) is the current file: the same file on disk
 // when both exist, else the same full path.
 bool is_own_file(const char *name);

@@ -153,6 +153,7 @@ void map_start_keys() {
         {&KU, "k", "<Up>"},        {&KD, "j", "<Down>"},      {&KL, "h", "<Left>"},
         {&KR, "l", "<Right>"},     {&HM, "^", "<Home>"},      {&EN, "$", "<End>"},
         {&PU, "\x02", "<PageUp>"}, {&PD, "\x06", "<PageDn>"}, {&KI, "i", "<Insert>"},
+        {&kDel, "x", "<Delete>"},
     };
     for (const StartMap &map : maps) {
         if (*map.key != nullptr && **map.key != '\0') {

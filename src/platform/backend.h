@@ -111,6 +111,7 @@ struct BackendEvent {
     int height = 0;
     std::vector<std::string> files;
     std::string text;
+    long long time_ms = -1;  // when it happened on the backend's clock; -1: now
 };
 
 // Contract for every drawing call: coordinates are desktop units; clip limits what changes (the

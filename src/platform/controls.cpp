@@ -48,7 +48,8 @@ struct ControlState {
     HWND edit = nullptr;
     HWND list = nullptr;
     bool dropped = false;
-    std::string shown;  // the chosen text of a drop-down list
+    bool keying = false;  // the keyboard is moving in the list: it stays open
+    std::string shown;    // the chosen text of a drop-down list
 };
 
 std::map<HWND, ControlState> &states() {
@@ -437,8 +438,10 @@ void edit_key(HWND window, WPARAM key) {
     ControlState &s = state_of(window);
     bool shift = key_down(VK_SHIFT);
     bool ctrl = key_down(VK_CONTROL);
-    if (s.combo != nullptr &&
-        (key == VK_UP || key == VK_DOWN || key == VK_F4 || key == VK_PRIOR || key == VK_NEXT)) {
+    bool closes =
+        (key == VK_RETURN || key == VK_ESCAPE) && s.combo != nullptr && state_of(s.combo).dropped;
+    if (s.combo != nullptr && (closes || key == VK_UP || key == VK_DOWN || key == VK_F4 ||
+                               key == VK_PRIOR || key == VK_NEXT)) {
         SendMessage(s.combo, WM_KEYDOWN, key, 0);
         return;
     }
@@ -743,6 +746,14 @@ void combo_show(HWND combo, bool drop) {
         if (corner.y + height > area.bottom)
             height = std::max(area.bottom - corner.y, row_height(combo));
         SetWindowPos(s.list, nullptr, corner.x, corner.y, r.right - r.left, height, SWP_NOZORDER);
+        // The list opens on the item the field shows.
+        ControlState &list = state_of(s.list);
+        std::string current = s.shown;
+        if (s.edit != nullptr)
+            current = state_of(s.edit).text;
+        LRESULT match = list_find(s.list, static_cast<WPARAM>(-1), current.c_str(), true);
+        if (match != LB_ERR)
+            list.selected = static_cast<int>(match);
         BringWindowToTop(s.list);
         ShowWindow(s.list, SW_SHOW);
         show_selection(s.list);
@@ -761,13 +772,17 @@ void combo_key(HWND combo, WPARAM key) {
         combo_show(combo, !s.dropped);
         return;
     }
+    if (key == VK_DOWN && !s.dropped)
+        combo_show(combo, true);  // Down opens the list and moves to the next item
     if (key == VK_RETURN || key == VK_ESCAPE) {
         combo_show(combo, false);
         return;
     }
     ControlState &list = state_of(s.list);
     int before = list.selected;
+    s.keying = true;
     list_key(s.list, key);
+    state_of(combo).keying = false;
     if (list.selected != before) {
         combo_set_text_from_list(combo);
         notify(combo, CBN_SELCHANGE);
@@ -826,6 +841,8 @@ void combo_create(HWND combo) {
 // A click on the combo's list chose an item.
 void combo_list_command(HWND combo, WORD code) {
     ControlState &s = state_of(combo);
+    if (s.keying)
+        return;  // the key's own handling tells the dialog
     if (code == LBN_SELCHANGE) {
         combo_set_text_from_list(combo);
         notify(combo, CBN_SELCHANGE);

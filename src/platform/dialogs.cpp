@@ -246,8 +246,8 @@ LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return check_button_procedure(window, message, wParam, lParam);
     switch (message) {
     case WM_CREATE:
-        control_of(window).is_default =
-            (static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) & 0xF) == BS_DEFPUSHBUTTON;
+        control_of(window).is_default = (static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) &
+                                         BS_TYPEMASK) == BS_DEFPUSHBUTTON;
         return 0;
     case WM_PAINT:
         paint_button(window);
@@ -281,7 +281,7 @@ LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         notify_parent(window);
         return 0;
     case BM_SETSTYLE:
-        control_of(window).is_default = (wParam & 0xF) == BS_DEFPUSHBUTTON;
+        control_of(window).is_default = (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
@@ -432,6 +432,14 @@ HWND checked_radio_or(HWND dialog, HWND stop) {
             SendMessage(c, BM_GETCHECK, 0, 0) == BST_CHECKED && takes_focus(c))
             return c;
     return stop;
+}
+
+// The combo box holding the focus when its list is dropped; null otherwise.
+HWND dropped_combo(HWND dialog) {
+    HWND child = focused_child(dialog);
+    if (child == nullptr || GetWindowProc(child) != combo_box_procedure)
+        return nullptr;
+    return SendMessage(child, CB_GETDROPPEDSTATE, 0, 0) ? child : nullptr;
 }
 
 void move_focus(HWND dialog, bool backwards) {
@@ -632,7 +640,8 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
             DestroyWindow(dialog);
             return nullptr;
         }
-        if (lower_equal(item.class_name, "button") && (item.style & 0xF) == BS_DEFPUSHBUTTON)
+        if (lower_equal(item.class_name, "button") &&
+            (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             dialog_of(dialog)->default_id = item.id;
     }
     return dialog;
@@ -649,11 +658,13 @@ void dialogs_register_classes() {
     struct Builtin {
         const char *name;
         WNDPROC procedure;
+        UINT style;
     };
+    // Edit fields and list boxes act on double-clicks (a word, an item chosen).
     const Builtin builtins[] = {
-        {"STATIC", static_procedure},      {"BUTTON", button_procedure},
-        {"EDIT", edit_procedure},          {"LISTBOX", list_box_procedure},
-        {"COMBOBOX", combo_box_procedure}, {DIALOG_CLASS, dialog_procedure}};
+        {"STATIC", static_procedure, 0},      {"BUTTON", button_procedure, 0},
+        {"EDIT", edit_procedure, CS_DBLCLKS}, {"LISTBOX", list_box_procedure, CS_DBLCLKS},
+        {"COMBOBOX", combo_box_procedure, 0}, {DIALOG_CLASS, dialog_procedure, 0}};
     for (const Builtin &b : builtins) {
         WNDCLASS existing;
         if (GetClassInfo(nullptr, b.name, &existing))
@@ -661,6 +672,7 @@ void dialogs_register_classes() {
         WNDCLASS wc{};
         wc.lpfnWndProc = b.procedure;
         wc.lpszClassName = b.name;
+        wc.style = b.style;
         RegisterClass(&wc);
     }
 }
@@ -763,6 +775,15 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
         SendMessage(target, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message));
     switch (message->message) {
     case WM_KEYDOWN:
+        // An open drop-down list closes first: Escape only closes it, Enter takes the item it
+        // shows and goes on to the default button.
+        if (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)
+            if (HWND combo = dropped_combo(dialog); combo != nullptr) {
+                SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+                if (message->wParam == VK_RETURN)
+                    press(dialog, enter_target(dialog));
+                return TRUE;
+            }
         if (code & DLGC_WANTALLKEYS)
             return FALSE;
         switch (message->wParam) {
@@ -803,6 +824,14 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
         if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))
             DispatchMessage(message);
         return TRUE;
+    case WM_SYSKEYDOWN:
+        // Alt+Down and Alt+Up open and close a combo box's list.
+        if ((message->wParam == VK_DOWN || message->wParam == VK_UP) &&
+            GetWindowProc(focused_child(dialog)) == combo_box_procedure) {
+            SendMessage(focused_child(dialog), WM_KEYDOWN, message->wParam, 0);
+            return TRUE;
+        }
+        return FALSE;
     case WM_SYSCHAR:
         if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))
             MessageBeep(0);

@@ -238,6 +238,7 @@ struct LineParser {
     void add(const BackendEvent &e) {
         HeadlessStep step;
         step.event = e;
+        step.event.time_ms = script.clock_ms;
         step.line = line;
         script.steps.push_back(step);
         events_seen = true;
@@ -361,6 +362,13 @@ struct LineParser {
             e.kind = BackendEvent::Kind::Paste;
             e.text = unescape_paste(rest);
             add(e);
+            return true;
+        }
+        if (verb == "wait") {
+            int ms = 0;
+            if (w.size() != 2 || !to_number(w[1], &ms) || ms < 0)
+                return fail("expected \"wait\" and milliseconds");
+            script.clock_ms += ms;
             return true;
         }
         if (verb == "close") {

@@ -15,6 +15,8 @@
 //   resize 100x30        the desktop changes size
 //   drop NAME...         files dropped on the desktop (names separated by blanks; "a b" quotes)
 //   paste TEXT           a pasted piece of text; \n is a line break, \\ a backslash
+//   wait MS              MS milliseconds pass (the clock stands still otherwise: two clicks on
+//                        one cell with no wait between them are a double-click)
 //   close                the user closes the window
 //   dump                 writes the screen: rows of text
 //   dump colours         the same with a row of colour letters under each row
@@ -50,6 +52,7 @@ struct HeadlessScript {
     int rows = 25;
     bool frames_fill = true;
     std::vector<HeadlessStep> steps;
+    long long clock_ms = 0;  // the time the next event happens at (advanced by "wait")
 };
 
 // Parses script text. False with error set to "line N: what is wrong" for a line it cannot

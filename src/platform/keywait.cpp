@@ -1,17 +1,20 @@
 #include "platform/keywait.h"
 
+#include <cstdlib>
+
 namespace quill {
 
-namespace {
-int key_wait_ms = 200;  // desktop_set_key_wait, in milliseconds
-}  // namespace
-
-void desktop_set_key_wait(int tenths) {
-    key_wait_ms = tenths > 0 ? tenths * 100 : 50;
-}
-
 int desktop_key_wait_ms() {
-    return key_wait_ms;
+    const char *value = std::getenv("ESCDELAY");
+    if (value == nullptr || *value == '\0') {
+        return DEFAULT_ESCAPE_DELAY_MS;
+    }
+    char *end = nullptr;
+    long ms = std::strtol(value, &end, 10);
+    if (*end != '\0' || ms < 0 || ms > MAX_ESCAPE_DELAY_MS) {
+        return DEFAULT_ESCAPE_DELAY_MS;
+    }
+    return static_cast<int>(ms);
 }
 
 }  // namespace quill

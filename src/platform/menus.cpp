@@ -301,7 +301,8 @@ private:
     void draw();
     void choose(const MenuItem &item);
     void on_key(WPARAM key);
-    void on_char(unsigned char c);
+    void on_char(unsigned char c, bool alt);
+    bool open_title(char wanted);
     void on_mouse(UINT message, POINT desktop);
     int title_at(POINT desktop);
     int item_at(POINT desktop);
@@ -456,10 +457,14 @@ void MenuTracker::on_key(WPARAM key) {
     }
 }
 
-void MenuTracker::on_char(unsigned char c) {
+// A title's mnemonic typed with Alt opens that menu even while another pull-down is open; a plain
+// letter picks an item of the open pull-down first.
+void MenuTracker::on_char(unsigned char c, bool alt) {
     char wanted = static_cast<char>(std::tolower(c));
-    if (c == 27 || c == 13)
-        return;  // the key message has already acted
+    if (c < 32)
+        return;  // Escape, Enter and the other keys have acted as keys
+    if (alt && open_title(wanted))
+        return;
     Menu *p = open_ ? popup() : nullptr;
     if (p != nullptr) {
         for (std::size_t i = 0; i < p->items.size(); ++i) {
@@ -475,9 +480,14 @@ void MenuTracker::on_char(unsigned char c) {
         MessageBeep(0);
         return;
     }
+    if (!open_title(wanted))
+        MessageBeep(0);
+}
+
+bool MenuTracker::open_title(char wanted) {
     Menu *b = bar();
     if (b == nullptr)
-        return;
+        return false;
     for (std::size_t i = 0; i < b->items.size(); ++i) {
         char mnemonic = 0;
         menu_shown_text(b->items[i].text, nullptr, &mnemonic);
@@ -485,10 +495,10 @@ void MenuTracker::on_char(unsigned char c) {
             select_title(static_cast<int>(i), true);
             if (!open_)
                 open_popup();
-            return;
+            return true;
         }
     }
-    MessageBeep(0);
+    return false;
 }
 
 int MenuTracker::title_at(POINT desktop) {
@@ -593,11 +603,17 @@ void MenuTracker::run(int title, bool open, POINT *pressed_at) {
         switch (message.message) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
+            // An Alt+letter comes as a key: its character picks a title as the letter alone does.
+            if (message.message == WM_SYSKEYDOWN &&
+                ((message.wParam >= 'A' && message.wParam <= 'Z') ||
+                 (message.wParam >= '0' && message.wParam <= '9')))
+                TranslateMessage(&message);
             on_key(message.wParam);
             continue;
         case WM_CHAR:
         case WM_SYSCHAR:
-            on_char(message.wParam < 0x100 ? static_cast<unsigned char>(message.wParam) : 0);
+            on_char(message.wParam < 0x100 ? static_cast<unsigned char>(message.wParam) : 0,
+                    message.message == WM_SYSCHAR);
             continue;
         case WM_KEYUP:
         case WM_SYSKEYUP:

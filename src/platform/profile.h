@@ -13,6 +13,9 @@
 
 namespace quill {
 
+constexpr char SETTINGS_FILE[] =
+    "quill.ini";  // the program's settings file, in the settings folder
+
 // The integer value of key (leading blanks, an optional sign, then decimal digits; 0 when there
 // are no digits), or default_value when the key is missing.
 int GetPrivateProfileInt(const char *section, const char *key, int default_value, const char *file);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -98,6 +99,11 @@ struct State {
     ScrollTracking tracking;
     std::map<std::uintptr_t, DropRecord> drops;
     std::uintptr_t next_drop = 1;
+    // The last left press that could begin a double-click: where, when (ms), in which window.
+    std::uintptr_t click_window = 0;
+    POINT click_point{0, 0};
+    long long click_time = 0;
+    UINT double_click_time = 500;
 };
 
 State &state() {
@@ -835,6 +841,29 @@ bool in_scroll_column(const Window &w, POINT p) {
            p.y < g.column.bottom;
 }
 
+long long event_time(const BackendEvent &e) {
+    if (e.time_ms >= 0)
+        return e.time_ms;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A second left press on the same cell of the same window within the double-click time is a
+// double-click, when the window's class asks for them; the press after it starts anew.
+UINT left_press_message(const Window &target, const BackendEvent &e) {
+    State &s = state();
+    long long now = event_time(e);
+    bool wants = target.window_class != nullptr && (target.window_class->info.style & CS_DBLCLKS);
+    bool again = wants && s.click_window == target.id && s.click_point.x == e.x &&
+                 s.click_point.y == e.y && now - s.click_time >= 0 &&
+                 now - s.click_time <= static_cast<long long>(s.double_click_time);
+    s.click_window = again ? 0 : target.id;
+    s.click_point = POINT{e.x, e.y};
+    s.click_time = now;
+    return again ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+}
+
 void take_mouse(const BackendEvent &e) {
     State &s = state();
     s.pointer = POINT{e.x, e.y};
@@ -870,6 +899,8 @@ void take_mouse(const BackendEvent &e) {
     LPARAM where = MAKELPARAM(e.x - c.x, e.y - c.y);
     UINT message =
         e.kind == BackendEvent::Kind::MouseMove ? WM_MOUSEMOVE : button_message(button, down);
+    if (down && button == 1)
+        message = left_press_message(*target, e);
     post(handle_of(target->id), message, mouse_flags(), where);
 }
 
@@ -1808,6 +1839,24 @@ BOOL WaitMessage() {
     return TRUE;
 }
 
+BOOL WaitMessageTimeout(int timeout_ms) {
+    MSG ignored;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!take_ready(&ignored, nullptr, 0, 0, false)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return FALSE;
+        }
+        // Input that makes no message goes on waiting; none at all within the time ends it.
+        if (!pump_desktop(static_cast<int>(left.count())) &&
+            !take_ready(&ignored, nullptr, 0, 0, false)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 BOOL TranslateMessage(const MSG *message) {
     if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
         return FALSE;
@@ -1857,6 +1906,15 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int exit_code) {
     state().quit_posted = true;
     state().quit_code = exit_code;
+}
+
+UINT GetDoubleClickTime() {
+    return state().double_click_time;
+}
+
+BOOL SetDoubleClickTime(UINT milliseconds) {
+    state().double_click_time = milliseconds == 0 ? 500 : milliseconds;
+    return TRUE;
 }
 
 DWORD GetMessageTime() {

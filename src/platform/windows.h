@@ -129,8 +129,15 @@ void PostQuitMessage(int exit_code);
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 DWORD GetMessageTime();
+// A second left press on the same spot within this many milliseconds (default 500) is a
+// double-click: a window whose class has CS_DBLCLKS gets WM_LBUTTONDBLCLK instead of the
+// second WM_LBUTTONDOWN. SetDoubleClickTime(0) restores the default.
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT milliseconds);
 // Sleep-free wait for input: returns once a message could be taken (for loops that poll).
 BOOL WaitMessage();
+// As WaitMessage, for at most timeout_ms milliseconds: false when no message came in that time.
+BOOL WaitMessageTimeout(int timeout_ms);
 
 // Painting requests. The update region of a window is one rectangle (the union of what was
 // invalidated); it produces one WM_PAINT however often it grows.

@@ -1,6 +1,7 @@
 #include "term/pcwin.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,6 @@
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
-#include "platform/keywait.h"
 #include "platform/tty.h"
 #include "platform/utf8.h"
 #include "platform/windows.h"
@@ -27,12 +27,14 @@
 #include "term/redraw.h"
 #include "term/tio.h"
 #include "visual/cut.h"
+#include "visual/input.h"
 #include "visual/move1.h"
 #include "visual/vi.h"
 #include "win/wcolor.h"
 #include "win/winbar.h"
 #include "win/winchque.h"
 #include "win/winchr.h"
+#include "win/windefer.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
 #include "win/wmenus.h"
@@ -82,7 +84,9 @@ bool image_exists = false;  // init_pcwin ran and the image was not freed since
 bool running = true;        // false once the quit message came
 HPEN erase_pen = nullptr;   // made by erase_window until erase_release_resources
 HBRUSH erase_brush = nullptr;
-int held_code = -1;  // the code byte of a function key not yet delivered
+int held_code = -1;           // the code byte of a function key not yet delivered
+unsigned char read_kind = 0;  // ttyread_kind
+bool wait_ended = false;      // win_end_key_wait asked, ttyread_take_wait_ended not yet
 
 bool fake_source = false;          // keys come from arrivals, not from standard input
 std::deque<std::string> arrivals;  // the keys of each fake read, in order
@@ -500,6 +504,7 @@ void update_bars() {
 // What a window closed under the running editor does: nothing typed is lost. Unsaved text is
 // kept as the fatal path keeps it, then the temp file goes.
 [[noreturn]] void quit_while_running() {
+    input_end_now();
     if (tmpfd >= 0 && (viflags & FILE_MODIFIED)) {
         char saved[1024];
         if (preserve_text(saved, sizeof saved)) {
@@ -520,14 +525,17 @@ int take_key(char *buffer, int room) {
         buffer[0] = static_cast<char>(held_code);
         held_code = -1;
         charkey -= 1;
+        read_kind = KEY_FUNCTION;
         return 1;
     }
     int c = winch_getch();
+    read_kind = winch_last_sent() ? KEY_SENT : 0;
     if (c != 0 || winch_getch_empty()) {
         buffer[0] = static_cast<char>(c);
         charkey -= 1;
         return 1;
     }
+    read_kind |= KEY_FUNCTION;
     buffer[0] = '#';
     int code = winch_getch();
     if (room < 2) {
@@ -540,16 +548,23 @@ int take_key(char *buffer, int room) {
     return 2;
 }
 
+// The messages are pumped until a key is queued, the open input is asked to end, or (timeout
+// positive) that many tenths of a second have passed.
 int read_window(char *buffer, int room, int timeout) {
     win_flush();
-    desktop_set_key_wait(o_keytime[0]);  // how long a terminal waits after an Escape
+    win_run_deferred();
     if (held_code >= 0) {
         return take_key(buffer, room);
     }
-    if (timeout > 0 && charkey < win_char_count()) {
-        return 0;
-    }
-    while (running && charkey < win_char_count()) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout * 100);
+    while (running && charkey < win_char_count() && !wait_ended) {
+        if (timeout > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !WaitMessageTimeout(static_cast<int>(left.count()))) {
+                break;
+            }
+        }
         MSG message;
         running = GetMessage(&message, nullptr, 0, 0) != 0;
         if (!running) {
@@ -563,6 +578,9 @@ int read_window(char *buffer, int room, int timeout) {
     }
     if (!running) {
         quit_while_running();
+    }
+    if (charkey < win_char_count()) {
+        return 0;  // the time ran out, or the open input is to end
     }
     return take_key(buffer, room);
 }
@@ -609,8 +627,14 @@ void screen_position(int *column, int *row) {
     *row = physrow;
 }
 
-bool may_move_cursor() {
+bool may_scroll() {
     return V_from != 0 || (vi_mode & (KC_COMMAND | KC_INPUT | KC_REPLACE)) != 0;
+}
+
+// Never while an input is open: the cursor stays where the typing goes on (a click ends the input
+// first, then moves it).
+bool may_move_cursor() {
+    return !input_active() && may_scroll();
 }
 
 // One step as the user's own move: a failed one leaves the cursor where it was.
@@ -871,8 +895,13 @@ void win_set_size(int client_width, int client_height) {
         resize_count++;  // the window sizing itself while it is made
         return;
     }
-    // Ex mode has no screen to redraw, and a ^L would land in the line being typed.
-    if (!same && mode != MODE_EX) {
+    // Ex mode has no screen to redraw, and a ^L would land in the line being typed. The key after
+    // ^V or ^O is the user's: the screen is drawn afresh at once instead.
+    if (!same && mode != MODE_EX && input_active() && (win_in_ctrl_v || win_in_ctrl_o)) {
+        redraw(0, true);
+        redraw(cursor, true);
+        win_flush();
+    } else if (!same && mode != MODE_EX) {
         begin_queue_resize();
         win_queue_add_char(12);
         end_queue();
@@ -972,14 +1001,15 @@ void win_scroll_cursor(int rows) {
 }
 
 void win_scroll_view(int lines) {
-    if (!may_move_cursor() || nlines < 1 || lines == 0) {
+    if (!may_scroll() || nlines < 1 || lines == 0) {
         return;
     }
     int text_rows = std::max(LINES - 1, 1);
     std::int32_t last_top = std::max<std::int32_t>(nlines - text_rows + 1, 1);
     std::int32_t top = std::clamp<std::int32_t>(topline + lines, 1, last_top);
     std::int32_t line = pos_line(cursor);
-    bool typing = (vi_mode & (KC_INPUT | KC_REPLACE)) != 0 && V_from == 0;
+    // While an input is open the cursor stays where the typing goes on.
+    bool typing = input_active() || ((vi_mode & (KC_INPUT | KC_REPLACE)) != 0 && V_from == 0);
     if (typing) {
         top = std::clamp<std::int32_t>(top, std::max<std::int32_t>(line - text_rows + 1, 1), line);
     }
@@ -1002,6 +1032,7 @@ void win_scroll_view(int lines) {
 }
 
 int ttyread(char *buffer, int room, int timeout) {
+    read_kind = 0;
     if (room < 1) {
         return 0;
     }
@@ -1037,6 +1068,24 @@ bool pcwin_row_changed(int row) {
     return inside(row, 0) && image[static_cast<std::size_t>(row)].changed != 0;
 }
 
+unsigned char ttyread_kind() {
+    return read_kind;
+}
+
+void win_end_key_wait() {
+    wait_ended = true;
+}
+
+bool ttyread_wait_ended() {
+    return wait_ended;
+}
+
+bool ttyread_take_wait_ended() {
+    bool was = wait_ended;
+    wait_ended = false;
+    return was;
+}
+
 void ttyread_fake(bool on) {
     fake_source = on;
 }
@@ -1059,6 +1108,8 @@ void pcwin_reset() {
     resize_count = 0;
     running = true;
     held_code = -1;
+    read_kind = 0;
+    wait_ended = false;
     for (RoleColour &colour : role_colours) {
         colour = RoleColour{};
     }

@@ -71,6 +71,18 @@ void win_scroll_view(int lines);
 // a timeout returns at once when nothing is queued.
 int ttyread(char *buffer, int room, int timeout);
 
+// What the keys the last ttyread returned are: KEY_SENT when the windows sent them (a menu's or
+// the window's own sequence), KEY_FUNCTION for a cursor or function key ("#" and its code).
+constexpr unsigned char KEY_SENT = 1;
+constexpr unsigned char KEY_FUNCTION = 2;
+unsigned char ttyread_kind();
+
+// The windows ask the open input to end before they act (a menu command, a drop, a click while
+// typing): the key wait returns without a key, and the key reader hands input an Escape.
+void win_end_key_wait();
+bool ttyread_wait_ended();       // asked and not yet taken
+bool ttyread_take_wait_ended();  // the same, and the request is taken
+
 // The image as text (for tests and the screen dump): a row's grid_cols characters, the attribute
 // code of a cell, whether a row waits to be repainted.
 std::string pcwin_row_text(int row);

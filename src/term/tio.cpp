@@ -1,5 +1,6 @@
 #include "term/tio.h"
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +43,12 @@ constexpr int TYPEAHEAD = 1000;      // keys read and not yet handed out
 constexpr int MAX_EXPANSIONS = 200;  // map expansions in a row before a key is handed out as is
 
 char keybuf[TYPEAHEAD];
-int read_index = 0;  // next key to hand out
-int user_mark = 0;   // keys from here on were typed, not produced by an expansion
-int end_index = 0;   // end of the keys read
+unsigned char keykind[TYPEAHEAD];  // per key: the KEY_SENT and KEY_FUNCTION bits of ttyread_kind
+int read_index = 0;                // next key to hand out
+int user_mark = 0;                 // keys from here on were typed, not produced by an expansion
+int end_index = 0;                 // end of the keys read
+bool ended_input = false;          // tio_key_ended_input
+volatile std::sig_atomic_t in_wait = 0;  // tio_waiting_for_key
 
 KeyMap *maps = nullptr;   // the map table, in the order of definition
 KeyMap *abbrs = nullptr;  // the abbreviation table
@@ -207,13 +211,16 @@ int fill(int context, int timeout) {
     if (room <= 0) {
         return 0;
     }
+    in_wait = 1;
     int got = ttyread(keybuf + end_index, room, timeout);
+    in_wait = 0;
     if (got <= 0) {
-        if (timeout <= 0) {
+        if (timeout <= 0 && !ttyread_wait_ended()) {
             end_of_input();
         }
         return 0;
     }
+    std::memset(keykind + end_index, ttyread_kind(), static_cast<size_t>(got));
     end_index += got;
     return got;
 }
@@ -224,15 +231,24 @@ bool keys_equal(const char *keys, const std::string &text, int length) {
 
 // Counts the maps that match the keys at the read index: 1 for each full match, 2 for each
 // partial one; best becomes the longest full match (the first of equal length).
+// Keys the windows sent are never part of a map: only the typed ones from the read index count,
+// and when a sent key follows them no more typed keys can complete a map.
 int count_matches(int context, KeyMap **best) {
     int count = 0;
-    int buffered = end_index - read_index;
+    int buffered = 0;
+    while (read_index + buffered < end_index && !(keykind[read_index + buffered] & KEY_SENT)) {
+        buffered++;
+    }
+    bool more_may_come = read_index + buffered == end_index;
     *best = nullptr;
     for (KeyMap *entry = maps; entry != nullptr; entry = entry->next) {
-        if ((entry->flags & context) == 0) {
+        if ((entry->flags & context) == 0 || buffered == 0) {
             continue;
         }
         if (buffered < entry->rawlen) {
+            if (!more_may_come) {
+                continue;
+            }
             if (keys_equal(keybuf + read_index, entry->raw, buffered)) {
                 count += 2;
             }
@@ -256,6 +272,8 @@ bool expand(int rawlen, const char *cooked, bool as_visual) {
     }
     int tail = read_index + rawlen;
     std::memmove(keybuf + length, keybuf + tail, static_cast<size_t>(end_index - tail));
+    std::memmove(keykind + length, keykind + tail, static_cast<size_t>(end_index - tail));
+    std::memset(keykind, 0, static_cast<size_t>(length));
     int shift = length - rawlen - read_index;
     user_mark = std::max(user_mark, tail) + shift;
     end_index += shift;
@@ -291,12 +309,17 @@ void apply_maps(int context) {
     }
 }
 
-void expand_abbreviation(const char *text, int length) {
+// An abbreviation applies in the contexts it was made for (":ab" input and replace mode, ":ab!"
+// the command line too), and never before a key the windows sent.
+void expand_abbreviation(int context, const char *text, int length) {
     int c = static_cast<unsigned char>(keybuf[read_index]);
-    if (is_alnum(c) || c == 22 || c == 8) {
+    if (is_alnum(c) || c == 22 || c == 8 || (keykind[read_index] & KEY_SENT)) {
         return;
     }
     for (KeyMap *entry = abbrs; entry != nullptr; entry = entry->next) {
+        if ((entry->flags & context) == 0) {
+            continue;
+        }
         int word = entry->rawlen;
         if (word == 0 || word > length || !keys_equal(text + length - word, entry->raw, word)) {
             continue;
@@ -333,6 +356,27 @@ void free_table(KeyMap **table) {
         *table = entry->next;
         delete entry;
     }
+}
+
+// The Escape handed to an open input that the windows asked to end.
+int input_ending_escape() {
+    ended_input = true;
+    learnkey(27);
+    return 27;
+}
+
+// A cursor or function key that no map took means nothing in input mode and on the command line:
+// it is dropped ("#" and its code) rather than typed. True when one was dropped.
+bool drop_unmapped_function_key(int context) {
+    if (!(context & (KC_INPUT | KC_REPLACE | KC_EXLINE)) || keybuf[read_index] != '#' ||
+        !(keykind[read_index] & KEY_FUNCTION)) {
+        return false;
+    }
+    read_index++;
+    if (read_index < end_index && (keykind[read_index] & KEY_FUNCTION)) {
+        read_index++;
+    }
+    return true;
 }
 
 std::string printable_copy(const std::string &text) {
@@ -402,26 +446,34 @@ int getkey(int context) {
 }
 
 int getabkey(int context, const char *text, int length) {
+    ended_input = false;
     if (!o_optimize[0] && (context & KC_VISUAL_CONTEXTS)) {
         redraw_cursor(inputting_context(context));
     }
     flushmsg();
-    if (read_index >= end_index) {
-        read_index = user_mark = end_index = 0;
-        fill(context, 0);
-    }
-    if (o_remap[0] || read_index >= user_mark) {
-        apply_maps(context);
-    }
-    if (read_index >= end_index) {
-        fill(context, 0);
+    for (;;) {
+        if (read_index >= end_index) {
+            read_index = user_mark = end_index = 0;
+            if (!ttyread_wait_ended()) {
+                fill(context, 0);
+            }
+            if (ttyread_take_wait_ended()) {
+                return input_ending_escape();
+            }
+        }
+        if (o_remap[0] || read_index >= user_mark) {
+            apply_maps(context);
+        }
+        if (read_index < end_index && !drop_unmapped_function_key(context)) {
+            break;
+        }
     }
     if (static_cast<unsigned char>(keybuf[read_index]) == ERASEKEY) {
         keybuf[read_index] = '\b';
     }
     learnkey(static_cast<unsigned char>(keybuf[read_index]));
     if (length > 0 && mode != MODE_EX) {
-        expand_abbreviation(text, length);
+        expand_abbreviation(context, text, length);
     }
     return static_cast<signed char>(keybuf[read_index++]);
 }
@@ -432,9 +484,20 @@ bool tio_wait_for_key(int tenths) {
     }
     read_index = user_mark = end_index = 0;
     wrefresh();
+    in_wait = 1;
     int got = ttyread(keybuf, TYPEAHEAD, tenths);
+    in_wait = 0;
     end_index = std::max(got, 0);
+    std::memset(keykind, ttyread_kind(), static_cast<size_t>(end_index));
     return got > 0;
+}
+
+bool tio_key_ended_input() {
+    return ended_input;
+}
+
+bool tio_waiting_for_key() {
+    return in_wait != 0;
 }
 
 void execmap(int rawlen, const char *cooked, bool as_visual) {
@@ -849,6 +912,8 @@ void tio_reset() {
     free_maps_abbrs();
     messages.clear();
     read_index = user_mark = end_index = 0;
+    ended_input = false;
+    in_wait = 0;
     is_pending = accumulating = false;
     pending[0] = '\0';
     accumulator.clear();

@@ -26,6 +26,11 @@ extern int oldcurs;  // the context whose cursor shape was last set; 0 after cur
 
 int getkey(int context);  // next key; 128..255 come back as -128..-1
 int getabkey(int context, const char *text, int length);  // with abbreviation expansion over text
+// The key getkey returned last is the Escape that ended an open input because the windows asked
+// for it (a menu command, a drop, a click while typing), not one the user typed.
+bool tio_key_ended_input();
+// The editor waits for a key (the text stands between two commands); safe from a signal handler.
+bool tio_waiting_for_key();
 // Shows the screen as it stands and waits at most tenths of a second for a key, leaving it to be
 // read; true when one is there.
 bool tio_wait_for_key(int tenths);

@@ -8,6 +8,7 @@
 #include "buffer/blk.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
+#include "buffer/tmp.h"
 #include "ex/cmd2.h"
 #include "ex/ex.h"
 #include "ex/optvar.h"
@@ -32,6 +33,9 @@ namespace {
 constexpr int LINE_MAX_TEXT = 2046;    // characters a line holds (its newline fills the block)
 constexpr int SHOW_MATCH_TENTHS = 10;  // how long the cursor rests on a matching bracket
 
+constexpr int NO_CARET = -1;  // Input::under_caret: ^V shows no "^"
+constexpr int INSERTED = -2;  // Input::under_caret: the "^" was inserted
+
 constexpr int CTRL_A = 1, CTRL_B = 2, CTRL_D = 4, CTRL_F = 6, CTRL_H = 8, CTRL_J = 10, CTRL_L = 12,
               CTRL_M = 13, CTRL_O = 15, CTRL_P = 16, CTRL_R = 18, CTRL_T = 20, CTRL_U = 21,
               CTRL_V = 22, CTRL_W = 23, CTRL_Z = 26, ESC = 27;
@@ -47,7 +51,11 @@ struct Input {
                          // first key that changes text opens one and the input closes it
     bool opened;         // a change has been opened for this input (by the caller or here)
     LINEPOS before;      // the cursor before the command, where undoing the first change goes
+    int under_caret = NO_CARET;  // while ^V waits: the character its "^" overtyped, or INSERTED
+    bool ended = false;          // input_end_now has ended it
 };
+
+Input *active = nullptr;  // the open input, the innermost when one runs inside another
 
 int length_of(std::int32_t line) {
     pfetch(line);
@@ -176,14 +184,38 @@ void line_break(Input &in) {
     in.to = cursor;
 }
 
-// ^V: the next key goes in as it is.
-void literal_key(Input &in) {
+// The "^" that ^V showed goes away again.
+void take_back_caret(Input &in) {
+    if (in.under_caret == INSERTED) {
+        del(cursor, cursor + 1);
+        if (in.to > cursor) {
+            in.to--;
+        }
+    } else if (in.under_caret != NO_CARET) {
+        char text[2] = {static_cast<char>(in.under_caret), '\0'};
+        change(cursor, cursor + 1, text);
+    }
+    in.under_caret = NO_CARET;
+}
+
+// ^V: the next key goes in as it is. False when the input was ended instead.
+bool literal_key(Input &in) {
+    std::int32_t line = pos_line(cursor);
+    int length = length_of(line);
+    pfetch(line);
+    int under = pos_col(cursor) < length ? static_cast<unsigned char>(ptext[pos_col(cursor)]) : 0;
     type_character(in, '^');
     cursor--;
+    in.under_caret = length_of(line) > length ? INSERTED : under;
     redraw(cursor, true);
     win_in_ctrl_v = 1;
     int key = getkey(0);
     win_in_ctrl_v = 0;
+    if (tio_key_ended_input()) {
+        take_back_caret(in);
+        return false;
+    }
+    in.under_caret = NO_CARET;
     if (key == '\n') {
         key = '\r';
     }
@@ -193,6 +225,7 @@ void literal_key(Input &in) {
     if (in.to < cursor && in.context != KC_REPLACE) {
         in.to = cursor;
     }
+    return true;
 }
 
 // Wraps the line before the key is handled when the cursor stands past the wrap margin.
@@ -398,7 +431,8 @@ LINEPOS control_o_command(Input &in, int key, std::uint16_t &flags) {
     }
 }
 
-void control_o(Input &in) {
+// False when the input was ended instead of a command being read.
+bool control_o(Input &in) {
     if (in.change_open) {
         if (has_pending(in)) {
             del(cursor, in.to);
@@ -412,12 +446,16 @@ void control_o(Input &in) {
     win_in_ctrl_o = 1;
     int key = getkey(0);
     win_in_ctrl_o = 0;
+    if (tio_key_ended_input()) {
+        return false;
+    }
     std::uint16_t flags = USER_MOVE | PAST_END;
     LINEPOS result = control_o_command(in, key, flags);
     if (result != cursor) {
         result = adjmove(cursor, result, flags);  // a failed move beeps and stays
     }
     cursor = in.from = in.to = result;
+    return true;
 }
 
 // --- Start and end.
@@ -473,12 +511,14 @@ void drop_lone_indentation(Input &in) {
     in.to = std::max(in.to, make_pos(line, length));
 }
 
-LINEPOS finish(Input &in, bool replay) {
+// The end steps of input. quiet (the fatal path): the screen stays as it is.
+LINEPOS finish(Input &in, bool replay, bool quiet = false) {
     if (has_pending(in)) {
         open_change(in);
         del(cursor, in.to);
     }
-    if (!replay && cursor != in.from) {
+    // The cursor never goes back past the start of the input; were it there, nothing is cut.
+    if (!replay && cursor > in.from) {
         blksync();
         cutname('.');
         cut(in.from, cursor);
@@ -490,6 +530,9 @@ LINEPOS finish(Input &in, bool replay) {
     input_end = cursor;
     if (pos_col(cursor) > 0) {
         cursor--;
+    }
+    if (quiet) {
+        return cursor;
     }
     redraw(cursor, false);
     if (in.save_and_exit) {
@@ -526,23 +569,26 @@ bool handle_key(Input &in, int key) {
         redraw(0, true);
         break;
     case CTRL_O:
-        control_o(in);
-        break;
+        return control_o(in);
     case CTRL_U:
         back_line(in);
         break;
     case CTRL_V:
-        literal_key(in);
-        break;
+        return literal_key(in);
     case CTRL_W:
         back_word(in);
         break;
-    case CTRL_Z:
-        if (getkey(0) == CTRL_Z) {
+    case CTRL_Z: {
+        int next = getkey(0);
+        if (tio_key_ended_input()) {
+            return false;
+        }
+        if (next == CTRL_Z) {
             in.save_and_exit = true;
             return false;
         }
         break;
+    }
     case ESC:
         drop_lone_indentation(in);
         return false;
@@ -554,17 +600,8 @@ bool handle_key(Input &in, int key) {
     return true;
 }
 
-}  // namespace
-
-LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source) {
-    bool caller_change = do_depth > 0;
-    Input in{from, to, context, caller_change, false, caller_change, caller_change, cursor};
-    if (from != to || doingdot) {
-        open_change(in);  // the start changes text at once
-    }
-    if (start(in, indent_source)) {
-        return finish(in, true);
-    }
+// The keys of an input until it ends.
+void read_keys(Input &in) {
     static char line[BLKSIZE];  // the cursor's line, for abbreviations (the redraw fetches others)
     for (;;) {
         redraw(cursor, true);
@@ -587,11 +624,51 @@ LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source) {
             break;
         }
     }
+}
+
+}  // namespace
+
+LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source) {
+    bool caller_change = do_depth > 0;
+    Input in{from, to, context, caller_change, false, caller_change, caller_change, cursor};
+    tmp_set_fatal_prelude(input_end_now);
+    if (from != to || doingdot) {
+        open_change(in);  // the start changes text at once
+    }
+    if (start(in, indent_source)) {
+        return finish(in, true);
+    }
+    Input *outer = active;
+    active = &in;
+    read_keys(in);
+    active = outer;
     return finish(in, false);
+}
+
+bool input_active() {
+    return active != nullptr;
+}
+
+void input_end_now() {
+    if (active == nullptr || active->ended) {
+        return;
+    }
+    Input &in = *active;
+    in.ended = true;
+    if (in.under_caret != NO_CARET) {
+        take_back_caret(in);
+    }
+    in.caller_change = false;  // the caller will not close it: the program ends
+    finish(in, false, true);
+    if (do_depth > 0) {
+        do_depth = 1;
+        afterdo();
+    }
 }
 
 void input_reset() {
     win_in_ctrl_o = 0;
+    active = nullptr;
 }
 
 }  // namespace quill

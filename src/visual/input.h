@@ -19,6 +19,14 @@ LINEPOS input(LINEPOS from, LINEPOS to, int context, int indent_source);
 
 extern int win_in_ctrl_o;  // 1 while the key after ^O is read in input mode
 
+// An input is open: from its start until it ends (its keys, and the key after ^O, ^V or ^Z).
+bool input_active();
+
+// Ends the open input at once as Escape would (the pending old text deleted, the typed text cut
+// into the buffer .), and closes every open change, so that the text holds every character
+// typed; the screen is left as it is. For the fatal path, when the program ends during an input.
+void input_end_now();
+
 void input_reset();  // back to the state of a freshly started editor (for tests)
 
 }  // namespace quill

@@ -34,6 +34,13 @@ void HISTORY::free_entries() {
     key_buffer = nullptr;
 }
 
+void HISTORY::reset() {
+    free_entries();
+    count = 0;
+    section = key_prefix = file = nullptr;
+    cursor = 0;
+}
+
 void HISTORY::Initialize(int slots, const char *section_name, const char *prefix,
                          const char *profile) {
     if (entries != nullptr || slots < 1) {

@@ -15,6 +15,7 @@ public:
     // Allocates count empty slots and loads them from section; does nothing the second time.
     // The names are not copied: they must outlive the object.
     void Initialize(int count, const char *section, const char *prefix, const char *file);
+    void reset();         // back to a list never initialised: no slots, no section
     void load_values();   // re-reads every slot from the profile
     void flush_values();  // writes every used slot to the profile
     // The slot an addition of text replaces: the newest slot that is empty or equal to text,

@@ -16,7 +16,6 @@ WQLCOLOR win_colors;
 namespace {
 
 constexpr const char *COLORS_SECTION = "DefaultColors";
-constexpr const char *SETTINGS_FILE = "quill.ini";
 
 // The profile keys of each element's palette indexes, in element order.
 constexpr const char *FG_KEYS[COLOR_ELEMENTS] = {"CustomRegularFG", "CustomMessageFG",

@@ -1,4 +1,5 @@
 #include "win/winchr.h"
+#include "win/windefer.h"
 #include "win/wmenus.h"
 
 #include <string>
@@ -280,7 +281,9 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         win_paste_clipboard();
         return 0;
     case WM_VSCROLL:
-        on_vscroll(wparam, lparam);
+        if (!win_defer_while_typing(window, message, wparam, lparam)) {
+            on_vscroll(wparam, lparam);
+        }
         return 0;
     case WM_MOUSEWHEEL:
         // A notch away from the user shows three earlier lines.
@@ -288,7 +291,12 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             win_scroll_view(-3 * static_cast<std::int16_t>(HIWORD(wparam)));
         }
         return 0;
+    case WM_LBUTTONDBLCLK:  // the second press of a double-click places the cursor as the first
     case WM_LBUTTONDOWN:
+        SetCapture(window);
+        if (win_defer_while_typing(window, message, wparam, lparam)) {
+            return 0;
+        }
         drag_selecting = false;
         if (win_quill_settings.drag_select && V_from != 0) {
             win_queue_send(QueueSequence::cancel_select);
@@ -297,7 +305,9 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         win_jump_cursor(MAKEPOINT(lparam));
         return 0;
     case WM_MOUSEMOVE:
-        on_drag(window, wparam, MAKEPOINT(lparam));
+        if (!(wparam & MK_LBUTTON) || !win_defer_while_typing(window, message, wparam, lparam)) {
+            on_drag(window, wparam, MAKEPOINT(lparam));
+        }
         return 0;
     case WM_LBUTTONUP:
         if (drag_selecting && V_from != 0) {

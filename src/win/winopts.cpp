@@ -40,7 +40,7 @@ char *win_getenv(const char *name) {
     // One byte more than the value's room tells a value that fits from one that was cut.
     char whole[WIN_GETENV_SIZE + 1];
     int length = GetPrivateProfileString("ENV", key, fallback != nullptr ? fallback : NOT_SET,
-                                         whole, sizeof whole, "quill.ini");
+                                         whole, sizeof whole, SETTINGS_FILE);
     win_getenv_cut = length >= static_cast<int>(sizeof value);
     std::size_t kept = std::min(std::strlen(whole), sizeof value - 1);
     std::memcpy(value, whole, kept);
@@ -169,12 +169,12 @@ bool store_vi_settings(HWND dialog) {
 
 void save_vi_settings() {
     for (const SavedFlag &flag : saved_flags) {
-        WritePrivateProfileString(SETOPTS, flag.key, *flag.value != 0 ? "1" : "0", "quill.ini");
+        WritePrivateProfileString(SETOPTS, flag.key, *flag.value != 0 ? "1" : "0", SETTINGS_FILE);
     }
     for (const SavedNumber &number : saved_numbers) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", number.option[0]);
-        WritePrivateProfileString(SETOPTS, number.key, text, "quill.ini");
+        WritePrivateProfileString(SETOPTS, number.key, text, SETTINGS_FILE);
     }
 }
 
@@ -283,7 +283,7 @@ BOOL ENVDIALOGPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
                 char value[256];
                 GetDlgItemText(dialog, ID_EXINIT + i, value, ENV_ROOM[i]);
                 if (value[0] != '\0') {
-                    WritePrivateProfileString("ENV", ENV_KEYS[i], value, "quill.ini");
+                    WritePrivateProfileString("ENV", ENV_KEYS[i], value, SETTINGS_FILE);
                 }
             }
             EndDialog(dialog, IDOK);
@@ -313,13 +313,13 @@ void win_load_setopts() {
     for (const SavedFlag &flag : saved_flags) {
         int value = *flag.value;
         if (flag.other_key != nullptr) {
-            value = GetPrivateProfileInt(SETOPTS, flag.other_key, value, "quill.ini");
+            value = GetPrivateProfileInt(SETOPTS, flag.other_key, value, SETTINGS_FILE);
         }
-        *flag.value =
-            static_cast<unsigned char>(GetPrivateProfileInt(SETOPTS, flag.key, value, "quill.ini"));
+        *flag.value = static_cast<unsigned char>(
+            GetPrivateProfileInt(SETOPTS, flag.key, value, SETTINGS_FILE));
     }
     for (const SavedNumber &number : saved_numbers) {
-        int value = GetPrivateProfileInt(SETOPTS, number.key, number.option[0], "quill.ini");
+        int value = GetPrivateProfileInt(SETOPTS, number.key, number.option[0], SETTINGS_FILE);
         if (opt_validate(nullptr, value, number.option, number.message)) {
             number.option[0] = static_cast<unsigned char>(value);
         }

@@ -54,7 +54,15 @@ char send_buffer[SEND_BUFFER_SIZE];  // the sequence being collected
 int send_count = 0;                  // bytes in send_buffer
 int prev_key = 0;                    // the visual loop's pending operator, 0 for none
 
+// An input is open: typing, or waiting for the key after ^V or ^O.
+bool typing() {
+    return input_active() || (vi_mode & (KC_INPUT | KC_REPLACE)) != 0;
+}
+
 void add_prefix(bool leave_input) {
+    if (!leave_input && typing()) {
+        return;  // a resize keeps the input, whatever key it waits for
+    }
     if (win_ex_insert == 1) {
         win_queue_add_char(ENTER);
         win_queue_add_char(BACKSPACE);
@@ -143,10 +151,12 @@ void win_queue_add_string(const char *text) {
 
 void end_queue() {
     win_char_wait(send_count);
+    winch_set_sending(true);
     for (int i = 0; i < send_count; i++) {
         // A byte of the text as it stands: the window queues it without encoding it again.
         SendMessage(ghWnd, WM_CHAR, static_cast<unsigned char>(send_buffer[i]), CHAR_TEXT_BYTE);
     }
+    winch_set_sending(false);
     win_char_reset();
 }
 

@@ -13,6 +13,7 @@
 #include "term/tio.h"
 #include "win/winbar.h"
 #include "win/winchr.h"
+#include "win/windefer.h"
 #include "win/wmenus.h"
 #include "win/wqlset.h"
 
@@ -40,7 +41,6 @@ constexpr char FRAME_CLASS[] = "WinTopChrClass";
 constexpr char WINDOW_TITLE[] = "Character Window";
 constexpr int DROPPED_NAME_SIZE = 255;  // room for a dropped file's name
 constexpr char FONT_SECTION[] = "DefaultFont";
-constexpr char SETTINGS_FILE[] = "quill.ini";
 
 // The client size that holds the grid, the scroll bar and the status bar.
 int grid_client_width() {
@@ -195,7 +195,9 @@ LRESULT TOPWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PASTE:
         return SendMessage(ghWnd, message, wparam, lparam);
     case WM_COMMAND:
-        on_command(wparam);
+        if (!win_defer_while_typing(window, message, wparam, lparam)) {
+            on_command(wparam);
+        }
         return 0;
     case WM_MENUSELECT:
         if (LOWORD(static_cast<std::uintptr_t>(lparam)) & MF_POPUP) {
@@ -206,7 +208,9 @@ LRESULT TOPWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         SendMessage(window, WM_COMMAND, IDM_FILE_EXIT, 0);
         return 0;
     case WM_DROPFILES:
-        on_drop(reinterpret_cast<HDROP>(wparam));
+        if (!win_defer_while_typing(window, message, wparam, lparam)) {
+            on_drop(reinterpret_cast<HDROP>(wparam));
+        }
         return 0;
     case WM_DESTROY:
         on_destroy();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,7 +243,7 @@ HMENU win_load_main_menu() {
 }
 
 void win_init_file_history() {
-    file_history.Initialize(4, "FileHistory", "File", "quill.ini");
+    file_history.Initialize(4, "FileHistory", "File", SETTINGS_FILE);
 }
 
 std::string file_history_item_text(int n, const char *entry) {
@@ -412,6 +411,15 @@ void wmenu_fileopen_hist(int id) {
 }
 
 void wmenu_drag_file(const char *name) {
+    // A folder (or a device) dropped is refused before the text is given up.
+    struct stat info;
+    if (stat(name, &info) == 0 && !S_ISREG(info.st_mode)) {
+        msg("\"%s\" is not a regular file", name);
+        flushmsg();
+        redraw(cursor, false);
+        win_flush();
+        return;
+    }
     if (free_and_clear() == IDCANCEL)
         return;
     open_named_file(name);
@@ -456,7 +464,7 @@ void wmenu_editpaste() {
 void wmenu_setfont() {
     LOGFONT font{};
     char face[LF_FACESIZE] = {};
-    GetPrivateProfileString("DefaultFont", "FaceName", "NONE", face, sizeof face, "quill.ini");
+    GetPrivateProfileString("DefaultFont", "FaceName", "NONE", face, sizeof face, SETTINGS_FILE);
     std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face);
     font.lfPitchAndFamily = FIXED_PITCH;
     CHOOSEFONT request;
@@ -485,11 +493,11 @@ void wmenu_setfont() {
                         {"ClipPrecision", font.lfClipPrecision},
                         {"Quality", font.lfQuality},
                         {"PitchAndFamily", font.lfPitchAndFamily}};
-    WritePrivateProfileString("DefaultFont", "FaceName", font.lfFaceName, "quill.ini");
+    WritePrivateProfileString("DefaultFont", "FaceName", font.lfFaceName, SETTINGS_FILE);
     for (const Key &key : keys) {
         char value[16];
         std::snprintf(value, sizeof value, "%d", key.value);
-        WritePrivateProfileString("DefaultFont", key.name, value, "quill.ini");
+        WritePrivateProfileString("DefaultFont", key.name, value, SETTINGS_FILE);
     }
 }
 
@@ -504,9 +512,12 @@ std::string help_file_path(const std::string &program) {
     if (stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         return own;
     std::string folder = slash == std::string::npos ? "." : program.substr(0, slash);
-    std::string beside = folder + "/quill-help.txt";
-    if (stat(beside.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return beside;
+    // Beside the program in a build tree; in share/quill/ beside bin/ once installed.
+    for (const char *place : {"/quill-help.txt", "/../share/quill/quill-help.txt"}) {
+        std::string path = folder + place;
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            return path;
+    }
     return QUILL_HELP_SOURCE;
 }
 
@@ -611,8 +622,7 @@ void wmenu_command(int id) {
 }
 
 void wmenus_reset() {
-    file_history.~HISTORY();
-    new (&file_history) HISTORY();
+    file_history.reset();
     chosen_title = "";
     chosen_path = "";
     open_file[0] = open_title[0] = save_file[0] = save_title[0] = '\0';

@@ -99,7 +99,9 @@ void wmenu_setfont();
 void wmenu_help_contents();
 void wmenu_about();
 // The help file for a program path: its extension replaced by (or given) ".HLP", when such a
-// file exists; else the installed help text beside the program.
+// file exists; else quill-help.txt beside the program (a build tree), else
+// ../share/quill/quill-help.txt from the program's folder (an installed program), else the
+// source tree's help text.
 std::string help_file_path(const std::string &program);
 
 void wmenus_reset();  // back to a freshly started program (for tests)

@@ -14,12 +14,11 @@ namespace quill {
 
 namespace {
 constexpr const char *SECTION = "QuillSettings";
-constexpr const char *FILE_NAME = "quill.ini";
 
 void write_number(const char *key, int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    WritePrivateProfileString(SECTION, key, text, FILE_NAME);
+    WritePrivateProfileString(SECTION, key, text, SETTINGS_FILE);
 }
 }  // namespace
 
@@ -38,11 +37,11 @@ void WSETTINGS::set_start_cols(int value) {
 }
 
 void WSETTINGS::load_settings() {
-    set_drag_select(GetPrivateProfileInt(SECTION, "MouseDragSelect", 0, FILE_NAME));
-    set_fullpath(GetPrivateProfileInt(SECTION, "ShowFullpath", 0, FILE_NAME));
-    set_start_cols(GetPrivateProfileInt(SECTION, "StartupColumns", 80, FILE_NAME));
-    set_start_rows(GetPrivateProfileInt(SECTION, "StartupRows", 24, FILE_NAME));
-    set_controlz(GetPrivateProfileInt(SECTION, "ControlZ", 0, FILE_NAME));
+    set_drag_select(GetPrivateProfileInt(SECTION, "MouseDragSelect", 0, SETTINGS_FILE));
+    set_fullpath(GetPrivateProfileInt(SECTION, "ShowFullpath", 0, SETTINGS_FILE));
+    set_start_cols(GetPrivateProfileInt(SECTION, "StartupColumns", 80, SETTINGS_FILE));
+    set_start_rows(GetPrivateProfileInt(SECTION, "StartupRows", 24, SETTINGS_FILE));
+    set_controlz(GetPrivateProfileInt(SECTION, "ControlZ", 0, SETTINGS_FILE));
 }
 
 void WSETTINGS::save_settings() {

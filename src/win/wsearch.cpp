@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "buffer/chars.h"
@@ -10,6 +9,7 @@
 #include "ex/optvar.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/profile.h"
 #include "regex/lregexp.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
@@ -139,7 +139,7 @@ bool pattern_compiles(const char *pattern) {
 BOOL SEARCHDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        search_history.Initialize(10, "SearchHistory", "Search", "quill.ini");
+        search_history.Initialize(10, "SearchHistory", "Search", SETTINGS_FILE);
         Ctl3dSubclassDlgEx(dialog, 0);
         SendDlgItemMessage(dialog, ID_SEARCH_PATTERN, CB_LIMITTEXT, TEXT_LIMIT - 1, 0);
         show_field(dialog, ID_SEARCH_PATTERN, last_search);
@@ -182,8 +182,8 @@ BOOL SEARCHDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 BOOL REPLACEDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        search_history.Initialize(10, "SearchHistory", "Search", "quill.ini");
-        replace_history.Initialize(10, "ReplaceHistory", "Replace", "quill.ini");
+        search_history.Initialize(10, "SearchHistory", "Search", SETTINGS_FILE);
+        replace_history.Initialize(10, "ReplaceHistory", "Replace", SETTINGS_FILE);
         Ctl3dSubclassDlgEx(dialog, 0);
         CheckDlgButton(dialog, ID_IGNORE_CASE, o_ignorecase[0] ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(dialog, ID_MAGIC, o_magic[0] ? BST_CHECKED : BST_UNCHECKED);
@@ -297,10 +297,8 @@ void wsearch_register_templates() {
 
 void wsearch_reset() {
     shown.clear();
-    search_history.~HISTORY();
-    new (&search_history) HISTORY();
-    replace_history.~HISTORY();
-    new (&replace_history) HISTORY();
+    search_history.reset();
+    replace_history.reset();
     last_search[0] = last_pattern[0] = last_replacement[0] = '\0';
     search_backward = false;
     replace_line_only = true;

@@ -18,6 +18,8 @@
 //   wheel up|down COL ROW
 //   paste TEXT        TEXT (\n for a line end) pasted into the pane
 //   wait TEXT         until the pane shows TEXT
+//   pause MS          once quill has read every key sent, MS milliseconds pass before the next
+//                     step (a person's pause between keys, which the Escape rule depends on)
 //   screen NAME       until the pane is the expected screen NAME (lines compared without their
 //                     trailing blanks); with QUILL_TMUX_RECORD set, the screen is written there
 //   resize COLSxROWS  the tmux window changes size
@@ -299,7 +301,7 @@ TEST_P(TmuxCases, Run) {
             ASSERT_TRUE(session.run(send));
             if (std::find(words.begin(), words.end(), "Escape") != words.end()) {
                 // As a person types: a letter at once after Escape would be Alt+letter. The
-                // Escape is read first, then the wait for the rest of a key runs out (200 ms).
+                // Escape is read first, then the wait for the rest of a key runs out (ESCDELAY).
                 within_seconds([&] { return session.keys_read(); });
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
             }
@@ -324,6 +326,9 @@ TEST_P(TmuxCases, Run) {
         } else if (verb == "paste") {
             ASSERT_TRUE(session.run({"set-buffer", replace_all(rest, "\\n", "\n")}));
             ASSERT_TRUE(session.run({"paste-buffer", "-p", "-d"}));
+        } else if (verb == "pause") {
+            within_seconds([&] { return session.keys_read(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(rest)));
         } else if (verb == "wait") {
             ASSERT_TRUE(within_seconds([&] {
                 return session.capture().find(rest) != std::string::npos;

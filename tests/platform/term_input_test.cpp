@@ -1,11 +1,13 @@
 #include "platform/term_input.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/cp1252.h"
+#include "platform/keywait.h"
 
 namespace quill {
 namespace {
@@ -243,6 +245,30 @@ TEST(TermInput, APasteArrivesWhole) {
     TermEvent event;
     EXPECT_FALSE(decoder.next(&event));
     EXPECT_TRUE(decoder.in_paste());
+}
+
+TEST(TermInput, TheWaitAfterAnEscapeIsEscdelay) {
+    struct Case {
+        const char *value;  // null: unset
+        int ms;
+    };
+    const Case cases[] = {{nullptr, 25}, {"", 25},    {"0", 0},   {"100", 100}, {"1000", 1000},
+                          {"abc", 25},   {"10x", 25}, {"-5", 25}, {"99999", 25}};
+    const char *before = std::getenv("ESCDELAY");
+    std::string kept = before != nullptr ? before : "";
+    for (const Case &c : cases) {
+        if (c.value == nullptr) {
+            unsetenv("ESCDELAY");
+        } else {
+            setenv("ESCDELAY", c.value, 1);
+        }
+        EXPECT_EQ(desktop_key_wait_ms(), c.ms) << (c.value != nullptr ? c.value : "(unset)");
+    }
+    if (before != nullptr) {
+        setenv("ESCDELAY", kept.c_str(), 1);
+    } else {
+        unsetenv("ESCDELAY");
+    }
 }
 
 }  // namespace

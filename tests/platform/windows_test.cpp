@@ -333,6 +333,57 @@ TEST_F(WindowsTest, WheelStepsThreeLinesANotch) {
                                           SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}));
 }
 
+// A second left press on the same cell within the double-click time is a double-click for a
+// window whose class asks for them; the press after it, a press elsewhere or later, and any
+// press in another class's window are plain presses.
+TEST_F(WindowsTest, DoubleClicksForClassesThatAskForThem) {
+    WNDCLASS wc{};
+    ASSERT_TRUE(GetClassInfo(nullptr, "Recorder", &wc));
+    wc.lpszClassName = "Doubler";
+    wc.style = CS_DBLCLKS;
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND doubler =
+        CreateWindow("Doubler", "", WS_VISIBLE, 0, 0, 10, 5, nullptr, nullptr, nullptr, nullptr);
+    HWND plain = make("", WS_VISIBLE, 10, 0, 10, 5);
+    drain();
+    EXPECT_EQ(GetDoubleClickTime(), 500u);
+    struct Press {
+        int x;
+        long long time;
+        const char *message;
+    };
+    const Press presses[] = {
+        {2, 1000, "LDOWN"},   {2, 1300, "LDOUBLE"},
+        {2, 1400, "LDOWN"},                         // a third press starts anew
+        {2, 2000, "LDOWN"},                         // 600 ms after: too late
+        {3, 2100, "LDOWN"},                         // another cell
+        {3, 2600, "LDOUBLE"},                       // just in time
+        {12, 3000, "LDOWN"},  {12, 3100, "LDOWN"},  // no CS_DBLCLKS
+    };
+    for (const Press &p : presses) {
+        received().clear();
+        BackendEvent down = mouse(BackendEvent::Kind::MouseDown, p.x, 1);
+        down.time_ms = p.time;
+        BackendEvent up = mouse(BackendEvent::Kind::MouseUp, p.x, 1);
+        up.time_ms = p.time;
+        push(down);
+        push(up);
+        drain();
+        ASSERT_FALSE(received().empty());
+        EXPECT_EQ(message_name(received()[0].message), p.message) << p.x << " at " << p.time;
+        EXPECT_EQ(received()[0].window, p.x < 10 ? doubler : plain);
+    }
+    SetDoubleClickTime(100);
+    received().clear();
+    for (long long time : {5000, 5150}) {
+        BackendEvent down = mouse(BackendEvent::Kind::MouseDown, 2, 1);
+        down.time_ms = time;
+        push(down);
+    }
+    drain();
+    EXPECT_EQ(names_for(doubler), (Names{"LDOWN", "LDOWN"}));
+}
+
 TEST_F(WindowsTest, MouseGoesToTheWindowUnderItOrToTheCapture) {
     HWND left = make("", WS_VISIBLE, 0, 0, 10, 5);
     HWND right = make("", WS_VISIBLE, 10, 0, 10, 5);

@@ -54,6 +54,7 @@ std::string message_name(UINT message) {
         {WM_KILLFOCUS, "KILLFOCUS"},
         {WM_CLOSE, "CLOSE"},
         {WM_LBUTTONDOWN, "LDOWN"},
+        {WM_LBUTTONDBLCLK, "LDOUBLE"},
         {WM_LBUTTONUP, "LUP"},
         {WM_MOUSEMOVE, "MOVEPTR"},
         {WM_RBUTTONDOWN, "RDOWN"},

@@ -39,6 +39,7 @@
 #include "win/winbar.h"
 #include "win/winchque.h"
 #include "win/winchr.h"
+#include "win/windefer.h"
 #include "win/winqueue.h"
 #include "win/winshell.h"
 #include "win/wintop.h"
@@ -85,6 +86,7 @@ void reset_editor() {
     winqueue_reset();
     winbar_reset();
     winchr_reset();
+    windefer_reset();
     wintop_reset();
     wcolor_reset();
 }

@@ -32,7 +32,13 @@ const PrefixCase PREFIX_CASES[] = {
          V_from = 2048;
          vi_mode = KC_INPUT;
      },
-     "\\\033", "\\\033"},
+     "\\\033", ""},
+    {"the text of cw, its operator still recorded",
+     [] {
+         vi_mode = KC_INPUT;
+         win_queue_set_prevkey('c');
+     },
+     "\033", ""},
     {"the key after ^V", [] { win_in_ctrl_v = 1; }, ".\033u", ".\033u"},
     {"the command after ^O", [] { win_in_ctrl_o = 1; }, ".\033", ".\033"},
     {"input mode", [] { vi_mode = KC_INPUT; }, "\033", ""},

@@ -1,13 +1,16 @@
 // The menu's commands and states, the file history items, the unsaved-changes question, the About
 // box and the Search and Replace dialogs, on the editor's windows over a headless desktop.
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ex/lquill.h"
 #include "platform/menus.h"
 #include "platform/profile.h"
+#include "support/fixture.h"
 #include "support/window_fixture.h"
 #include "visual/vi.h"
 #include "win/wintop.h"
@@ -33,6 +36,39 @@ protected:
         return false;
     }
 };
+
+// The help file the viewer opens for the program's path, in the layouts it runs from.
+TEST(HelpFilePath, OwnHelpThenBesideTheProgramThenTheInstalledShareFolder) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::vector<std::string> files;  // under the prefix
+        const char *program;             // under the prefix
+        const char *expected;            // under the prefix; null: the source tree's text
+    } cases[] = {
+        {{"bin/quill.HLP", "bin/quill-help.txt", "share/quill/quill-help.txt"},
+         "bin/quill",
+         "bin/quill.HLP"},
+        {{"bin/quill-help.txt", "share/quill/quill-help.txt"},
+         "bin/quill",
+         "bin/quill-help.txt"},  // a build tree
+        {{"share/quill/quill-help.txt"},
+         "bin/quill",
+         "bin/../share/quill/quill-help.txt"},                        // installed
+        {{"share/quill/quill-help.txt"}, "bin/ed.x/quill", nullptr},  // not beside bin/
+        {{"lib/share/quill/quill-help.txt"}, "bin/quill", nullptr},
+        {{}, "bin/quill", nullptr},
+    };
+    for (const Case &c : cases) {
+        TempDir prefix;
+        fs::create_directories(prefix.file("bin/ed.x"));
+        for (const std::string &file : c.files) {
+            fs::create_directories(fs::path(prefix.file(file)).parent_path());
+            write_file(prefix.file(file), "# Help\n");
+        }
+        std::string expected = c.expected != nullptr ? prefix.file(c.expected) : QUILL_HELP_SOURCE;
+        EXPECT_EQ(help_file_path(prefix.file(c.program)), expected) << c.program;
+    }
+}
 
 TEST(FileHistoryItems, ShortEntriesWholeLongOnesByTheirEnd) {
     struct Case {
