@@ -99,7 +99,19 @@ const char *about(const char *name) {
             return entry.text;
         }
     }
+    std::cerr << "quill-manpage: warning: the option \"" << name
+              << "\" has no description in src/man/options_page.cpp\n";
     return nullptr;
+}
+
+// Descriptions of options the table no longer has are said aloud, so they do not linger.
+void check_descriptions() {
+    for (const About &entry : ABOUT) {
+        if (quill::findopt(entry.name) < 0) {
+            std::cerr << "quill-manpage: warning: \"" << entry.name
+                      << "\" is described but is no option\n";
+        }
+    }
 }
 
 // Text as roff reads it in running text: backslashes escaped, a leading "." or "'" made plain.
@@ -221,6 +233,7 @@ int main(int argc, char **argv) {
         std::cerr << "quill-manpage: " << argv[1] << " has no @OPTIONS@ line\n";
         return 1;
     }
+    check_descriptions();
     text = replaced(replaced(text, "@OPTIONS@\n", options_section()), "@VERSION@", QUILL_VERSION);
     std::ofstream out(argv[2]);
     out << text;
