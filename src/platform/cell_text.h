@@ -18,6 +18,29 @@ struct CellCharacter {
     friend bool operator==(const CellCharacter &, const CellCharacter &) = default;
 };
 
+// The next character of text at *at (UTF-8, else the byte's code page 1252 character) and the
+// marks that join it; *at moves past them; *cells becomes the cells it takes (1 or 2).
+// Pre: *at < text.size().
+CellCharacter next_cell_character(std::string_view text, std::size_t *at, int *cells);
+
+// Calls visit(character, cells) for each character of text in order (cells 1 or 2; a right
+// half is not visited). ASCII goes by a fast path.
+template <typename Visit>
+void for_each_cell(std::string_view text, Visit visit) {
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80 &&
+            (at + 1 >= text.size() || static_cast<unsigned char>(text[at + 1]) < 0x80)) {
+            visit(CellCharacter{c, {}}, 1);
+            at++;
+            continue;
+        }
+        int cells = 1;
+        CellCharacter character = next_cell_character(text, &at, &cells);
+        visit(character, cells);
+    }
+}
+
 // The cells of text, in order, right halves of wide characters included.
 std::vector<CellCharacter> text_to_cells(std::string_view text);
 
@@ -32,10 +55,6 @@ std::size_t cells_suffix(std::string_view text, int cells);
 
 // text cut (in whole characters) or padded with blanks to exactly cells cells.
 std::string fit_cells(std::string_view text, int cells);
-
-// The next character of text at *at (UTF-8, else the byte's code page 1252 character) and the
-// marks that join it; *at moves past them. Pre: *at < text.size().
-CellCharacter next_cell_character(std::string_view text, std::size_t *at, int *cells);
 
 // Whether code takes two cells.
 bool wide_character(char32_t code);

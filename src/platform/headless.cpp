@@ -632,21 +632,27 @@ void HeadlessBackend::draw_text(int x, int y, std::string_view bytes, const Back
                                 const BackendRect &clip) {
     if (y < 0 || y >= rows_)
         return;
-    std::vector<CellCharacter> shown = text_to_cells(bytes);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        long long column = static_cast<long long>(x) + static_cast<long long>(i);
+    long long column = x;
+    auto put = [&](const CellCharacter &shown) {
+        if (column >= 0 && column < columns_ && inside(static_cast<int>(column), y, clip)) {
+            HeadlessCell &cell = at(static_cast<int>(column), y);
+            cell.character = shown.code;
+            if (shown.marks[0] != 0 || cell.marks[0] != 0)
+                std::copy(std::begin(shown.marks), std::end(shown.marks), std::begin(cell.marks));
+            cell.foreground = foreground;
+            if (opaque)
+                cell.background = background;
+            cell.inverted = false;
+        }
+        ++column;
+    };
+    for_each_cell(bytes, [&](const CellCharacter &shown, int cells) {
         if (column >= columns_)
-            break;
-        if (column < 0 || !inside(static_cast<int>(column), y, clip))
-            continue;
-        HeadlessCell &cell = at(static_cast<int>(column), y);
-        cell.character = shown[i].code;
-        std::copy(std::begin(shown[i].marks), std::end(shown[i].marks), std::begin(cell.marks));
-        cell.foreground = foreground;
-        if (opaque)
-            cell.background = background;
-        cell.inverted = false;
-    }
+            return;
+        put(shown);
+        if (cells == 2)
+            put(CellCharacter{0, {}});
+    });
 }
 
 void HeadlessBackend::xor_rect(const BackendRect &rect, BackendColour colour,

@@ -471,7 +471,14 @@ void TerminalBackend::fill_rect(const BackendRect &rect, BackendColour colour,
 void TerminalBackend::draw_text(int x, int y, std::string_view bytes, const BackendFont &,
                                 BackendColour foreground, BackendColour background, bool opaque,
                                 const BackendRect &clip) {
-    std::vector<CellCharacter> shown = text_to_cells(bytes);
+    thread_local std::vector<CellCharacter> shown;
+    shown.clear();
+    for_each_cell(bytes, [](const CellCharacter &character, int cells) {
+        shown.push_back(character);
+        if (cells == 2) {
+            shown.push_back(CellCharacter{0, {}});
+        }
+    });
     BackendRect run{x, y, x + static_cast<int>(shown.size()), y + 1};
     each_cell(run, clip, [&](Cell &cell, int cx, int) {
         cell.character = shown[static_cast<std::size_t>(cx - x)];

@@ -273,9 +273,36 @@ void put_utf8(unsigned char c) {
     pending_need = need;
 }
 
+// An ASCII character over a cell that is no half of a wide one: the common case, kept short.
+bool put_ascii(unsigned char byte) {
+    if (pending_length > 0 || !inside(cur_row, cur_col)) {
+        return false;
+    }
+    ScreenRow &row = cursor_row();
+    if (row.text == nullptr) {
+        return false;
+    }
+    ScreenCell &cell = row.text[cur_col];
+    if (cell.wide || cell.length == 0) {
+        return false;
+    }
+    row.changed = 1;
+    cell.bytes[0] = static_cast<char>(byte);
+    cell.length = 1;
+    row.attrs[cur_col] = static_cast<std::uint16_t>(vmode);
+    if (++cur_col >= grid_cols) {
+        cur_col = 0;
+        next_row();
+    }
+    return true;
+}
+
 void put_visible(int c) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x80) {
+        if (put_ascii(byte)) {
+            return;
+        }
         flush_pending();
         char ascii = static_cast<char>(byte);
         put_character(&ascii, 1, 1);
@@ -412,13 +439,21 @@ bool blank_cell(const ScreenCell &cell) {
     return cell.length == 1 && cell.bytes[0] == ' ';
 }
 
-// The UTF-8 text of cells from..to-1 (right halves of wide characters add nothing).
+// The UTF-8 text of cells from..to-1 (right halves of wide characters add nothing) into text.
+void cells_text(const ScreenCell *cells, int from, int to, std::string &text) {
+    text.clear();
+    for (int k = from; k < to; k++) {
+        if (cells[k].length == 1) {
+            text += cells[k].bytes[0];
+        } else {
+            text.append(cells[k].bytes, cells[k].length);
+        }
+    }
+}
+
 std::string cells_text(const ScreenCell *cells, int from, int to) {
     std::string text;
-    text.reserve(static_cast<std::size_t>(to - from));
-    for (int k = from; k < to; k++) {
-        text.append(cells[k].bytes, cells[k].length);
-    }
+    cells_text(cells, from, to, text);
     return text;
 }
 
@@ -442,7 +477,8 @@ void paint_row(HDC hdc, int row_number) {
             end++;
         }
         use_attribute(hdc, row.attrs[start]);
-        std::string text = cells_text(cells, start, end);
+        static std::string text;  // kept between paints: no allocation per run
+        cells_text(cells, start, end, text);
         TextOut(hdc, start * char_space, y, text.data(), static_cast<int>(text.size()));
         start = end;
     }
