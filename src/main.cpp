@@ -39,17 +39,17 @@ struct ScreenFlag {
 
 constexpr ScreenFlag SCREEN_FLAGS[] = {
     {"--ui=plain", Screen::plain,
-     "screens: --ui=plain         the terminal through its description (or a batch script)\n"},
+     "screens: --ui=plain         the terminal as a plain screen, or a batch script\n"},
     {"--ui=window", Screen::window,
      "         --ui=window        the editor's windows: menus, dialogs, a status bar\n"},
     {"--ui=headless", Screen::headless,
-     "         --ui=headless      the windows on a headless desktop; its script on stdin\n"},
+     "         --ui=headless      the windows on a headless desktop, script on stdin\n"},
     {"--headless=", Screen::headless,
-     "         --headless=SCRIPT  the windows on a headless desktop running the file SCRIPT\n"},
+     "         --headless=SCRIPT  the windows on a headless desktop running SCRIPT\n"},
 };
 
 constexpr char MORE_USAGE_END[] =
-    "         without one:       a batch script on stdin, else the windows where they can be\n"
+    "         without one:       batch for a script on stdin, else the windows\n"
     "other:   --help, -?         show this text\n"
     "         --version          show the version\n";
 

@@ -30,6 +30,7 @@ int do_depth = 0;
 namespace {
 
 constexpr int NBUFS = 5;               // buffers in the block cache
+constexpr int READ_CACHE = 64;         // blocks of the temp file kept as last read or written
 constexpr double SYNC_INTERVAL = 1.0;  // least seconds between two hand-overs to the disk
 
 // Block 0 of the temp file: the header of the text before the last change. Its first bytes
@@ -49,7 +50,37 @@ struct BLKBUF {
     bool dirty = false;  // changed since read or written
 };
 
-BLKBUF blkbuf[NBUFS];      // the block cache
+BLKBUF blkbuf[NBUFS];  // the block cache
+
+// Copies of blocks of the temp file as they were last read or written there, so that reading
+// the same text again (searches back and forth, a command after a command) is not a read of the
+// file. Entry i holds a physical block whose number leaves i when divided by READ_CACHE.
+struct READBLK {
+    BLK copy;                    // the block's bytes in the file
+    std::uint32_t physical = 0;  // which block, 0 = none
+};
+READBLK read_cache[READ_CACHE];
+
+void forget_reads() {
+    for (READBLK &r : read_cache) {
+        r.physical = 0;
+    }
+}
+
+// Reads physical block `physical` of the temp file into out; false after a short read.
+bool read_physical(std::uint32_t physical, BLK *out) {
+    READBLK &r = read_cache[physical % READ_CACHE];
+    if (r.physical == physical) {
+        *out = r.copy;
+        return true;
+    }
+    if (pread(tmpfd, out->c, BLKSIZE, static_cast<off_t>(physical) * BLKSIZE) != BLKSIZE) {
+        return false;
+    }
+    r.copy = *out;
+    r.physical = physical;
+    return true;
+}
 BLKBUF *toonew = nullptr;  // buffer returned by the last blkget/blkadd
 BLKBUF *newtoo = nullptr;  // buffer returned by the one before
 int reuse = 0;             // round-robin reuse cursor (index into blkbuf)
@@ -73,7 +104,8 @@ struct TextState {
 
 TextState saved;  // the text at the start of the last change: what undo puts back
 TextState prior;  // what saved held before the change now open, for a change that is refused
-std::vector<std::uint32_t> chain;  // physical blocks of the chain block 0 leads to
+std::vector<std::uint32_t> chain;          // physical blocks of the chain block 0 leads to
+std::vector<std::uint32_t> chain_entries;  // the header entries those blocks list
 
 void touch(BLKBUF *b) {
     if (b != toonew) {
@@ -196,36 +228,39 @@ void undo_refused_change() {
 // the chain.
 bool write_header(const HEADER &h, std::int32_t lines) {
     std::size_t entries = h.n.size() - 1;
-    std::size_t in_chain = entries > HEADER_ENTRIES ? entries - HEADER_ENTRIES : 0;
-    std::vector<std::uint32_t> made((in_chain + CHAIN_ENTRIES - 1) / CHAIN_ENTRIES);
-    for (std::uint32_t &block : made) {
-        block = static_cast<std::uint32_t>(allocate(false) / BLKSIZE);
-    }
+    auto beyond = h.n.begin() + static_cast<std::ptrdiff_t>(
+                                    std::min<std::size_t>(h.n.size(), 1 + HEADER_ENTRIES));
     BLK out;
-    for (std::size_t k = 0; k < made.size(); k++) {
-        std::size_t first = 1 + HEADER_ENTRIES + k * CHAIN_ENTRIES;
-        std::size_t count = std::min<std::size_t>(CHAIN_ENTRIES, h.n.size() - first);
-        std::memset(out.c, 0, BLKSIZE);
-        out.n[0] = k + 1 < made.size() ? made[k + 1] : 0;
-        out.n[1] = static_cast<std::uint32_t>(count);
-        std::copy_n(h.n.begin() + static_cast<std::ptrdiff_t>(first), count, out.n + CHAIN_FIELDS);
-        if (!blkwrite(out.c, 1, static_cast<off_t>(made[k]) * BLKSIZE)) {
-            return false;
+    // A chain that lists the same entries is still whole in the file: it is kept.
+    if (!std::equal(beyond, h.n.end(), chain_entries.begin(), chain_entries.end())) {
+        std::size_t in_chain = static_cast<std::size_t>(h.n.end() - beyond);
+        std::vector<std::uint32_t> made((in_chain + CHAIN_ENTRIES - 1) / CHAIN_ENTRIES);
+        for (std::uint32_t &block : made) {
+            block = static_cast<std::uint32_t>(allocate(false) / BLKSIZE);
         }
+        for (std::size_t k = 0; k < made.size(); k++) {
+            std::size_t first = k * CHAIN_ENTRIES;
+            std::size_t count = std::min<std::size_t>(CHAIN_ENTRIES, in_chain - first);
+            std::memset(out.c, 0, BLKSIZE);
+            out.n[0] = k + 1 < made.size() ? made[k + 1] : 0;
+            out.n[1] = static_cast<std::uint32_t>(count);
+            std::copy_n(beyond + static_cast<std::ptrdiff_t>(first), count, out.n + CHAIN_FIELDS);
+            if (!blkwrite(out.c, 1, static_cast<off_t>(made[k]) * BLKSIZE)) {
+                return false;
+            }
+        }
+        chain = std::move(made);
+        chain_entries.assign(beyond, h.n.end());
     }
     std::memset(out.c, 0, BLKSIZE);
     std::memcpy(out.c, HEADER_MAGIC, sizeof HEADER_MAGIC);
     out.n[2] = HEADER_VERSION;
     out.n[3] = static_cast<std::uint32_t>(entries);
     out.n[4] = static_cast<std::uint32_t>(lines);
-    out.n[5] = made.empty() ? 0 : made[0];
+    out.n[5] = chain.empty() ? 0 : chain[0];
     std::copy_n(h.n.begin() + 1, std::min<std::size_t>(entries, HEADER_ENTRIES),
                 out.n + HEADER_FIELDS);
-    if (!blkwrite(out.c, 1, 0)) {
-        return false;
-    }
-    chain = std::move(made);
-    return true;
+    return blkwrite(out.c, 1, 0);
 }
 
 }  // namespace
@@ -284,7 +319,17 @@ std::size_t LineTable::lower_bound(std::int32_t line) const {
     return low;
 }
 
+void blk_note_written(std::uint32_t physical, const char *bytes) {
+    READBLK &r = read_cache[physical % READ_CACHE];
+    if (r.physical == physical && bytes != nullptr) {
+        std::memcpy(r.copy.c, bytes, BLKSIZE);
+    } else if (r.physical == physical) {
+        r.physical = 0;
+    }
+}
+
 void blk_drop_cache() {
+    forget_reads();
     for (BLKBUF &b : blkbuf) {
         empty_buffer(&b);
     }
@@ -300,6 +345,7 @@ void blkinit() {
     saved = TextState{};
     prior = TextState{};
     chain.clear();
+    chain_entries.clear();
 }
 
 bool blk_store_header() {
@@ -322,8 +368,7 @@ BLK *blkget(int logical) {
     chosen->logical = logical;
     std::uint32_t physical = logical <= last_block() ? hdr.n[logical] : 0;
     if (physical != 0) {
-        ssize_t got = pread(tmpfd, chosen->buf.c, BLKSIZE, static_cast<off_t>(physical) * BLKSIZE);
-        if (got != BLKSIZE) {
+        if (!read_physical(physical, &chosen->buf)) {
             msg("Error reading back from tmp file!");
         }
     } else {
@@ -606,6 +651,7 @@ void blk_reset() {
     refused_error = 0;
     last_sync = -1;
     chain.clear();
+    chain_entries.clear();
 }
 
 }  // namespace quill

@@ -82,8 +82,12 @@ BLK *blkadd(int logical);  // inserts an empty block with that number
 void blksync();            // writes every dirty buffer
 void sync();               // hands the temp file's written blocks to the disk (fdatasync)
 
-// Empties every cache buffer without writing it (the table it belongs to was replaced).
+// Empties every cache buffer without writing it (the table it belongs to was replaced), and
+// forgets the copies of blocks last read.
 void blk_drop_cache();
+// Physical block `physical` of the temp file now holds bytes (BLKSIZE of them; null when what
+// it holds is not known): the copies of blocks last read follow it.
+void blk_note_written(std::uint32_t physical, const char *bytes);
 
 // Writes the dirty cached buffers of logical blocks first..last, so that their header entries
 // name their text.

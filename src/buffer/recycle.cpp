@@ -100,8 +100,13 @@ bool blkwrite(const void *bytes, int count, off_t position) {
         }
         done += static_cast<std::size_t>(n);
     }
+    auto first = static_cast<std::uint32_t>(position / BLKSIZE);
+    for (int k = 0; k < count; k++) {
+        const char *now = static_cast<const char *>(bytes) + k * BLKSIZE;
+        blk_note_written(first + k, done == size ? now : nullptr);
+    }
     if (done == size) {
-        file_end = std::max(file_end, static_cast<std::uint32_t>(position / BLKSIZE + count));
+        file_end = std::max(file_end, first + count);
         return true;
     }
     int error = errno;

@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/preserve.h"
 #include "buffer/recycle.h"
 #include "ex/optvar.h"
 #include "ex/shell.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 #include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
@@ -34,7 +36,8 @@ namespace {
 constexpr int MAXTEXT = BLKSIZE - 1;  // bytes of text a block may hold
 constexpr int LONGLINE_CUT = 80;      // a line longer than a block is cut after this many bytes
 constexpr int CTRL_Z = 0x1A;
-constexpr int FATAL_STATUS = 9;          // exit status of a fatal start-up failure
+constexpr char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";  // UTF-8's, at the start of a file
+constexpr int FATAL_STATUS = 9;                     // exit status of a fatal start-up failure
 constexpr long SLACK_FROM = 512 * 1024;  // files larger than this are loaded with room in blocks
 constexpr long SCAN_LIMIT = 4L << 20;    // bytes looked at to tell a DOS text file
 constexpr int SLACK_FILL = 1536;         // least bytes a block is filled to then
@@ -268,9 +271,28 @@ int put_lines(Packer &packer, const char *window, int length) {
     return done;
 }
 
+// A UTF-8 byte-order mark at the start of the window is taken out of the text (FILE_BOM).
+int take_byte_order_mark(char *window, int length) {
+    if (length < 3 || std::memcmp(window, BYTE_ORDER_MARK, 3) != 0) {
+        return length;
+    }
+    viflags |= FILE_BOM;
+    std::memmove(window, window + 3, length - 3);
+    return length - 3;
+}
+
+// A cut line's first piece ends at a character's start, so the cut splits no UTF-8 sequence.
+int cut_at_character(const char *window, int split) {
+    for (int back = 0; back < 3 && split > 1 && (window[split] & 0xC0) == 0x80; back++) {
+        split--;
+    }
+    return split;
+}
+
 // Fills the temp file from an open file; returns the bytes loaded, or -1 (errno set) when the
-// temp file cannot grow to hold it.
-long load_file(int fd, const char *name) {
+// temp file cannot grow to hold it. *utf8 (whether the text may be UTF-8) stays true only when
+// every line is valid UTF-8.
+long load_file(int fd, const char *name, bool *utf8) {
     struct stat st;
     int target = fstat(fd, &st) == 0 ? fill_target(st.st_size) : MAXTEXT;
     bool error = false;
@@ -280,6 +302,7 @@ long load_file(int fd, const char *name) {
     Packer packer(target);
     char window[BLKSIZE];  // the file's next bytes, from the start of a line
     int length = 0;
+    bool first = true;
     for (;;) {
         while (!in.error && length < MAXTEXT) {
             length += take_plain(in, window + length, MAXTEXT - length);
@@ -296,6 +319,10 @@ long load_file(int fd, const char *name) {
             unlink(tmpname);
             fatal("Error reading \"%s\"", name);
         }
+        if (first && *utf8) {
+            length = take_byte_order_mark(window, length);
+        }
+        first = false;
         if (length == 0) {
             break;
         }
@@ -304,6 +331,9 @@ long load_file(int fd, const char *name) {
             // A line without a newline: at the end of the file it gets one; longer than a block
             // it is cut after LONGLINE_CUT bytes, and the rest goes on as a line of its own.
             split = length == MAXTEXT ? LONGLINE_CUT : length;
+            if (*utf8 && split < length) {
+                split = cut_at_character(window, split);
+            }
             char piece[BLKSIZE];
             std::memcpy(piece, window, split);
             piece[split] = '\n';
@@ -316,6 +346,7 @@ long load_file(int fd, const char *name) {
             errno = packer.error;
             return -1;
         }
+        *utf8 = *utf8 && utf8_valid(window, static_cast<std::size_t>(split));
         std::memmove(window, window + split, length - split);
         length -= split;
     }
@@ -340,7 +371,7 @@ long load_file(int fd, const char *name) {
         viflags |= FILE_DOSTEXT;
         bytes += nlines;
     }
-    return bytes;
+    return bytes + ((viflags & FILE_BOM) ? 3 : 0);
 }
 
 void report_load_flags() {
@@ -440,12 +471,16 @@ SaveWriter save_writer = write_all;  // what saves write through
 
 // Writes the text (and the Ctrl-Z of the option controlz); false on a short write. The blocks
 // are read from the temp file a run at a time, past the cache.
-bool write_text(int fd, long *bytes) {
+bool write_text(int fd, long *bytes, bool appending) {
     bool dos = viflags & FILE_DOSTEXT;
     *bytes = 0;
     blksync();        // every block's text is in the file
     std::string out;  // the text gathered for one large write
     out.reserve(IO_CHUNK + 2 * BLKSIZE);
+    if ((viflags & FILE_BOM) && !appending) {
+        out.append(BYTE_ORDER_MARK, 3);
+        *bytes += 3;
+    }
     bool ended = false;
     for (int i = 1, last = blk_last(), n; i <= last && !ended && hdr.n[i] != 0; i += n) {
         for (n = 1; n < RUN_BLOCKS && i + n <= last && hdr.n[i + n] == hdr.n[i] + n; n++) {
@@ -584,7 +619,7 @@ off_t text_size_on_disk() {
         int length = static_cast<int>(strnlen(block->c, BLKSIZE));
         size += length + (dos ? newlines_in(block->c, length) : 0);
     }
-    return size + (o_controlz[0] ? 1 : 0);
+    return size + (o_controlz[0] ? 1 : 0) + ((viflags & FILE_BOM) ? 3 : 0);
 }
 
 // Before a file is overwritten in place: room for the new text is reserved and the old text
@@ -730,12 +765,16 @@ int tmpstart(const char *name) {
     }
     garbage();
     nlines = 0;
+    bool utf8 = std::strcmp(o_encoding, "utf-8") == 0;
+    text_encoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
     if (fd < 0) {
         start_new_buffer();
     } else {
         o_newfile[0] = 0;
-        long bytes = load_file(fd, origname.file);
+        long bytes = load_file(fd, origname.file, &utf8);
         int error = errno;
+        text_encoding = utf8 ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+        bool fell_back = !utf8 && std::strcmp(o_encoding, "utf-8") == 0;
         close(fd);
         if (bytes < 0) {
             // An empty, unnamed buffer, so that nothing can be written over the file.
@@ -751,9 +790,9 @@ int tmpstart(const char *name) {
             garbage();
             start_new_buffer();
         } else {
-            msg("\"%s\" %s %ld line%s, %ld char%s", origname.file,
+            msg("\"%s\" %s %ld line%s, %ld char%s%s", origname.file,
                 (viflags & FILE_READONLY) ? "[READONLY]" : "", static_cast<long>(nlines),
-                nlines == 1 ? "" : "s", bytes, bytes == 1 ? "" : "s");
+                nlines == 1 ? "" : "s", bytes, bytes == 1 ? "" : "s", fell_back ? " [cp1252]" : "");
         }
     }
     cursor = make_pos(1, 0);
@@ -781,7 +820,8 @@ bool tmpsave(const char *name, bool bang) {
     }
     SaveTarget target;
     bool created = false;
-    if (given.compare(0, 2, ">>") == 0) {
+    bool appending = given.compare(0, 2, ">>") == 0;
+    if (appending) {
         std::size_t start = given.find_first_not_of(" \t", 2);
         given = start == std::string::npos ? "" : given.substr(start);
         target.path = given;
@@ -802,8 +842,8 @@ bool tmpsave(const char *name, bool bang) {
     }
     long bytes = 0;
     save_begins(target);
-    if ((target.in_place && !prepare_in_place(target)) || !write_text(target.fd, &bytes) ||
-        !commit_target(target)) {
+    if ((target.in_place && !prepare_in_place(target)) ||
+        !write_text(target.fd, &bytes, appending) || !commit_target(target)) {
         drop_target(target, created);
         save_ends();
         msg("Trouble writing to \"%s\"", given.c_str());

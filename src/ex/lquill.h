@@ -9,16 +9,16 @@ namespace quill {
 
 // A position in the text: line (from 1) times 2048 plus the column (byte offset, 0 to 2047).
 // 0 means no position (an unset mark). Column 2047 may stand for the end of the line.
-using LINEPOS = std::int32_t;
+using LINEPOS = std::int64_t;
 
 constexpr std::int32_t pos_line(LINEPOS p) {
-    return p / 2048;
+    return static_cast<std::int32_t>(p / 2048);
 }
 constexpr int pos_col(LINEPOS p) {
-    return p & 0x7FF;
+    return static_cast<int>(p & 0x7FF);
 }
 constexpr LINEPOS make_pos(std::int32_t line, int col) {
-    return line * 2048 + col;
+    return static_cast<LINEPOS>(line) * 2048 + col;
 }
 
 // Bits of viflags.
@@ -31,6 +31,8 @@ constexpr unsigned FILE_UNDOABLE = 0x40;   // a change has been made, undo has s
 constexpr unsigned FILE_NOTEDITED = 0x80;  // renamed by :file and not yet written under that name
 constexpr unsigned FILE_DOSTEXT =
     0x100;  // every line of the loaded file ended in CR LF; written back so
+constexpr unsigned FILE_BOM = 0x200;  // the file began with a UTF-8 byte-order mark, kept out of
+                                      // the text and written back before it
 
 // Values of mode.
 constexpr int MODE_EX = 1;     // ex mode

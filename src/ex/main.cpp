@@ -43,7 +43,7 @@ constexpr char USAGE_OPTIONS[] =
     "         -c excmd    begin by executing ex command \"excmd\"\n"
     "         -w wsize    set window size to \"wsize\" lines\n"
     "         -r, -L      list the preserved texts, then leave\n"
-    "         +excmd      begin by executing ex command \"excmd\" (a lone \"+\": go to the end)\n";
+    "         +excmd      begin by executing ex command \"excmd\" (+ alone: last line)\n";
 
 constexpr char RECOVERY_TEXT[] = "Use the `vudavo` program to recover lost files";
 

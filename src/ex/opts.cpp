@@ -25,6 +25,7 @@ constexpr std::uint8_t B = OPT_BOOLEAN;
 constexpr std::uint8_t N = OPT_NUMBER;
 constexpr std::uint8_t S = OPT_STRING;
 constexpr std::uint8_t CAN = OPT_CANSET;
+constexpr const char *encoding_names[] = {"utf-8", "cp1252", nullptr};
 }  // namespace
 
 const OPTIONS opts[NOPTS + 1] = {
@@ -41,6 +42,7 @@ const OPTIONS opts[NOPTS + 1] = {
     {"digraph", "dig", B, CAN, 0, o_digraph},
     {"directory", "dir", S, CAN | OPT_RCONLY | OPT_UNSAFE, O_DIRECTORY_SIZE, o_directory},
     {"edcompatible", "ed", B, CAN, 0, o_edcompatible},
+    {"encoding", "enc", S, CAN, O_ENCODING_SIZE, o_encoding, encoding_names},
     {"equalprg", "ep", S, CAN | OPT_UNSAFE, O_EQUALPRG_SIZE, o_equalprg},
     {"errorbells", "eb", B, CAN, 0, o_errorbells},
     {"exrc", "exrc", B, CAN, 0, o_exrc},
@@ -157,6 +159,31 @@ char *take_value(char **text) {
     return value;
 }
 
+bool is_choice(int index, const char *value) {
+    const char *const *choice = opts[index].choices;
+    if (choice == nullptr) {
+        return true;
+    }
+    for (; *choice != nullptr; choice++) {
+        if (std::strcmp(*choice, value) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "option "enc" must have the value "utf-8" or "cp1252""
+void refuse_choice(int index, const char *name) {
+    std::string values;
+    for (const char *const *choice = opts[index].choices; *choice != nullptr; choice++) {
+        if (!values.empty()) {
+            values += choice[1] != nullptr ? ", " : " or ";
+        }
+        values += std::string("\"") + *choice + "\"";
+    }
+    msg("option \"%s\" must have the value %s", name, values.c_str());
+}
+
 void assign_value(int index, const char *name, const char *value) {
     switch (opts[index].type) {
     case OPT_BOOLEAN:
@@ -176,6 +203,10 @@ void assign_value(int index, const char *name, const char *value) {
         return;
     }
     default:
+        if (!is_choice(index, value)) {
+            refuse_choice(index, name);
+            return;
+        }
         if (!store_string(index, value)) {
             msg("option \"%s\" is too long: at most %d characters", name, opts[index].size - 1);
             return;
@@ -328,7 +359,32 @@ void opts_reset() {
     }
 }
 
+namespace {
+bool is_utf8_codeset(const char *locale) {
+    const char *dot = std::strchr(locale, '.');
+    if (dot == nullptr) {
+        return false;
+    }
+    std::string codeset(dot + 1, std::strcspn(dot + 1, "@"));
+    for (char &c : codeset) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return codeset == "utf-8" || codeset == "utf8";
+}
+}  // namespace
+
+const char *locale_encoding() {
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *locale = std::getenv(variable);
+        if (locale != nullptr && *locale != '\0') {
+            return is_utf8_codeset(locale) ? "utf-8" : "cp1252";
+        }
+    }
+    return "cp1252";
+}
+
 void initopts() {
+    store_string(findopt("encoding"), locale_encoding());
     bool cut = false;
     if (const char *shell = editor_shell().getenv("SHELL", &cut)) {
         store_string(findopt("shell"), shell);

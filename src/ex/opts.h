@@ -26,15 +26,20 @@ struct OPTIONS {
     std::uint8_t flags;  // OPT_* bits at start-up
     int size;            // bytes of a string's storage (terminator included); 0 for the others
     char *value;         // the o_ variable
+    const char *const *choices =
+        nullptr;  // the only values a string may take, ended by null; null: any
 };
 
-constexpr int NOPTS = 63;                 // options in the table
+constexpr int NOPTS = 64;                 // options in the table
 extern const OPTIONS opts[NOPTS + 1];     // the table in its order, ended by a null name
 extern std::uint8_t optflags[NOPTS + 1];  // OPT_* bits of each option, changed at run time
 
 // Start-up work, called once after the screen layer is up: shell, term, pcbios, directory,
 // the screen size, scroll, window and nearscroll, and the flash rule.
 void initopts();
+// The encoding the locale names: "utf-8" when the codeset of the first of LC_ALL, LC_CTYPE and
+// LANG that is set and not empty is UTF-8, "cp1252" otherwise (also with no locale at all).
+const char *locale_encoding();
 // The argument of :set: blank-separated assignments; the text is changed in place.
 void setopts(char *assignments);
 // Lists every option (all) or those given a value, in columns that fit the screen.

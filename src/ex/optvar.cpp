@@ -16,6 +16,7 @@ char o_controlz[1] = {1};
 char o_digraph[1] = {0};
 char o_directory[O_DIRECTORY_SIZE] = "/tmp";
 char o_edcompatible[1] = {0};
+char o_encoding[O_ENCODING_SIZE] = "cp1252";
 char o_equalprg[O_EQUALPRG_SIZE] = "fmt";
 char o_errorbells[1] = {1};
 char o_exrc[1] = {0};
@@ -85,6 +86,8 @@ void optvar_reset() {
     std::memset(o_directory, 0, sizeof o_directory);
     std::strcpy(o_directory, "/tmp");
     o_edcompatible[0] = 0;
+    std::memset(o_encoding, 0, sizeof o_encoding);
+    std::strcpy(o_encoding, "cp1252");
     std::memset(o_equalprg, 0, sizeof o_equalprg);
     std::strcpy(o_equalprg, "fmt");
     o_errorbells[0] = 1;

@@ -20,6 +20,8 @@ extern char o_digraph[1];
 constexpr int O_DIRECTORY_SIZE = 256;  // a folder path of up to 255 bytes
 extern char o_directory[O_DIRECTORY_SIZE];
 extern char o_edcompatible[1];
+constexpr int O_ENCODING_SIZE = 8;
+extern char o_encoding[O_ENCODING_SIZE];  // "utf-8" or "cp1252": how loaded text is read
 constexpr int O_EQUALPRG_SIZE = 80;
 extern char o_equalprg[O_EQUALPRG_SIZE];
 extern char o_errorbells[1];

@@ -509,6 +509,8 @@ void draw_cursor(HDC hdc) {
     cursor_row().changed = 1;  // the next paint takes the block away
 }
 
+constexpr std::int32_t SCROLL_RANGE = 32767;  // the largest position of the 16-bit scroll bar
+
 // The cursor's display column from 1, the horizontal scroll included.
 std::int32_t cursor_display_column() {
     std::int32_t line = pos_line(cursor);
@@ -525,9 +527,8 @@ void update_bars() {
     }
     std::int32_t line = pos_line(cursor);
     SetScrollRange(ghWnd, SB_VERT, 1,
-                   static_cast<std::int16_t>(std::min<std::int32_t>(nlines, 32767)), FALSE);
-    SetScrollPos(ghWnd, SB_VERT, static_cast<std::int16_t>(std::min<std::int32_t>(line, 32767)),
-                 TRUE);
+                   static_cast<std::int16_t>(std::min<std::int32_t>(nlines, SCROLL_RANGE)), FALSE);
+    SetScrollPos(ghWnd, SB_VERT, static_cast<std::int16_t>(scroll_bar_position(line)), TRUE);
     std::int32_t column = cursor_display_column();
     if (nlines != bar_nlines || line != bar_current_line || column != bar_current_col) {
         bar_nlines = nlines;
@@ -735,6 +736,23 @@ void move_columns_to(int target_column) {
 }
 
 }  // namespace
+
+int scroll_bar_position(std::int32_t line) {
+    line = std::clamp<std::int32_t>(line, 1, std::max(nlines, 1));
+    if (nlines <= SCROLL_RANGE) {
+        return line;
+    }
+    return static_cast<int>(1 + std::int64_t{line - 1} * (SCROLL_RANGE - 1) / (nlines - 1));
+}
+
+std::int32_t scroll_bar_line(int position) {
+    position = std::clamp(position, 1, SCROLL_RANGE);
+    if (nlines <= SCROLL_RANGE) {
+        return position;
+    }
+    return static_cast<std::int32_t>(1 + std::int64_t{position - 1} * (nlines - 1) /
+                                             (SCROLL_RANGE - 1));
+}
 
 void v_move(int column, int row) {
     flush_pending();

@@ -64,6 +64,10 @@ void win_scroll_cursor(int rows);
 // cursor kept on the screen: in visual command mode it moves with the edge it would pass; while
 // typing it never moves, so the view goes only as far as the insertion point stays in sight.
 void win_scroll_view(int lines);
+// The scroll bar's 16-bit range stands for every line: the box's position for a line, and the
+// line for a position the box was released at (1..32767; lines of a longer text are spread).
+int scroll_bar_position(std::int32_t line);
+std::int32_t scroll_bar_line(int position);
 
 // Reads keys into buffer, never more than room (Pre: room >= 1). timeout > 0: waits at most that
 // many tenths of a second and may return 0; timeout <= 0: waits for the next key and returns 0

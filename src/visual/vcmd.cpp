@@ -463,7 +463,7 @@ LINEPOS v_overtype(LINEPOS position, long, int) {
     }
     LINEPOS result = input(position, position, KC_REPLACE, 0);  // a change of its own, if any
     bool one_line = pos_line(input_end) == pos_line(position) && input_end >= position;
-    overtype_length = one_line ? input_end - position : -1;
+    overtype_length = one_line ? static_cast<int>(input_end - position) : -1;
     return result;
 }
 

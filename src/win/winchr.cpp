@@ -102,7 +102,7 @@ void on_end_scroll() {
         queue_extended(PAGE_DOWN_CODE);
         break;
     case SB_THUMBPOSITION:
-        win_queue_send(QueueSequence::scroll_thumb, thumb_position);
+        win_queue_send(QueueSequence::scroll_thumb, scroll_bar_line(thumb_position));
         break;
     case SB_TOP:
         win_queue_send(QueueSequence::scroll_top);

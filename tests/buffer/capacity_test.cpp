@@ -112,9 +112,10 @@ TEST_F(Capacity, AChangeTheTempFileCannotGrowForIsUndoneAndEditingGoesOn) {
 TEST_F(Capacity, AnUndoTheTempFileCannotGrowForIsRefusedAndUndoneLater) {
     std::string text = block_lines(600, 'o');  // block 0 and a chain block list the header
     load(dir, "big", text);
-    command([] { change(make_pos(1, 0), make_pos(1, 1), "X"); });
+    // The last block is listed in the chain, which the undo must write anew.
+    command([] { change(make_pos(600, 0), make_pos(600, 1), "X"); });
     std::string after = buffer_text();
-    ASSERT_EQ(after, "X" + text.substr(1));
+    ASSERT_EQ(after, text.substr(0, 599 * 2047) + "X" + text.substr(599 * 2047 + 1));
     {
         TempFileCannotGrow full;
         EXPECT_FALSE(undo());

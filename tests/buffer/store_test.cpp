@@ -77,6 +77,14 @@ TEST_F(Store, BlockZeroLeadsToTheTextBeforeTheLastChangeHoweverManyBlocksItHas) 
         ASSERT_TRUE(undo());
         EXPECT_EQ(buffer_text(), before);
         EXPECT_EQ(stored_text(), before.substr(1000)) << "undo stores the text it undid";
+        // A change in the first block alone leaves the chain's entries as they were: it is kept.
+        beforedo(false);
+        change(make_pos(1, 0), make_pos(1, 1), "#");
+        afterdo();
+        beforedo(false);
+        change(make_pos(2, 0), make_pos(2, 1), "%");
+        afterdo();
+        EXPECT_EQ(stored_text(), "#" + before.substr(1)) << lines << " lines, the chain kept";
     }
 }
 

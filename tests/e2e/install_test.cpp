@@ -143,6 +143,12 @@ TEST_F(ManualPage, ListsEveryOptionOfTheTableWithItsAbbreviationAndDefault) {
 }
 
 TEST_F(ManualPage, NamesEveryFlagOfHelp) {
+    std::istringstream help(run({quill_binary(), "--help"}).out);
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("usage: ", 0) != 0) {
+            EXPECT_LT(line.size(), 80u) << "too wide for a terminal: " << line;
+        }
+    }
     std::vector<std::string> flags = help_flags();
     for (const char *known : {"-R", "-r", "-L", "+excmd", "--ui=window", "--headless=SCRIPT",
                               "--help", "-?", "--version"}) {

@@ -33,14 +33,15 @@ namespace {
 constexpr int TIME_LIMIT_SECONDS = 180;
 
 // The environment of a session: the caller's without the settings that would reach outside the
-// test's folder, plus the test's own.
+// test's folder or pick the text's encoding (a case that wants UTF-8 text sets LANG in its env),
+// plus the test's own.
 std::vector<std::string> session_environment(const std::string &folder,
                                              const std::vector<std::string> &extra) {
     std::vector<std::string> result;
     for (char **entry = environ; *entry != nullptr; entry++) {
         std::string setting = *entry;
         for (const char *dropped : {"HOME=", "TMPDIR=", "TMP=", "TEMP=", "EXINIT=", "TERMCAP=",
-                                    "SHELL=", "TERM=", "XDG_"}) {
+                                    "SHELL=", "TERM=", "XDG_", "LANG=", "LC_ALL=", "LC_CTYPE="}) {
             if (setting.rfind(dropped, 0) == 0) {
                 setting.clear();
             }

@@ -197,6 +197,27 @@ TEST_F(StoreSession, AFileTheTempFileCannotHoldIsRefusedAndTheEditorGoesOn) {
     }
 }
 
+// More lines than 2048-column positions of 32 bits could address: lines past the millionth are
+// marked, addressed, searched for backwards, changed and deleted.
+TEST_F(StoreSession, LinesPastTheMillionthAreMarkedSearchedAndEdited) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 1200000; i++) {
+        lines.push_back(std::to_string(i));
+    }
+    std::string text = joined(lines);
+    std::string after;
+    BatchResult result = run(text,
+                             "1150000ka\n1100000s/$/ HUNDRED/\n$s/$/ END/\n'a,'a+2d\n"
+                             "?^1000005$?s/$/ FOUND/\nw\nq\n",
+                             &after);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    lines[1099999] += " HUNDRED";
+    lines.back() += " END";
+    lines.erase(lines.begin() + 1149999, lines.begin() + 1150002);
+    lines[1000004] += " FOUND";
+    EXPECT_TRUE(after == joined(lines));
+}
+
 // A text of 170,000 lines in more than five thousand blocks: edits at both ends and in the
 // middle, a global command undone, a global delete, a yank pasted into another file, each file
 // written; then a change preserved by the fatal path and recovered from the preserved text.

@@ -321,5 +321,52 @@ TEST_F(InitOptionTest, EnvironmentChoosesShellAndDirectory) {
     EXPECT_STREQ(o_shell, "/bin/zsh");
 }
 
+TEST(LocaleEncoding, TheFirstLocaleSettingThatIsSetNamesTheCodeset) {
+    struct {
+        const char *lc_all;    // null: not set
+        const char *lc_ctype;  // null: not set
+        const char *lang;      // null: not set
+        const char *encoding;  // what the option starts as
+    } cases[] = {
+        {nullptr, nullptr, "C.UTF-8", "utf-8"},
+        {nullptr, nullptr, "en_US.utf8", "utf-8"},
+        {nullptr, nullptr, "de_DE.UTF-8@euro", "utf-8"},
+        {nullptr, nullptr, "de_DE.ISO-8859-1", "cp1252"},
+        {nullptr, nullptr, "C", "cp1252"},
+        {nullptr, nullptr, nullptr, "cp1252"},    // no locale at all
+        {"C", nullptr, "C.UTF-8", "cp1252"},      // LC_ALL wins
+        {"", "en_GB.UTF-8", "C", "utf-8"},        // an empty one counts as not set
+        {nullptr, "POSIX", "C.UTF-8", "cp1252"},  // LC_CTYPE before LANG
+    };
+    const char *names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; i++) {
+        const char *value = std::getenv(names[i]);
+        had[i] = value != nullptr;
+        saved[i] = value != nullptr ? value : "";
+    }
+    for (const auto &c : cases) {
+        const char *values[] = {c.lc_all, c.lc_ctype, c.lang};
+        for (int i = 0; i < 3; i++) {
+            if (values[i] != nullptr) {
+                setenv(names[i], values[i], 1);
+            } else {
+                unsetenv(names[i]);
+            }
+        }
+        EXPECT_STREQ(locale_encoding(), c.encoding)
+            << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
+    for (int i = 0; i < 3; i++) {
+        if (had[i]) {
+            setenv(names[i], saved[i].c_str(), 1);
+        } else {
+            unsetenv(names[i]);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quill::test
