@@ -1,5 +1,6 @@
 #include "term/tio.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "ex/optvar.h"
 #include "ex/shell.h"
 #include "platform/tty.h"
+#include "platform/utf8.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
@@ -824,9 +826,26 @@ void flushmsg() {
     }
     move(LINES - 1, 0);
     if (!accumulating && pending[0] != '\0') {
+        // Cut to the row, so that the last column is never written: the screen must not scroll.
+        int room = std::max(COLS - 3, 0);
+        int length = 0;
+        for (int cells = 0; pending[length] != '\0';) {
+            int next = char_next(pending, length);
+            int width = 1;
+            if (static_cast<unsigned char>(pending[length]) >= 0x80 && text_is_utf8()) {
+                width = std::clamp(char_cells(text_char(pending, length, nullptr)), 1, 4);
+            }
+            if (cells + width > room) {
+                break;
+            }
+            cells += width;
+            length = next;
+        }
         standout();
         addch(' ');
-        qaddstr(pending);
+        for (int i = 0; i < length; i++) {
+            addch(static_cast<unsigned char>(pending[i]));
+        }
         addch(' ');
         standend();
     }

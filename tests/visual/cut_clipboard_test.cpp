@@ -1,5 +1,6 @@
 // Every cut goes to the clipboard with carriage returns before its newlines, and a paste without
 // a buffer name takes the clipboard's text, whoever put it there.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "buffer/modify.h"
 #include "buffer/tmp.h"
 #include "ex/ex.h"
+#include "ex/optvar.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
 #include "term/pcwin.h"
@@ -145,8 +147,10 @@ TEST_F(CutClipboardTest, TheClipboardHoldsUtf8WhateverTheTextsEncoding) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        text_encoding = c.encoding;
+        std::snprintf(o_encoding, sizeof o_encoding, "%s",
+                      c.encoding == TextEncoding::Utf8 ? "utf-8" : "cp1252");
         load("f.txt", c.line);
+        ASSERT_EQ(text_encoding, c.encoding);
         cut_into(0, at(1, 0), at(1, 3));
         EXPECT_EQ(clipboard(), c.held);
         put_on_clipboard(c.pasted);
@@ -164,7 +168,6 @@ TEST_F(CutClipboardTest, TheClipboardHoldsUtf8WhateverTheTextsEncoding) {
         }
         tmpabort(true);
     }
-    text_encoding = TextEncoding::Cp1252;
 }
 
 TEST_F(CutClipboardTest, AClipboardWithoutTextOrInUseSaysSoAndChangesNothing) {

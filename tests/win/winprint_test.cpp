@@ -179,10 +179,10 @@ TEST_F(PrintTest, LongLinesWrapAtEightyColumnsAndTabsAndControlsAreShown) {
 // UTF-8 text prints as its characters; one the page's face lacks (the emoji here) is drawn in
 // a face fontconfig finds for it.
 TEST_F(PrintTest, Utf8TextPrintsItsCharactersWithFacesForTheOnesTheFaceLacks) {
-    text_encoding = TextEncoding::Utf8;
+    std::snprintf(o_encoding, sizeof o_encoding, "utf-8");  // the file loads as UTF-8
     load_text("caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x98\x80 end\n");
+    ASSERT_TRUE(text_is_utf8());
     win_print_file();
-    text_encoding = TextEncoding::Cp1252;
     std::string pdf = dir.file("out/text.pdf");
     std::vector<std::string> lines = page_lines(pdf, 1);
     ASSERT_EQ(lines.size(), 1u);
