@@ -27,15 +27,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every third line of the UTF-8 file holds non-ASCII text; the ASCII file has the same
-// characters with the non-ASCII ones replaced by letters.
+// Every third line holds other text: in the UTF-8 file with non-ASCII characters (accented
+// Latin, CJK, an emoji), in the ASCII file the same characters as ASCII letters, so that both
+// files change the same rows when the window moves.
 std::string benchmark_file(bool utf8) {
-    const std::string plain = " of the file: cafe naive, ab and c text, smile x";
+    const std::string plain = " of the file: some words of plain text, and more";
+    const std::string ascii = " of the file: cafe naive, ab and c text, smile x";
     const std::string accented = " of the file: caf\xc3\xa9 na\xc3\xafve, \xe6\x97\xa5\xe6\x9c\xac"
                                  " and \xe6\x9b\xb8 text, smile \xf0\x9f\x98\x80";
     std::string text;
     for (int line = 1; line <= 30000; line++) {
-        text += "line " + std::to_string(line) + (utf8 && line % 3 == 0 ? accented : plain) + "\n";
+        text += "line " + std::to_string(line) +
+                (line % 3 != 0 ? plain
+                 : utf8        ? accented
+                               : ascii) +
+                "\n";
     }
     return text;
 }

@@ -149,6 +149,27 @@ int last_block() {
     return static_cast<int>(hdr.n.size()) - 1;
 }
 
+// Writes a block to a fresh place in the temp file and returns its position. When the file
+// cannot grow, the blocks nothing needs any more are looked for first. -1 (errno set) when
+// there is no room.
+off_t write_fresh(const char *bytes) {
+    off_t position = allocate();
+    if (blkwrite(bytes, 1, position)) {
+        return position;
+    }
+    int error = errno;
+    if (blk_cannot_grow(error)) {
+        garbage();
+        position = allocate(false);
+        if (blkwrite(bytes, 1, position)) {
+            return position;
+        }
+        error = errno;
+    }
+    errno = error;
+    return -1;
+}
+
 // Writes one cache buffer to a fresh place in the temp file when it needs it.
 void blkput(BLKBUF *b) {
     if (b->logical != 0 && b->buf.c[0] == '\0') {
@@ -161,8 +182,8 @@ void blkput(BLKBUF *b) {
         empty_buffer(b);  // the text of a refused change goes nowhere
         return;
     }
-    off_t position = allocate();
-    if (!blkwrite(b->buf.c, 1, position)) {
+    off_t position = write_fresh(b->buf.c);
+    if (position < 0) {
         int error = errno;
         if (do_depth > 0 && blk_cannot_grow(error)) {
             blk_refuse(error);
@@ -210,6 +231,7 @@ void undo_refused_change() {
     cursor = saved.cursor;
     // Undo goes on to give back the change before the refused one.
     std::swap(saved, prior);
+    garbage();  // the blocks the refused change wrote are free again
     if (!write_header(saved.hdr, saved.nlines)) {
         // Block 0 keeps the text as it is now, whose blocks are all kept.
     }
@@ -550,9 +572,15 @@ void beforedo(bool forundo) {
         blk_drop_cache();
     }
     saved.cursor = cursor;
+    // The free map stays right as it is: nothing comes to name a free block but through
+    // allocate, so the blocks the change frees are collected when they are wanted.
     if (tmpfd >= 0) {
-        garbage();
-        if (!write_header(saved.hdr, saved.nlines)) {
+        bool stored = write_header(saved.hdr, saved.nlines);
+        if (!stored && blk_cannot_grow(errno)) {
+            garbage();
+            stored = write_header(saved.hdr, saved.nlines);
+        }
+        if (!stored) {
             int error = errno;
             if (!blk_cannot_grow(error)) {
                 msg("Trouble writing header to tmp file");

@@ -113,6 +113,42 @@ std::vector<PreservedText> preserved_texts(const std::string &folder) {
     return texts;
 }
 
+namespace {
+
+bool all_digits(const std::string &text, std::size_t from, std::size_t count) {
+    if (from + count > text.size() || count == 0) {
+        return false;
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                       text.begin() + static_cast<std::ptrdiff_t>(from + count),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether name is a text preserved for base: base, ".", the date and time
+// (YYYYMMDD-HHMMSS), "." and the process id, as open_state_file names it.
+bool preserved_for(const std::string &name, const std::string &base) {
+    std::size_t date = base.size() + 1, time = date + 9, pid = time + 7;
+    return name.size() > pid && name.compare(0, base.size(), base) == 0 &&
+           name[base.size()] == '.' && all_digits(name, date, 8) && name[date + 8] == '-' &&
+           all_digits(name, time, 6) && name[time + 6] == '.' &&
+           all_digits(name, pid, name.size() - pid);
+}
+
+}  // namespace
+
+std::string preserved_copy_of(const char *base) {
+    if (base == nullptr || base[0] == '\0') {
+        return "";
+    }
+    std::string folder = preserve_folder();
+    for (const PreservedText &text : preserved_texts(folder)) {
+        if (preserved_for(text.name, base)) {
+            return folder + "/" + text.name;
+        }
+    }
+    return "";
+}
+
 bool keep_old_copy(int from, const char *base, char *path, std::size_t size) {
     int fd = open_state_file(base, ".old", path, size);
     if (fd < 0) {

@@ -34,4 +34,8 @@ std::string preserve_folder();
 // The regular files in folder, newest first (equal times by name); none when it cannot be read.
 std::vector<PreservedText> preserved_texts(const std::string &folder);
 
+// The full name of the newest text preserved for a file named base (without its folder), or ""
+// when there is none. Kept old contents of in-place saves do not count.
+std::string preserved_copy_of(const char *base);
+
 }  // namespace quill

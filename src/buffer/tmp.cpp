@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -386,14 +387,42 @@ void report_load_flags() {
     }
 }
 
+// The name of each temp file this session made, by number: the directory option may name
+// another folder by the time a cut buffer reads one back or the end of the session removes it.
+std::map<int, std::string> made_names;
+
+// The name temp file number gets in the directory option's folder; false when it does not fit.
+// A relative folder is taken from the current directory, which a later load may change.
+bool new_tmp_file_name(int number, char *name, std::size_t room) {
+    std::string folder = o_directory;
+    char here[PATH_MAX];
+    if (folder.empty() || folder[0] != '/') {
+        folder = getcwd(here, sizeof here) != nullptr ? std::string(here) + "/" + folder : folder;
+    }
+    const char *slash = folder.empty() || folder.back() == '/' ? "" : "/";
+    int made = std::snprintf(name, room, "%s%sfch_%x.%x", folder.c_str(), slash,
+                             static_cast<unsigned>(getpid()), static_cast<unsigned>(number));
+    return made > 0 && static_cast<std::size_t>(made) < room;
+}
+
+// A copy of the file's text preserved by an editor that died is named with the load message, so
+// that the user knows where to look.
+void report_preserved_copy() {
+    std::string copy = preserved_copy_of(origname.file);
+    if (!copy.empty()) {
+        msg("A preserved copy is in \"%s\"", copy.c_str());
+    }
+}
+
 // Creates the temp file under the next free name.
 void create_tmpfile() {
     for (;;) {
         tmpnum++;
-        tmpfd = tmp_file_name(tmpnum, tmpname, sizeof tmpname)
+        tmpfd = new_tmp_file_name(tmpnum, tmpname, sizeof tmpname)
                     ? open(tmpname, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
                     : -1;
         if (tmpfd >= 0) {
+            made_names[tmpnum] = tmpname;
             return;
         }
         if (errno != EEXIST) {
@@ -733,11 +762,12 @@ void tmp_set_save_writer(SaveWriter writer) {
 }
 
 bool tmp_file_name(int number, char *name, std::size_t room) {
-    std::size_t length = std::strlen(o_directory);
-    const char *slash = length == 0 || o_directory[length - 1] == '/' ? "" : "/";
-    int made = std::snprintf(name, room, "%s%sfch_%x.%x", o_directory, slash,
-                             static_cast<unsigned>(getpid()), static_cast<unsigned>(number));
-    return made > 0 && static_cast<std::size_t>(made) < room;
+    auto made = made_names.find(number);
+    if (made == made_names.end()) {
+        return new_tmp_file_name(number, name, room);
+    }
+    int written = std::snprintf(name, room, "%s", made->second.c_str());
+    return written > 0 && static_cast<std::size_t>(written) < room;
 }
 
 int tmpstart(const char *name) {
@@ -797,6 +827,7 @@ int tmpstart(const char *name) {
     }
     cursor = make_pos(1, 0);
     report_load_flags();
+    report_preserved_copy();
     storename(origname.fullpath != nullptr ? origname.fullpath : "");
     blksync();
     editor_shell().set_title();
@@ -994,6 +1025,7 @@ void tmp_reset() {
         tmpname[0] = '\0';
     }
     tmpnum = 0;
+    made_names.clear();
     fatal_prelude = nullptr;
     save_ends();
     save_writer = write_all;

@@ -11,8 +11,8 @@ constexpr int TMPNAME_SIZE = 320;
 
 extern char tmpname[TMPNAME_SIZE];  // full name of the temp file, "" when none was created
 
-// The name of temp file number `number` of this process, in the directory option's folder;
-// false when it does not fit the room.
+// The name of temp file number `number` of this process: where it was made, or for one not made
+// yet, in the directory option's folder; false when it does not fit the room.
 bool tmp_file_name(int number, char *name, std::size_t room);
 
 int tmpstart(const char *name);

@@ -319,9 +319,16 @@ bool shift_line(std::int32_t line, int amount, bool bang) {
     if (new_length + rest > TEXT_LINE_MAX) {
         return false;
     }
+    // Only the old indentation is replaced, so a mark on the text after it moves with it.
     int indent = build_indent(tmpblk.c, new_width, tabstop);
-    std::memcpy(tmpblk.c + indent, text + old_length, static_cast<std::size_t>(rest) + 1);
-    replace_lines(line, line, tmpblk.c);
+    LINEPOS start = make_pos(line, 0), old_end = make_pos(line, old_length);
+    if (old_length == 0) {
+        add(start, tmpblk.c);
+    } else if (indent == 0) {
+        del(start, old_end);
+    } else {
+        change(start, old_end, tmpblk.c);
+    }
     return true;
 }
 

@@ -102,6 +102,25 @@ std::uint8_t optflags[NOPTS + 1];
 
 namespace {
 
+// Bytes an option's variable holds: a string's storage, a number's value, minimum and maximum.
+std::size_t variable_bytes(const OPTIONS &option) {
+    if (option.type == OPT_STRING) {
+        return static_cast<std::size_t>(option.size);
+    }
+    return option.type == OPT_NUMBER ? 3 : 1;
+}
+
+// Every option variable as the program starts. The variables' definitions are the one source of
+// the defaults; optvar_reset copies these back. (Taken after the table in this file is built.)
+struct DefaultsAtStart {
+    std::vector<std::string> values;
+    DefaultsAtStart() {
+        for (int i = 0; i < NOPTS; i++) {
+            values.emplace_back(opts[i].value, variable_bytes(opts[i]));
+        }
+    }
+} defaults_at_start;
+
 struct FlagsAtStart {
     FlagsAtStart() { opts_reset(); }
 } flags_at_start;
@@ -351,6 +370,13 @@ int findopt(const char *name) {
         }
     }
     return -1;
+}
+
+void optvar_reset() {
+    for (int i = 0; i < NOPTS; i++) {
+        const std::string &value = defaults_at_start.values[static_cast<std::size_t>(i)];
+        std::memcpy(opts[i].value, value.data(), value.size());
+    }
 }
 
 void opts_reset() {

@@ -1,7 +1,5 @@
 #include "ex/optvar.h"
 
-#include <cstring>
-
 namespace quill {
 
 char o_autoindent[1] = {0};
@@ -68,108 +66,5 @@ unsigned char o_window[3] = {0, 0, 255};
 unsigned char o_wrapmargin[3] = {0, 0, 255};
 char o_wrapscan[1] = {1};
 char o_writeany[1] = {0};
-
-void optvar_reset() {
-    o_autoindent[0] = 0;
-    o_autoprint[0] = 1;
-    o_autotab[0] = 1;
-    o_autowrite[0] = 0;
-    o_beautify[0] = 0;
-    std::memset(o_cc, 0, sizeof o_cc);
-    std::strcpy(o_cc, "cc");
-    o_charattr[0] = 0;
-    o_columns[0] = 80;
-    o_columns[1] = 32;
-    o_columns[2] = 255;
-    o_controlz[0] = 1;
-    o_digraph[0] = 0;
-    std::memset(o_directory, 0, sizeof o_directory);
-    std::strcpy(o_directory, "/tmp");
-    o_edcompatible[0] = 0;
-    std::memset(o_encoding, 0, sizeof o_encoding);
-    std::strcpy(o_encoding, "cp1252");
-    std::memset(o_equalprg, 0, sizeof o_equalprg);
-    std::strcpy(o_equalprg, "fmt");
-    o_errorbells[0] = 1;
-    o_exrc[0] = 0;
-    o_exrefresh[0] = 1;
-    o_flash[0] = 1;
-    std::memset(o_flipcase, 0, sizeof o_flipcase);
-    std::strcpy(o_flipcase,
-                "\x87\x80\x81\x9A\x82\x90\x84\x8E\x86\x8F\x91\x92\x94\x99\xA4\xA5\x9B\x9D");
-    o_hideformat[0] = 0;
-    o_ignorecase[0] = 0;
-    o_inputmode[0] = 0;
-    o_keytime[0] = 2;
-    o_keytime[1] = 0;
-    o_keytime[2] = 50;
-    std::memset(o_keywordprg, 0, sizeof o_keywordprg);
-    std::strcpy(o_keywordprg, "man");
-    o_lines[0] = 25;
-    o_lines[1] = 2;
-    o_lines[2] = 96;
-    o_list[0] = 0;
-    o_magic[0] = 1;
-    std::memset(o_make, 0, sizeof o_make);
-    std::strcpy(o_make, "make");
-    o_mesg[0] = 1;
-    o_modelines[0] = 0;
-    o_more[0] = 1;
-    o_nearscroll[0] = 15;
-    o_nearscroll[1] = 0;
-    o_nearscroll[2] = 255;
-    o_newfile[0] = 0;
-    o_novice[0] = 0;
-    o_number[0] = 0;
-    o_optimize[0] = 0;
-    std::memset(o_paragraphs, 0, sizeof o_paragraphs);
-    std::strcpy(o_paragraphs, "PPppIPLPQP");
-    o_pcbios[0] = 0;
-    o_prompt[0] = 1;
-    o_readonly[0] = 0;
-    o_remap[0] = 1;
-    o_report[0] = 5;
-    o_report[1] = 1;
-    o_report[2] = 127;
-    o_ruler[0] = 0;
-    o_safer[0] = 0;
-    o_scroll[0] = 12;
-    o_scroll[1] = 1;
-    o_scroll[2] = 127;
-    std::memset(o_sections, 0, sizeof o_sections);
-    std::strcpy(o_sections, "NHSHSSSEse");
-    std::memset(o_shell, 0, sizeof o_shell);
-    std::strcpy(o_shell, "/bin/sh");
-    o_showmatch[0] = 0;
-    o_smd[0] = 0;
-    o_shiftwidth[0] = 8;
-    o_shiftwidth[1] = 1;
-    o_shiftwidth[2] = 255;
-    o_sidescroll[0] = 8;
-    o_sidescroll[1] = 1;
-    o_sidescroll[2] = 40;
-    o_sync[0] = 1;
-    o_tabstop[0] = 8;
-    o_tabstop[1] = 1;
-    o_tabstop[2] = 40;
-    o_taglength[0] = 0;
-    o_taglength[1] = 0;
-    o_taglength[2] = 30;
-    std::memset(o_tags, 0, sizeof o_tags);
-    std::strcpy(o_tags, "tags");
-    o_tagstack[0] = 1;
-    std::memset(o_term, 0, sizeof o_term);
-    std::strcpy(o_term, "");
-    o_terse[0] = 0;
-    o_warn[0] = 1;
-    o_window[0] = 0;
-    o_window[1] = 0;
-    o_window[2] = 255;
-    o_wrapmargin[0] = 0;
-    o_wrapmargin[1] = 0;
-    o_wrapmargin[2] = 255;
-    o_wrapscan[0] = 1;
-    o_writeany[0] = 0;
-}
 
 }  // namespace quill

@@ -82,7 +82,8 @@ extern unsigned char o_wrapmargin[3];
 extern char o_wrapscan[1];
 extern char o_writeany[1];
 
-// Every option variable back to its built-in default (for tests and start-up).
+// Every option variable back to its built-in default: the value its definition above gives,
+// copied at start-up beside the option table (for tests and start-up).
 void optvar_reset();
 
 }  // namespace quill

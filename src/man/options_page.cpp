@@ -36,6 +36,9 @@ constexpr About ABOUT[] = {
     {"digraph", "Digraph entry in input mode."},
     {"directory", "The folder of temp files and filter files; at start-up TMPDIR, TMP or TEMP."},
     {"edcompatible", "The substitute flags persist from one command to the next."},
+    {"encoding", "How the text of a file is read: utf-8, or cp1252 (every byte a character); at "
+                 "start-up utf-8 in a UTF-8 locale, else cp1252. A file that is not valid UTF-8 "
+                 "is edited as cp1252, and the message on reading it says so."},
     {"equalprg", "The filter of the visual = operator."},
     {"errorbells", "Beep on errors."},
     {"exrc", "Run the start-up file finch.rc of the current folder."},
@@ -46,8 +49,8 @@ constexpr About ABOUT[] = {
     {"hideformat", "Formatter command lines are hidden."},
     {"ignorecase", "Searches ignore case."},
     {"inputmode", "Visual mode starts in input mode."},
-    {"keytime", "Tenths of a second allowed between the keys of a mapped sequence, and after an "
-                "Escape for the rest of a key's sequence."},
+    {"keytime", "Tenths of a second allowed between the keys of a mapped sequence (the wait after "
+                "an Escape on a terminal is ESCDELAY)."},
     {"keywordprg", "The program that K runs for the word under the cursor."},
     {"lines", "The screen's height in lines; at start-up the screen's height."},
     {"list", "Tabs and line ends are shown."},
@@ -167,8 +170,18 @@ std::string facts(const OPTIONS &option) {
             << int(number[0]) << ".";
         break;
     default:
-        out << "Text of at most " << option.size - 1 << " bytes; default "
-            << string_default(option.value) << ".";
+        if (option.choices != nullptr) {
+            out << "One of";
+            for (int i = 0; option.choices[i] != nullptr; i++) {
+                out << (i == 0                             ? " "
+                        : option.choices[i + 1] == nullptr ? " or "
+                                                           : ", ")
+                    << roff(option.choices[i]);
+            }
+        } else {
+            out << "Text of at most " << option.size - 1 << " bytes";
+        }
+        out << "; default " << string_default(option.value) << ".";
         break;
     }
     if (!(option.flags & quill::OPT_CANSET)) {
@@ -186,6 +199,8 @@ std::string facts(const OPTIONS &option) {
     return out.str();
 }
 
+std::string replaced(std::string text, const std::string &from, const std::string &to);
+
 std::string entry(const OPTIONS &option) {
     std::string name = roff(option.name);
     std::string abbr = roff(option.abbr);
@@ -193,7 +208,8 @@ std::string entry(const OPTIONS &option) {
     text += name == abbr ? ".B " + name + "\n" : ".BR " + name + " \", \" " + abbr + "\n";
     text += facts(option) + "\n";
     if (const char *what = about(option.name)) {
-        text += roff(what) + "\n";
+        // One sentence a line, as roff wants them.
+        text += replaced(roff(what), ". ", ".\n") + "\n";
     }
     return text;
 }

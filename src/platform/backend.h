@@ -147,6 +147,10 @@ public:
     // serves for every face).
     virtual std::vector<std::string> font_faces() const { return {}; }
 
+    // Where the terminal's own cursor goes at the next present: on the cell last inverted by
+    // xor_rect (the default), on the given cell (a text field's caret), or nowhere.
+    enum class CursorPlace { block, at, hidden };
+    virtual void place_cursor(CursorPlace, int /*x*/, int /*y*/) {}
     // Shows what was drawn since the last present.
     virtual void present() = 0;
     virtual void set_title(const std::string &title) = 0;

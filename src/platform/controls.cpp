@@ -99,6 +99,7 @@ public:
         EndPaint(window_, &paint_);
     }
     int columns() const { return client_.right / cell_width_; }
+    int cell_width() const { return cell_width_; }
     int rows() const { return client_.bottom / cell_height_; }
     void fill(COLORREF colour) {
         HBRUSH brush = CreateSolidBrush(colour);
@@ -428,6 +429,8 @@ void paint_edit(HWND window) {
         column += cells;
         at = next;
     }
+    if (focused)
+        SetCaretPos((s.caret - s.scroll) * p.cell_width(), 0);
 }
 
 bool key_down(int key) {
@@ -939,10 +942,13 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         paint_edit(window);
         return 0;
     case WM_SETFOCUS:
+        CreateCaret(window, nullptr, 1, row_height(window));
+        ShowCaret(window);
         InvalidateRect(window, nullptr, FALSE);
         notify(window, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        DestroyCaret();
         InvalidateRect(window, nullptr, FALSE);
         notify(window, EN_KILLFOCUS);
         return 0;
@@ -1196,6 +1202,15 @@ LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_CREATE:
         combo_create(window);
+        return 0;
+    case WM_SIZE:
+        // Laid out anew (the desktop changed size): the field follows, the list drops anew.
+        if (s.edit != nullptr) {
+            RECT client;
+            GetClientRect(window, &client);
+            MoveWindow(s.edit, 0, 0, std::max(static_cast<int>(client.right) - 1, 1),
+                       row_height(window), TRUE);
+        }
         return 0;
     case WM_DESTROY:
         if (s.list != nullptr && IsWindow(s.list))

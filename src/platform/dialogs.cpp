@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -23,6 +24,11 @@ struct DialogRecord {
     bool ended = false;
     int result = 0;
     int default_id = -1;  // the template's default button; -1: none
+    // For laying it out again when the desktop changes size: its template, its owner and the
+    // control made from each item (null when the item made none).
+    DialogTemplate layout;
+    HWND owner = nullptr;
+    std::vector<HWND> item_windows;
 };
 
 struct ControlRecord {
@@ -516,6 +522,8 @@ bool press_mnemonic(HWND dialog, unsigned char typed) {
     return false;
 }
 
+void lay_out_again(HWND dialog);
+
 LRESULT default_dialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     DialogRecord *record = dialog_of(dialog);
     switch (message) {
@@ -526,6 +534,9 @@ LRESULT default_dialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
         return 1;
     case WM_CLOSE:
         press(dialog, IDCANCEL);
+        return 0;
+    case WM_DISPLAYCHANGE:
+        lay_out_again(dialog);
         return 0;
     case WM_COMMAND:
         if (record != nullptr && record->procedure == nullptr &&
@@ -594,16 +605,281 @@ SIZE framed_size(int client_width, int client_height, DWORD style) {
     return SIZE{client_width + 2 * border, client_height + 2 * border + caption};
 }
 
-HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
-    dialogs_register_classes();
-    RECT client = map_units(RECT{0, 0, t.width, t.height});
-    DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;
-    SIZE outer = framed_size(client.right, client.bottom, style);
+// A stretch of a template along one axis (dialog units) whose cells should hold need cells: a
+// text's (cut when nothing else fits) or, firm, an edge's or a control's own cell.
+struct Span {
+    int from;
+    int to;
+    int need;
+    bool firm = false;
+};
+
+// One axis of a template laid out in cells. Every template edge becomes a cell position; the
+// stretches between neighbouring edges are scaled alike (a quarter of a cell across, an eighth
+// down, a dialog unit), then grown where a control's text needs more, and, when the whole is
+// bigger than the room, the stretches that no text holds to its size shrink first; when even
+// that is too big the texts are cut alike, never the edges. So the template's proportions stay
+// wherever the texts and the room allow.
+class AxisLayout {
+public:
+    AxisLayout(int length, int units_per_cell, const std::vector<Span> &spans, int room);
+    int at(int units) const;  // the cell position of a template edge
+    int cells() const { return cells_.back(); }
+
+private:
+    struct Need {
+        std::size_t first;  // stretches first .. last - 1
+        std::size_t last;
+        double cells;
+        bool firm;
+    };
+    // The stretches' sizes in cells with the texts' needs taken at share of their cells.
+    std::vector<double> sizes(double share, int room) const;
+
+    int units_per_cell_;
+    std::vector<int> edges_;  // the template's edges, sorted, 0 and the length included
+    std::vector<Need> needs_;
+    std::vector<int> cells_;  // where each edge lies, in cells
+};
+
+std::vector<double> AxisLayout::sizes(double share, int room) const {
+    std::size_t n = edges_.size() - 1;
+    std::vector<double> size(n);
+    for (std::size_t i = 0; i < n; ++i)
+        size[i] = static_cast<double>(edges_[i + 1] - edges_[i]) / units_per_cell_;
+    auto wanted = [share](const Need &d) { return d.firm ? d.cells : std::floor(d.cells * share); };
+    auto held = [&size](const Need &d) {
+        double have = 0;
+        for (std::size_t i = d.first; i < d.last; ++i)
+            have += size[i];
+        return have;
+    };
+    auto grow = [&] {
+        for (const Need &d : needs_) {
+            double have = held(d);
+            double units = edges_[d.last] - edges_[d.first];
+            if (have + 1e-9 >= wanted(d) || units <= 0)
+                continue;
+            for (std::size_t i = d.first; i < d.last; ++i)
+                size[i] += (wanted(d) - have) * (edges_[i + 1] - edges_[i]) / units;
+        }
+    };
+    auto total = [&size] {
+        double sum = 0;
+        for (double v : size)
+            sum += v;
+        return sum;
+    };
+    grow();
+    for (int round = 0; round < 8 && total() > room + 1e-9; ++round) {
+        std::vector<bool> kept(n, false);
+        for (const Need &d : needs_)
+            if (held(d) <= wanted(d) + 1e-9)
+                for (std::size_t i = d.first; i < d.last; ++i)
+                    kept[i] = true;
+        double fixed = 0;
+        double loose = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            (kept[i] ? fixed : loose) += size[i];
+        if (loose <= 1e-9 || fixed >= room)
+            break;
+        double factor = (room - fixed) / loose;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!kept[i])
+                size[i] *= factor;
+        grow();
+    }
+    return size;
+}
+
+AxisLayout::AxisLayout(int length, int units_per_cell, const std::vector<Span> &spans, int room)
+    : units_per_cell_(units_per_cell) {
+    length = std::max(length, 0);
+    edges_ = {0, length};
+    for (const Span &s : spans) {
+        edges_.push_back(std::clamp(s.from, 0, length));
+        edges_.push_back(std::clamp(s.to, 0, length));
+    }
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+    std::size_t n = edges_.size() - 1;
+    auto index_of = [this](int units) {
+        return static_cast<std::size_t>(std::lower_bound(edges_.begin(), edges_.end(), units) -
+                                        edges_.begin());
+    };
+    for (const Span &s : spans) {
+        std::size_t first = index_of(std::clamp(s.from, 0, length));
+        std::size_t last = index_of(std::clamp(s.to, 0, length));
+        if (s.need > 0 && first < last)
+            needs_.push_back(Need{first, last, static_cast<double>(s.need), s.firm});
+    }
+    auto fits = [room](const std::vector<double> &size) {
+        double sum = 0;
+        for (double v : size)
+            sum += v;
+        return sum <= room + 1e-9;
+    };
+    std::vector<double> size = sizes(1.0, room);
+    if (!fits(size)) {
+        // The largest share of their cells that the texts can all have.
+        double low = 0;
+        double high = 1;
+        for (int step = 0; step < 16; ++step) {
+            double middle = (low + high) / 2;
+            (fits(sizes(middle, room)) ? low : high) = middle;
+        }
+        size = sizes(low, room);
+    }
+    double sum = 0;
+    for (double v : size)
+        sum += v;
+    if (sum > room && sum > 0)
+        for (double &v : size)
+            v *= room / sum;
+    cells_.assign(n + 1, 0);
+    double position = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        position += size[i];
+        cells_[i + 1] = static_cast<int>(std::floor(position + 1e-6));
+    }
+    // Rounding down may take a cell from a firm need or a whole text; it gets it back while there
+    // is room.
+    for (const Need &d : needs_) {
+        int short_by =
+            static_cast<int>(std::ceil(d.cells - 1e-6)) - (cells_[d.last] - cells_[d.first]);
+        int add = std::min(short_by, std::max(room, cells_.back()) - cells_.back());
+        if (add > 0)
+            for (std::size_t j = d.last; j <= n; ++j)
+                cells_[j] += add;
+    }
+}
+
+int AxisLayout::at(int units) const {
+    auto it = std::lower_bound(edges_.begin(), edges_.end(), units);
+    if (it == edges_.end())
+        return cells_.back();
+    return cells_[static_cast<std::size_t>(it - edges_.begin())];
+}
+
+bool is_combo_item(const DialogItemTemplate &item) {
+    return lower_equal(item.class_name, "combobox");
+}
+
+bool is_frame_item(const DialogItemTemplate &item) {
+    return lower_equal(item.class_name, "button")
+               ? (item.style & BS_TYPEMASK) == BS_GROUPBOX
+               : lower_equal(item.class_name, "static") && is_frame_style(item.style);
+}
+
+// The widest line of the text the item shows, and its number of lines.
+void shown_text_size(const DialogItemTemplate &item, int *widest, int *lines) {
+    bool label = !(lower_equal(item.class_name, "static") && (item.style & SS_NOPREFIX));
+    std::string text = label ? shown_label(item.text, nullptr) : item.text;
+    *widest = 0;
+    *lines = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        *widest = std::max(*widest, static_cast<int>(end - start));
+        ++*lines;
+        start = end + 1;
+    }
+}
+
+// What each item needs on a character desktop: its text's cells across (a check box's mark, a
+// button's brackets and a frame's corners besides) and a row for each line; a frame and a group
+// box a cell for each of its edges.
+void item_spans(const DialogItemTemplate &item, std::vector<Span> &across,
+                std::vector<Span> &down) {
+    int right = item.x + item.width;
+    int bottom = item.y + item.height;
+    int widest = 0;
+    int lines = 0;
+    shown_text_size(item, &widest, &lines);
+    bool button = lower_equal(item.class_name, "button");
+    DWORD type = item.style & BS_TYPEMASK;
+    if (is_frame_item(item)) {
+        if (item.width >= 8) {
+            across.push_back(Span{item.x, item.x + 4, 1, true});
+            across.push_back(Span{right - 4, right, 1, true});
+        }
+        if (item.height >= 16) {
+            down.push_back(Span{item.y, item.y + 8, 1, true});
+            down.push_back(Span{bottom - 8, bottom, 1, true});
+        }
+        if (button && widest > 0)
+            across.push_back(Span{item.x, right, widest + 4});
+        return;
+    }
+    if (lower_equal(item.class_name, "static") && (item.style & 0x1F) == SS_ICON)
+        return;
+    int need = widest;
+    if (button)
+        need += is_check_style(item.style) ? 4 : 2;
+    if (lower_equal(item.class_name, "edit") || lower_equal(item.class_name, "listbox"))
+        need = 1;
+    if (is_combo_item(item))
+        need = 2;
+    across.push_back(Span{item.x, right, need});
+    across.push_back(Span{item.x, right, 1, true});
+    // A combo box's template height is the room of its list: it keeps one row of its own.
+    int rows_needed = lower_equal(item.class_name, "static") ? lines : 1;
+    int row_end = is_combo_item(item) ? item.y + 8 : bottom;
+    down.push_back(Span{item.y, row_end, rows_needed});
+    down.push_back(Span{item.y, row_end, 1, true});
+    (void)type;
+}
+
+struct Layout {
+    SIZE client;              // desktop units
+    std::vector<RECT> items;  // in the template's order, the dialog's client coordinates
+};
+
+// Where the dialog's controls go on the desktop as it now is.
+Layout layout_of(const DialogTemplate &t) {
+    Layout result;
+    int across = 1;
+    int down = 1;
+    base_units(&across, &down);
+    if (!desktop_has_character_cells()) {
+        RECT client = map_units(RECT{0, 0, t.width, t.height});
+        result.client = SIZE{client.right, client.bottom};
+        for (const DialogItemTemplate &item : t.items)
+            result.items.push_back(
+                map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height}));
+        return result;
+    }
+    std::vector<Span> spans_across;
+    std::vector<Span> spans_down;
+    // The caption sits in the top edge between two corners and a blank each side.
+    if (!t.caption.empty())
+        spans_across.push_back(Span{0, t.width, static_cast<int>(t.caption.size()) + 4});
+    for (const DialogItemTemplate &item : t.items)
+        item_spans(item, spans_across, spans_down);
+    SIZE frame = framed_size(0, 0, 0);
+    int room_across = std::max(GetSystemMetrics(SM_CXSCREEN) / across - frame.cx, 1);
+    int room_down = std::max(GetSystemMetrics(SM_CYSCREEN) / down - frame.cy, 1);
+    AxisLayout x(t.width, 4, spans_across, room_across);
+    AxisLayout y(t.height, 8, spans_down, room_down);
+    result.client = SIZE{x.cells() * across, y.cells() * down};
+    for (const DialogItemTemplate &item : t.items) {
+        RECT r{x.at(item.x) * across, y.at(item.y) * down, x.at(item.x + item.width) * across,
+               y.at(item.y + item.height) * down};
+        if (is_combo_item(item))
+            r.bottom = std::max(r.bottom, r.top + down);
+        result.items.push_back(r);
+    }
+    return result;
+}
+
+// The dialog's place: centred on the desktop (or where the template says, from the owner's
+// client corner), moved in so that all of it shows when it fits.
+POINT dialog_corner(const DialogTemplate &t, HWND owner, SIZE outer) {
     int desk_width = GetSystemMetrics(SM_CXSCREEN);
     int desk_height = GetSystemMetrics(SM_CYSCREEN);
     int x = (desk_width - outer.cx) / 2;
     int y = (desk_height - outer.cy) / 2;
-    if (!(t.style & DS_CENTER) && owner != nullptr) {
+    if (!(t.style & DS_CENTER) && owner != nullptr && IsWindow(owner)) {
         POINT corner = {0, 0};
         ClientToScreen(owner, &corner);
         RECT at = map_units(RECT{t.x, t.y, 0, 0});
@@ -612,26 +888,64 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
     }
     x = std::clamp(x, 0, std::max(desk_width - outer.cx, 0));
     y = std::clamp(y, 0, std::max(desk_height - outer.cy, 0));
-    HWND dialog = CreateWindow(DIALOG_CLASS, t.caption.c_str(), style, x, y, outer.cx, outer.cy,
-                               nullptr, nullptr, nullptr, nullptr);
+    return POINT{x, y};
+}
+
+// Lays the dialog out again for the desktop as it now is (after the desktop changed size).
+void lay_out_again(HWND dialog) {
+    DialogRecord *record = dialog_of(dialog);
+    if (record == nullptr)
+        return;
+    const DialogTemplate &t = record->layout;
+    Layout layout = layout_of(t);
+    SIZE outer = framed_size(layout.client.cx, layout.client.cy, 0);
+    POINT corner = dialog_corner(t, record->owner, outer);
+    MoveWindow(dialog, corner.x, corner.y, outer.cx, outer.cy, TRUE);
+    std::vector<HWND> windows = record->item_windows;
+    for (std::size_t i = 0; i < windows.size() && i < layout.items.size(); ++i) {
+        HWND control = windows[i];
+        if (control == nullptr || !IsWindow(control))
+            continue;
+        RECT r = layout.items[i];
+        if (is_combo_item(t.items[i])) {
+            // A combo box keeps its one row; its list is placed when it drops.
+            SendMessage(control, CB_SHOWDROPDOWN, FALSE, 0);
+            RECT now;
+            GetWindowRect(control, &now);
+            r.bottom = r.top + (now.bottom - now.top);
+        }
+        MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
+    dialogs_register_classes();
+    Layout layout = layout_of(t);
+    DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;
+    SIZE outer = framed_size(layout.client.cx, layout.client.cy, style);
+    POINT corner = dialog_corner(t, owner, outer);
+    HWND dialog = CreateWindow(DIALOG_CLASS, t.caption.c_str(), style, corner.x, corner.y, outer.cx,
+                               outer.cy, nullptr, nullptr, nullptr, nullptr);
     if (dialog == nullptr)
         return nullptr;
     DialogRecord &record = dialog_state().dialogs[dialog];
     record.procedure = procedure;
+    record.layout = t;
+    record.owner = owner;
+    record.item_windows.assign(t.items.size(), nullptr);
     // Frames and group boxes go in first, so that they lie under the controls they hold; the
     // others keep their order, which is the Tab order.
-    std::vector<const DialogItemTemplate *> order;
-    for (const DialogItemTemplate &item : t.items)
-        if (lower_equal(item.class_name, "button")
-                ? (item.style & BS_TYPEMASK) == BS_GROUPBOX
-                : lower_equal(item.class_name, "static") && is_frame_style(item.style))
-            order.push_back(&item);
-    for (const DialogItemTemplate &item : t.items)
-        if (std::find(order.begin(), order.end(), &item) == order.end())
-            order.push_back(&item);
-    for (const DialogItemTemplate *item_pointer : order) {
-        const DialogItemTemplate &item = *item_pointer;
-        RECT r = map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height});
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < t.items.size(); ++i)
+        if (is_frame_item(t.items[i]))
+            order.push_back(i);
+    for (std::size_t i = 0; i < t.items.size(); ++i)
+        if (!is_frame_item(t.items[i]))
+            order.push_back(i);
+    for (std::size_t index : order) {
+        const DialogItemTemplate &item = t.items[index];
+        RECT r = layout.items[index];
         HWND control = CreateWindow(
             item.class_name.c_str(), item.text.c_str(), WS_CHILD | WS_VISIBLE | item.style, r.left,
             r.top, r.right - r.left, r.bottom - r.top, dialog,
@@ -640,9 +954,11 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
             DestroyWindow(dialog);
             return nullptr;
         }
-        if (lower_equal(item.class_name, "button") &&
-            (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-            dialog_of(dialog)->default_id = item.id;
+        if (DialogRecord *again = dialog_of(dialog)) {
+            again->item_windows[index] = control;
+            if (lower_equal(item.class_name, "button") && (item.style & 0xF) == BS_DEFPUSHBUTTON)
+                again->default_id = item.id;
+        }
     }
     return dialog;
 }

@@ -680,6 +680,18 @@ void HeadlessBackend::measure_text(std::string_view bytes, const BackendFont &, 
     *height = 1;
 }
 
+void HeadlessBackend::place_cursor(CursorPlace place, int x, int y) {
+    place_ = place;
+    place_x_ = x;
+    place_y_ = y;
+}
+
+DesktopBackend::CursorPlace HeadlessBackend::cursor_place(int *column, int *row) const {
+    *column = place_x_;
+    *row = place_y_;
+    return place_;
+}
+
 void HeadlessBackend::present() {
     ++presents_;
 }

@@ -115,6 +115,10 @@ public:
                    const BackendRect &clip) override;
     void measure_text(std::string_view bytes, const BackendFont &font, int *width,
                       int *height) const override;
+    void place_cursor(CursorPlace place, int x, int y) override;
+    // Where a terminal would put its own cursor now: the place the window system last asked
+    // for, and for `at` the cell.
+    CursorPlace cursor_place(int *column, int *row) const;
     void present() override;
     void set_title(const std::string &title) override;
     void beep() override;
@@ -136,6 +140,9 @@ private:
     std::size_t next_step_ = 0;
     std::function<void(const std::string &)> dump_writer_;
     std::string title_;
+    CursorPlace place_ = CursorPlace::block;
+    int place_x_ = 0;
+    int place_y_ = 0;
     int beeps_ = 0;
     int presents_ = 0;
     int dumps_written_ = 0;

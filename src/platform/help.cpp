@@ -30,6 +30,8 @@ struct Viewer {
     std::string last_search;
     std::string note;  // shown on the bottom row until the next key
     bool done = false;
+    std::vector<std::string> unwrapped;  // the file's lines, before wrapping to the width
+    HWND frame = nullptr;                // the window the viewer covers
 };
 
 Viewer *viewer = nullptr;  // the one running (the viewer is modal)
@@ -246,6 +248,36 @@ void viewer_char(HWND window, Viewer &v, unsigned char c) {
     keep_in_range(window, v);
 }
 
+// The viewer covers its frame (or the desktop): the text is wrapped at blanks to that width (a
+// frame and a scroll-free column); returns the area.
+RECT fit_to_frame(Viewer &v) {
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (v.frame != nullptr && IsWindow(v.frame))
+        GetWindowRect(v.frame, &area);
+    HDC dc = GetDC(nullptr);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(nullptr, dc);
+    int columns = std::max((area.right - area.left) / std::max(tm.tmAveCharWidth, 1) - 2, 20);
+    std::vector<std::string> wrapped;
+    for (std::string line : v.unwrapped) {
+        while (text_cell_count(line) > columns) {
+            std::size_t fits = cells_prefix(line, columns);
+            std::size_t cut = line.rfind(' ', fits);
+            if (cut == std::string::npos || cut == 0)
+                cut = std::max<std::size_t>(fits, 1);
+            wrapped.push_back(line.substr(0, cut));
+            line.erase(0, cut);
+            while (!line.empty() && line.front() == ' ')
+                line.erase(0, 1);
+        }
+        wrapped.push_back(line);
+    }
+    v.lines.swap(wrapped);
+    v.topics = help_topics(v.lines);
+    return area;
+}
+
 LRESULT viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (viewer == nullptr)
         return DefWindowProc(window, message, wParam, lParam);
@@ -285,6 +317,15 @@ LRESULT viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
         v.done = true;
         return 0;
+    case WM_DISPLAYCHANGE: {
+        // The desktop changed size: the viewer covers its frame again, the text wrapped anew.
+        RECT area = fit_to_frame(v);
+        MoveWindow(window, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                   TRUE);
+        keep_in_range(window, v);
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    }
     default:
         return DefWindowProc(window, message, wParam, lParam);
     }
@@ -341,34 +382,9 @@ BOOL WinHelp(HWND owner, const char *help_file, UINT command, DWORD) {
     if (v.topics.empty())
         v.contents = false;
     register_viewer_class();
-    HWND frame = top_level_of(owner);
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (frame != nullptr && IsWindow(frame))
-        GetWindowRect(frame, &area);
-    // Long lines are wrapped at blanks to the viewer's width (a frame and a scroll-free column).
-    {
-        HDC dc = GetDC(nullptr);
-        TEXTMETRIC tm;
-        GetTextMetrics(dc, &tm);
-        ReleaseDC(nullptr, dc);
-        int columns = std::max((area.right - area.left) / std::max(tm.tmAveCharWidth, 1) - 2, 20);
-        std::vector<std::string> wrapped;
-        for (std::string line : v.lines) {
-            while (text_cell_count(line) > columns) {
-                std::size_t fits = cells_prefix(line, columns);
-                std::size_t cut = line.rfind(' ', fits);
-                if (cut == std::string::npos || cut == 0)
-                    cut = std::max<std::size_t>(fits, 1);
-                wrapped.push_back(line.substr(0, cut));
-                line.erase(0, cut);
-                while (!line.empty() && line.front() == ' ')
-                    line.erase(0, 1);
-            }
-            wrapped.push_back(line);
-        }
-        v.lines.swap(wrapped);
-        v.topics = help_topics(v.lines);
-    }
+    v.frame = top_level_of(owner);
+    v.unwrapped = v.lines;
+    RECT area = fit_to_frame(v);
     Viewer *outer = viewer;
     viewer = &v;
     HWND window = CreateWindow(VIEWER_CLASS, "Help", WS_POPUP | WS_CAPTION | WS_BORDER, area.left,
@@ -378,6 +394,7 @@ BOOL WinHelp(HWND owner, const char *help_file, UINT command, DWORD) {
         viewer = outer;
         return FALSE;
     }
+    HWND frame = v.frame;
     HWND previous_focus = GetFocus();
     bool owner_enabled = frame != nullptr && IsWindowEnabled(frame);
     if (owner_enabled)

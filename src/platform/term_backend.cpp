@@ -275,6 +275,11 @@ public:
         *width = text_cell_count(bytes);
         *height = 1;
     }
+    void place_cursor(CursorPlace place, int x, int y) override {
+        place_ = place;
+        place_x_ = x;
+        place_y_ = y;
+    }
     void present() override;
     void set_title(const std::string &title) override;
     void beep() override;
@@ -312,6 +317,9 @@ private:
     bool repaint_all_ = true;    // hand every cell to curses at the next present
     int cursor_x_ = -1;          // the cell last inverted by xor_rect, -1 when none
     int cursor_y_ = -1;
+    CursorPlace place_ = CursorPlace::block;  // where the terminal's cursor goes
+    int place_x_ = 0;
+    int place_y_ = 0;
     TermColourDepth depth_ = TermColourDepth::none;
     std::map<std::pair<int, int>, int> pairs_;  // colour numbers to their curses pair
     TermInputDecoder decoder_;
@@ -620,7 +628,12 @@ void TerminalBackend::present() {
         }
     }
     repaint_all_ = false;
-    if (cursor_shown) {
+    bool at_caret = place_ == CursorPlace::at && place_x_ >= 0 && place_x_ < width_ &&
+                    place_y_ >= 0 && place_y_ < height_;
+    if (at_caret) {
+        wmove(stdscr, place_y_, place_x_);
+        curs_set(1);
+    } else if (cursor_shown && place_ == CursorPlace::block) {
         wmove(stdscr, cursor_y_, cursor_x_);
         curs_set(1);
     } else {

@@ -104,6 +104,11 @@ struct State {
     POINT click_point{0, 0};
     long long click_time = 0;
     UINT double_click_time = 500;
+    // The caret: its window (0: none), its place in that window's client area, and how many
+    // more ShowCaret than HideCaret calls it had (shown when above 0).
+    std::uintptr_t caret_window = 0;
+    POINT caret{0, 0};
+    int caret_shown = 0;
 };
 
 State &state() {
@@ -917,6 +922,8 @@ void take_wheel(const BackendEvent &e) {
     post(handle_of(target->id), WM_MOUSEWHEEL, (steps << 16) | mouse_flags(), MAKELPARAM(e.x, e.y));
 }
 
+// Frames fill the desktop again; then every top-level window is told, so that the pop-ups
+// (dialogs, the help viewer) are placed and laid out again whole; everything is repainted.
 void take_resize() {
     DesktopMetrics m = desktop();
     changed_geometry();
@@ -926,6 +933,9 @@ void take_resize() {
         if (w != nullptr && is_frame(*w) && !w->iconic)
             place(id, RECT{0, 0, m.width, m.height}, true);
     }
+    for (std::uintptr_t id : order)
+        if (find(id) != nullptr)
+            call_procedure(id, WM_DISPLAYCHANGE, 0, MAKELPARAM(m.width, m.height));
     expose(BackendRect{0, 0, m.width, m.height});
 }
 
@@ -1101,10 +1111,41 @@ bool take_ready(MSG *message, HWND window, UINT low, UINT high, bool remove) {
            take_quit(message, window, low, high, remove) || take_paint(message, window, low, high);
 }
 
+bool is_popup_of_focus() {
+    Window *w = find(state().focus);
+    while (w != nullptr && w->parent != 0)
+        w = find(w->parent);
+    return w != nullptr && (w->style & WS_POPUP);
+}
+
+// The desktop's cursor follows the caret of the focused window; a pop-up without one hides it.
+void place_desktop_cursor(DesktopBackend &backend) {
+    State &s = state();
+    Window *w = find(s.caret_window);
+    if (w != nullptr && s.caret_shown > 0 && s.caret_window == s.focus && shown(*w)) {
+        POINT c = client_origin_on_desktop(*w);
+        POINT at{c.x + s.caret.x, c.y + s.caret.y};
+        std::vector<BackendRect> pieces;
+        POINT origin;
+        wsys_visible_pieces(handle_of(w->id), true, pieces, &origin);
+        for (const BackendRect &r : pieces)
+            if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) {
+                backend.place_cursor(DesktopBackend::CursorPlace::at, at.x, at.y);
+                return;
+            }
+        backend.place_cursor(DesktopBackend::CursorPlace::hidden, 0, 0);
+        return;
+    }
+    backend.place_cursor(is_popup_of_focus() ? DesktopBackend::CursorPlace::hidden
+                                             : DesktopBackend::CursorPlace::block,
+                         0, 0);
+}
+
 // Waits for one event of the desktop (timeout_ms as for the backend) and turns it into
 // messages; false when none came.
 bool pump_desktop(int timeout_ms) {
     DesktopBackend &backend = *installed_backend();
+    place_desktop_cursor(backend);
     backend.present();
     if (backend.input_ended()) {
         take_end_of_input();
@@ -1906,6 +1947,57 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void PostQuitMessage(int exit_code) {
     state().quit_posted = true;
     state().quit_code = exit_code;
+}
+
+BOOL CreateCaret(HWND window, HBITMAP, int, int) {
+    State &s = state();
+    if (find(window) == nullptr)
+        return FALSE;
+    s.caret_window = id_of(window);
+    s.caret = POINT{0, 0};
+    s.caret_shown = 0;
+    return TRUE;
+}
+
+BOOL DestroyCaret() {
+    State &s = state();
+    if (s.caret_window == 0)
+        return FALSE;
+    s.caret_window = 0;
+    s.caret_shown = 0;
+    return TRUE;
+}
+
+BOOL SetCaretPos(int x, int y) {
+    State &s = state();
+    if (s.caret_window == 0)
+        return FALSE;
+    s.caret = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetCaretPos(POINT *point) {
+    State &s = state();
+    if (point == nullptr || s.caret_window == 0)
+        return FALSE;
+    *point = s.caret;
+    return TRUE;
+}
+
+BOOL ShowCaret(HWND window) {
+    State &s = state();
+    if (s.caret_window == 0 || (window != nullptr && id_of(window) != s.caret_window))
+        return FALSE;
+    ++s.caret_shown;
+    return TRUE;
+}
+
+BOOL HideCaret(HWND window) {
+    State &s = state();
+    if (s.caret_window == 0 || (window != nullptr && id_of(window) != s.caret_window))
+        return FALSE;
+    --s.caret_shown;
+    return TRUE;
 }
 
 UINT GetDoubleClickTime() {

@@ -166,6 +166,17 @@ BOOL SystemParametersInfo(UINT action, UINT parameter, void *value, UINT update)
 int status_bar_height();
 bool desktop_has_character_cells();
 
+// The caret: the text cursor of the window with the focus (one for the whole program). It is
+// made hidden; ShowCaret and HideCaret count. The desktop's own cursor goes on it while it is
+// shown in a window with the focus; without one it stays on the cursor block of a frame that
+// has the focus and is hidden while a pop-up (a dialog) has it.
+BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL SetCaretPos(int x, int y);  // client coordinates of the caret's window
+BOOL GetCaretPos(POINT *point);
+BOOL ShowCaret(HWND window);
+BOOL HideCaret(HWND window);
+
 // The beep; type is the sound kind (0 the plain beep).
 BOOL MessageBeep(UINT type);
 

@@ -35,6 +35,7 @@ using HGDIOBJ = GdiObject *;  // any drawing object: font, pen or brush
 using HFONT = HGDIOBJ;
 using HPEN = HGDIOBJ;
 using HBRUSH = HGDIOBJ;
+using HBITMAP = HGDIOBJ;  // a caret's shape (only null, a solid caret, here)
 struct PlatformInstance;
 using HINSTANCE = PlatformInstance *;  // the program instance (only a token here)
 struct PlatformMenu;
@@ -117,7 +118,8 @@ constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;  // lParam: const CREATESTRUCT *; -1 refuses the window
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_MOVE = 0x0003;
-constexpr UINT WM_SIZE = 0x0005;  // wParam: SIZE_*; lParam: client width, height
+constexpr UINT WM_SIZE = 0x0005;           // wParam: SIZE_*; lParam: client width, height
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;  // the desktop changed size; lParam: its width, height
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SETFOCUS = 0x0007;   // wParam: the window that lost the focus
 constexpr UINT WM_KILLFOCUS = 0x0008;  // wParam: the window that gets the focus

@@ -209,8 +209,12 @@ void read_colors() {
 
 void read_description(const char *type) {
     if (!tgetent(kbuf, type)) {
-        std::fputs("Unrecognized TERM type\n", stderr);
-        std::exit(3);
+        std::fprintf(stderr,
+                     "quill: unknown terminal type \"%s\": the built-in ANSI description "
+                     "is used\n",
+                     type);
+        std::snprintf(termtype, sizeof termtype, "%s", ANSI_FALLBACK);
+        tgetent(kbuf, termtype);
     }
     area_next = area;
     UP = required("up");
@@ -287,7 +291,8 @@ void initscr() {
     stdscr = kbuf;
     clear_capabilities();
     const char *type = std::getenv("TERM");
-    std::snprintf(termtype, sizeof termtype, "%s", type != nullptr && *type ? type : "unknown");
+    bool unset = type == nullptr || *type == '\0';
+    std::snprintf(termtype, sizeof termtype, "%s", unset ? "unknown" : type);
     batchmode = tty_is_terminal(0) ? 0 : 1;
     if (pcwin_exists()) {
         // The character window: the built-in description, every operation in its window form.
@@ -304,6 +309,10 @@ void initscr() {
         o_pcbios[0] = 0;
     } else {
         o_pcbios[0] = 0;  // the character window does not exist yet: the terminal is driven
+        if (unset) {
+            std::fputs("quill: TERM is not set: the built-in ANSI description is used\n", stderr);
+            std::snprintf(termtype, sizeof termtype, "%s", ANSI_FALLBACK);
+        }
         read_description(termtype);
         tty_on_fatal_signal(fatal_signal);
         tty_raw_on(0);

@@ -36,8 +36,8 @@ extern char kbuf[KBUFSIZE];  // output waiting for a refresh (termcap form)
 extern char *stdscr;         // end of the waiting output in kbuf
 
 void initscr();
-// Reads the description of type into the capability variables and the screen size; an unknown
-// type ends the program with "Unrecognized TERM type" (status 3).
+// Reads the description of type into the capability variables and the screen size; for an
+// unknown type it warns on the error output and reads the built-in ANSI description.
 void read_description(const char *type);
 void endwin();  // the same as suspend_curses; safe to call more than once
 void suspend_curses();

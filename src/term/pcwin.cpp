@@ -944,6 +944,11 @@ void win_set_size(int client_width, int client_height) {
     if (!same) {
         rebuild(columns, rows);
         getsize(true);
+        // While a visual command is awaited (a dialog or a menu may be up over the window) the
+        // text is drawn into the new grid at once, so that what lies behind them shows.
+        if (mode != MODE_EX && resize_count >= 2 && (vi_mode & KC_COMMAND)) {
+            redraw(cursor, false);
+        }
     }
     if (resize_count < 2) {
         resize_count++;  // the window sizing itself while it is made

@@ -22,12 +22,33 @@ namespace {
     ":li#25:md=\033[1m:me=\033[m:nd=\033[C:se=\033[m:so=\033[7m:"                                  \
     ":ue=\033[m:up=\033[A:us=\033[4m:"
 
+// A terminal that speaks ANSI, as almost every one does today: what a terminal of a type the
+// system does not know is driven with. Its keys are those an xterm sends in keypad mode.
+#define QUILL_ANSI_TERMINAL                                                                        \
+    ":al=\033[L:dl=\033[M:am:bs:ce=\033[K:cd=\033[J:cl=\033[H\033[J:cm=\033[%i%d;%dH:co#80:"       \
+    ":li#24:do=\033[B:nd=\033[C:up=\033[A:sr=\033M:so=\033[7m:se=\033[m:us=\033[4m:ue=\033[m:"     \
+    ":md=\033[1m:me=\033[m:ks=\033[?1h\033=:ke=\033[?1l\033>:ku=\033OA:kd=\033OB:kr=\033OC:"       \
+    ":kl=\033OD:kh=\033OH:kH=\033OF:kP=\033[5~:kN=\033[6~:kI=\033[2~:kD=\033[3~:k1=\033OP:"        \
+    ":k2=\033OQ:k3=\033OR:k4=\033OS:k5=\033[15~:k6=\033[17~:k7=\033[18~:k8=\033[19~:"              \
+    ":k9=\033[20~:k0=\033[21~:"
+
 // Groups of names, each followed by its description (the string that begins with ":").
 constexpr const char *builtin_descriptions[] = {
-    "fansi", "nnansi",  "nansi",           "pcbios",  ":al=\033[L:dl=\033[M" QUILL_ANSI_COMMON,
-    "ansi",  "dosansi", QUILL_ANSI_COMMON, "unknown", ":",
+    "fansi",
+    "nnansi",
+    "nansi",
+    "pcbios",
+    ":al=\033[L:dl=\033[M" QUILL_ANSI_COMMON,
+    "ansi",
+    "dosansi",
+    QUILL_ANSI_COMMON,
+    "unknown",
+    ":",
+    ANSI_FALLBACK,
+    QUILL_ANSI_TERMINAL,
     nullptr,
 };
+#undef QUILL_ANSI_TERMINAL
 #undef QUILL_ANSI_COMMON
 
 std::string termcap_text;           // a copy of TERMCAP when it describes the type

@@ -4,6 +4,10 @@
 
 namespace quill {
 
+// The built-in description of an ANSI terminal: a terminal whose type is unknown or unset is
+// driven with it.
+constexpr const char *ANSI_FALLBACK = "builtin-ansi";
+
 // Selects the description of the terminal type name; 1 when found, 0 when not. buffer is unused
 // (the description is kept here) and may be null.
 int tgetent(char *buffer, const char *name);

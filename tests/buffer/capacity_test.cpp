@@ -18,6 +18,7 @@
 #include "buffer/blk.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
+#include "buffer/recycle.h"
 #include "buffer/tmp.h"
 #include "buffer_support.h"
 #include "ex/lquill.h"
@@ -109,6 +110,26 @@ TEST_F(Capacity, AChangeTheTempFileCannotGrowForIsUndoneAndEditingGoesOn) {
     EXPECT_TRUE(buffer_text() == before);
 }
 
+// On a full disk a change still goes into blocks that earlier changes left behind.
+TEST_F(Capacity, AChangeOnAFullDiskReusesTheBlocksEarlierChangesFreed) {
+    std::string text = block_lines(300, 'o');
+    load(dir, "big", text);
+    for (const char *letter : {"a", "b", "c"}) {
+        if (std::string(letter) == "c") {
+            msg_history_clear();
+            TempFileCannotGrow full;
+            command([&] { change(make_pos(1, 0), make_pos(1, 1), letter); });
+        } else {
+            command([&] { change(make_pos(1, 0), make_pos(1, 1), letter); });
+        }
+    }
+    EXPECT_FALSE(blk_refused());
+    EXPECT_TRUE(msg_history().empty()) << testing::PrintToString(msg_history());
+    EXPECT_TRUE(buffer_text() == "c" + text.substr(1));
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(buffer_text() == "b" + text.substr(1));
+}
+
 TEST_F(Capacity, AnUndoTheTempFileCannotGrowForIsRefusedAndUndoneLater) {
     std::string text = block_lines(600, 'o');  // block 0 and a chain block list the header
     load(dir, "big", text);
@@ -187,6 +208,7 @@ TEST_F(Capacity, BlockNumbersPastSixteenBitsKeepTheText) {
     holder.count = static_cast<std::uint32_t>(holder.blocks.size());
     holder.end = BLKSIZE;
     holder.tmpnum = tmpnum;
+    garbage();  // the file grew behind the store's back
     std::string expected = "start\n" + text;
     command([] {
         add(make_pos(1, 0), "start\n");

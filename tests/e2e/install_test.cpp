@@ -134,6 +134,10 @@ TEST_F(ManualPage, ListsEveryOptionOfTheTableWithItsAbbreviationAndDefault) {
             int value = reinterpret_cast<const unsigned char *>(opts[i].value)[0];
             EXPECT_NE(entry.find("default " + std::to_string(value) + "."), std::string::npos)
                 << entry;
+        } else if (opts[i].choices != nullptr) {
+            for (int c = 0; opts[i].choices[c] != nullptr; c++) {
+                EXPECT_NE(entry.find(opts[i].choices[c]), std::string::npos) << entry;
+            }
         } else if (opts[i].type == OPT_BOOLEAN) {
             EXPECT_NE(entry.find(opts[i].value[0] != 0 ? "default on." : "default off."),
                       std::string::npos)

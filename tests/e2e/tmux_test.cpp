@@ -29,7 +29,7 @@
 //                     mouse reports, the cursor shown
 //   saved TEXT        a file the fatal path saved (under $XDG_STATE_HOME/quill) holds TEXT
 //   title TEXT        the pane's title (set by the program) is TEXT
-//   cursor COL ROW    the terminal's own cursor is at that cell (from 0)
+//   cursor COL ROW    the terminal's own cursor is shown on that cell ("cursor hidden": not shown)
 //   colours NAME      as screen, with the colours kept (capture-pane -e)
 #include <algorithm>
 #include <chrono>
@@ -350,11 +350,14 @@ TEST_P(TmuxCases, Run) {
                               << line_diff(expected, trimmed(session.capture(colours)));
             }
         } else if (verb == "cursor") {
-            std::string place = session.format("#{cursor_x} #{cursor_y}");
-            EXPECT_TRUE(within_seconds([&] {
-                return (place = session.format("#{cursor_x} #{cursor_y}")) == rest;
-            })) << "the terminal's cursor is at "
-                << place;
+            // The terminal's own cursor: "COL ROW" where it stands, or "hidden".
+            std::string wanted = rest == "hidden" ? "0" : "1 " + rest;
+            auto where = [&] {
+                std::string flag = session.format("#{cursor_flag}");
+                return flag == "0" ? flag : flag + " " + session.format("#{cursor_x} #{cursor_y}");
+            };
+            EXPECT_TRUE(within_seconds([&] { return where() == wanted; }))
+                << "the cursor is at \"" << where() << "\", not \"" << wanted << "\"";
         } else if (verb == "title") {
             EXPECT_TRUE(within_seconds([&] { return session.format("#{pane_title}") == rest; }))
                 << "the title is \"" << session.format("#{pane_title}") << "\"";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -189,6 +190,55 @@ TEST_F(ControlsTest, AnEditFieldEditsWholeCharacters) {
         EXPECT_EQ(outcome.combo, c.combo);
         EXPECT_EQ(outcome.edit, c.edit);
     }
+}
+
+// The terminal's own cursor stands on the caret of the focused field, and nowhere while a control
+// without one (a list, a button) has the focus in a dialog.
+TEST_F(ControlsTest, TheDesktopCursorFollowsTheFocusedFieldsCaret) {
+    struct Seen {
+        DesktopBackend::CursorPlace place;
+        POINT at;
+        POINT expected;
+    };
+    std::vector<Seen> seen;
+    desktop->set_dump_writer([&](const std::string &) {
+        Seen s{};
+        int column = 0, row = 0;
+        s.place = desktop->cursor_place(&column, &row);
+        s.at = POINT{column, row};
+        RECT r{};
+        GetWindowRect(GetFocus(), &r);
+        char text[32] = "";
+        GetWindowText(GetFocus(), text, sizeof text);
+        s.expected = POINT{r.left + static_cast<int>(std::strlen(text)), r.top};
+        seen.push_back(s);
+    });
+    std::vector<BackendEvent> events;
+    std::string error;
+    for (const char *step : {"ab", "<Left>", "<Tab>", "<Tab><Tab><Tab>xyz", "<Tab>"}) {
+        events.clear();
+        ASSERT_TRUE(parse_headless_keys(step, events, error)) << error;
+        for (const BackendEvent &e : events)
+            desktop->push_event(e);
+        desktop->push_dump(false);
+    }
+    BackendEvent escape;
+    escape.kind = BackendEvent::Kind::Key;
+    escape.key = BackendKey::Escape;
+    desktop->push_event(escape);
+    DialogBoxIndirectParam(nullptr, test_template(), nullptr, test_procedure, 0);
+    ASSERT_EQ(seen.size(), 5u);
+    using Place = DesktopBackend::CursorPlace;
+    EXPECT_EQ(seen[0].place, Place::at);  // after "ab" in the combo's field
+    EXPECT_EQ(seen[0].at.x, seen[0].expected.x);
+    EXPECT_EQ(seen[0].at.y, seen[0].expected.y);
+    EXPECT_EQ(seen[1].place, Place::at);  // one cell back
+    EXPECT_EQ(seen[1].at.x, seen[0].expected.x - 1);
+    EXPECT_EQ(seen[2].place, Place::hidden);  // the list box
+    EXPECT_EQ(seen[3].place, Place::at);      // the edit field, after "xyz"
+    EXPECT_EQ(seen[3].at.x, seen[3].expected.x);
+    EXPECT_EQ(seen[3].at.y, seen[3].expected.y);
+    EXPECT_EQ(seen[4].place, Place::hidden);  // OK
 }
 
 TEST_F(ControlsTest, ComboListChoosesAndTellsItsDialog) {

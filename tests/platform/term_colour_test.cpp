@@ -40,7 +40,7 @@ TEST(TermColour, TheNearestColourAtEachDepth) {
     const Case cases[] = {
         {0, 0, 0, 0, 0, 16},        {255, 255, 255, 7, 15, 231},
         {255, 0, 255, 5, 13, 201},  {0, 220, 200, 6, 6, 44},  // the default highlight background
-        {0, 0, 128, 4, 4, 18},                                 // the blue of the old text screens
+        {0, 0, 128, 4, 4, 18},                                // the blue of the old text screens
         {128, 128, 128, 3, 8, 244},  // mid grey: one of the greys, not the cube
         {192, 192, 192, 7, 7, 250}, {255, 0, 0, 1, 9, 196},
     };

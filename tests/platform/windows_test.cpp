@@ -132,6 +132,21 @@ TEST_F(WindowsTest, SendRunsAtOncePostWaitsItsTurn) {
     EXPECT_EQ(m.wParam, 3u);
 }
 
+TEST_F(WindowsTest, ATimedWaitEndsWithTheFirstMessageOrWithNone) {
+    HWND w = make("", WS_VISIBLE, 0, 0, 10, 3);
+    SetFocus(w);
+    drain();
+    EXPECT_FALSE(WaitMessageTimeout(20)) << "nothing came";
+    PostMessage(w, WM_USER, 0, 0);
+    EXPECT_TRUE(WaitMessageTimeout(20)) << "a posted message";
+    drain();
+    push(typed('q'));
+    EXPECT_TRUE(WaitMessageTimeout(20)) << "input from the desktop";
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.hwnd, w) << "the wait leaves the message to be taken";
+}
+
 TEST_F(WindowsTest, InvalidationMakesOnePaintPerUpdate) {
     HWND w = make("", WS_VISIBLE, 0, 0, 20, 6);
     drain();

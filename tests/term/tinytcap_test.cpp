@@ -151,9 +151,21 @@ TEST_F(TermcapTest, SystemDatabaseServesOtherTerminals) {
     }
 }
 
-TEST_F(TermcapTest, UnknownTypeEndsTheProgram) {
-    EXPECT_EXIT(read_description("no-such-terminal-quill"), testing::ExitedWithCode(3),
-                "Unrecognized TERM type");
+TEST_F(TermcapTest, UnknownTypeFallsBackToTheBuiltInAnsiDescription) {
+    testing::internal::CaptureStderr();
+    read_description("no-such-terminal-quill");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quill: unknown terminal type \"no-such-terminal-quill\": the built-in ANSI "
+              "description is used\n");
+    EXPECT_STREQ(termtype, ANSI_FALLBACK);
+    EXPECT_EQ(canvi, 1) << "visual mode works";
+    ASSERT_NE(CM, nullptr);
+    EXPECT_STREQ(tgoto(CM, 0, 23), "\033[24;1H");
+    ASSERT_NE(KU, nullptr);
+    EXPECT_STREQ(KU, "\033OA") << "the keys an xterm sends in keypad mode";
+    EXPECT_STREQ(KS, "\033[?1h\033=");
+    ASSERT_NE(kDel, nullptr);
+    EXPECT_STREQ(kDel, "\033[3~");
 }
 
 TEST_F(TermcapTest, TooSmallScreenEndsTheProgram) {
