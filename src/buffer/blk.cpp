@@ -10,6 +10,7 @@
 #include "buffer/recycle.h"
 #include "buffer/tmp.h"
 #include "ex/optvar.h"
+#include "platform/assert.h"
 #include "term/redraw.h"
 #include "term/tio.h"
 
@@ -375,6 +376,7 @@ bool blk_store_header() {
 }
 
 BLK *blkget(int logical) {
+    QUILL_ASSERT(logical >= 0 && logical <= last_block());
     for (BLKBUF &b : blkbuf) {
         if (b.logical == logical && logical != 0) {
             touch(&b);

@@ -1,5 +1,7 @@
 #include "buffer/chars.h"
 
+#include <cstring>
+
 #include "platform/cp1252.h"
 
 namespace quill {
@@ -89,6 +91,38 @@ int char_snap(const char *line, int idx) {
         }
         stop = next;
     }
+}
+
+int chars_forward(const char *line, int idx, long count) {
+    if (!text_is_utf8()) {
+        int length = static_cast<int>(std::strlen(line));
+        return count >= length - idx ? length : idx + static_cast<int>(count);
+    }
+    for (; count > 0 && line[idx] != '\0'; count--) {
+        idx = char_next(line, idx);
+    }
+    return idx;
+}
+
+int chars_back(const char *line, int idx, long count) {
+    if (!text_is_utf8()) {
+        return count > idx ? -1 : idx - static_cast<int>(count);
+    }
+    for (; count > 0 && idx > 0; count--) {
+        idx = char_prev(line, idx);
+    }
+    return count == 0 ? idx : -1;
+}
+
+int chars_between(const char *line, int from, int to) {
+    if (!text_is_utf8()) {
+        return to - from;
+    }
+    int stops = 0;
+    for (; from < to && line[from] != '\0'; from = char_next(line, from)) {
+        stops++;
+    }
+    return stops;
 }
 
 int char_bytes(const char *line, int idx) {

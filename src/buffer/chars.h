@@ -24,6 +24,12 @@ int char_next(const char *line, int idx);
 int char_prev(const char *line, int idx);
 // The start of the cursor stop that holds the byte at idx (idx when a stop starts there).
 int char_snap(const char *line, int idx);
+// The column count cursor stops after idx, stopping at the end of the line.
+int chars_forward(const char *line, int idx, long count);
+// The column count cursor stops before idx; -1 when fewer stops come before it.
+int chars_back(const char *line, int idx, long count);
+// The cursor stops from `from` up to `to` (columns of one line, from <= to).
+int chars_between(const char *line, int from, int to);
 // Bytes of the one character (code point, without the marks after it) at idx; 0 at the end.
 int char_bytes(const char *line, int idx);
 

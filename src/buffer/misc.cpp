@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "buffer/blk.h"
+#include "platform/assert.h"
 
 namespace quill {
 
@@ -35,6 +36,7 @@ int plen = 0;
 std::int32_t pline = 0;
 
 char *fetchline(std::int32_t line) {
+    QUILL_ASSERT(line >= 1 && line <= nlines);
     const char *text;
     const char *end;
     if (changes == next_changes && line == next_line && next_line != 0) {
@@ -83,6 +85,7 @@ char *fetchline(std::int32_t line) {
 }
 
 void pfetch(std::int32_t line) {
+    QUILL_ASSERT(line >= 1 && line <= nlines);
     if (pfetch_valid && line == pline && changes == pfetch_changes) {
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "buffer/blk.h"
 #include "buffer/misc.h"
+#include "platform/assert.h"
 #include "term/redraw.h"
 
 namespace quill {
@@ -471,6 +472,7 @@ void change_lines(std::int32_t first, std::int32_t last, const char *text) {
 }
 
 void change(LINEPOS from, LINEPOS to, const char *text) {
+    QUILL_ASSERT(from <= to);
     if (to == from + 1 && text[0] != '\0' && text[1] == '\0' && text[0] != '\n') {
         int i = block_holding(pos_line(from));
         if (i != 0) {

@@ -93,9 +93,12 @@ std::string preserve_folder() {
     return "";
 }
 
-std::vector<PreservedText> preserved_texts(const std::string &folder) {
+std::vector<PreservedText> preserved_texts(const std::string &folder, bool *readable) {
     std::vector<PreservedText> texts;
     DIR *dir = folder.empty() ? nullptr : opendir(folder.c_str());
+    if (readable != nullptr) {
+        *readable = dir != nullptr || errno == ENOENT;
+    }
     if (dir == nullptr) {
         return texts;
     }

@@ -32,7 +32,9 @@ struct PreservedText {
 std::string preserve_folder();
 
 // The regular files in folder, newest first (equal times by name); none when it cannot be read.
-std::vector<PreservedText> preserved_texts(const std::string &folder);
+// *readable (when given) is false when the folder exists but cannot be read (errno says why);
+// a missing folder holds none.
+std::vector<PreservedText> preserved_texts(const std::string &folder, bool *readable = nullptr);
 
 // The full name of the newest text preserved for a file named base (without its folder), or ""
 // when there is none. Kept old contents of in-place saves do not count.

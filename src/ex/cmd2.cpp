@@ -711,7 +711,8 @@ void print_substituted(const char *text) {
 std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t last) {
     std::int32_t written = 0;
     char source[BLKSIZE];
-    for (std::int32_t line = first; line <= last && !s.failed; line++) {
+    // A store that refuses the command has undone it: the lines past its end are gone.
+    for (std::int32_t line = first; line <= last && !s.failed && !blk_refusing(); line++) {
         std::strcpy(source, fetchline(line));
         if (!regexec(s.re, source, 1)) {
             continue;

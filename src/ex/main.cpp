@@ -1,6 +1,7 @@
 #include "ex/main.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +106,14 @@ void print_preserved_texts() {
         return;
     }
     std::string shown = printable(folder);
-    std::vector<PreservedText> texts = preserved_texts(folder);
+    bool readable = true;
+    std::vector<PreservedText> texts = preserved_texts(folder, &readable);
+    int error = errno;
+    if (!readable) {
+        std::printf("Can't read the folder of preserved texts %s: %s\n", shown.c_str(),
+                    std::strerror(error));
+        return;
+    }
     if (texts.empty()) {
         std::printf("No preserved texts in %s\n", shown.c_str());
         return;

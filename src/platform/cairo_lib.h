@@ -21,6 +21,7 @@ namespace quill {
     X(surface_finish, cairo_surface_finish)                                                        \
     X(surface_destroy, cairo_surface_destroy)                                                      \
     X(scale, cairo_scale)                                                                          \
+    X(translate, cairo_translate)                                                                  \
     X(select_font_face, cairo_select_font_face)                                                    \
     X(set_font_size, cairo_set_font_size)                                                          \
     X(set_source_rgb, cairo_set_source_rgb)                                                        \

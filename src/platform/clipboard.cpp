@@ -115,6 +115,10 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data) {
     return data;
 }
 
+std::size_t clipboard_outside_limit() {
+    return backend->outside_limit();
+}
+
 HGLOBAL GetClipboardData(UINT format) {
     return clipboard_open && format == CF_TEXT ? text_data : nullptr;
 }

@@ -63,7 +63,13 @@ public:
     // Text that another program put on the clipboard since the last publish_text or take;
     // false when there is none. Asked when the clipboard is opened or checked while closed.
     virtual bool take_outside_text(std::string &text) = 0;
+    // The most bytes of text (newlines as one byte) it carries beyond the process; a longer text
+    // stays in the process only.
+    virtual std::size_t outside_limit() const { return static_cast<std::size_t>(-1); }
 };
+
+// The active backend's outside_limit.
+std::size_t clipboard_outside_limit();
 
 // Installs the backend chosen for this system (the one place that chooses; start-up calls it).
 void clipboard_connect();

@@ -77,6 +77,7 @@ public:
     }
 
     bool take_outside_text(std::string &) override { return false; }
+    std::size_t outside_limit() const override { return OSC52_TEXT_MAX; }
 
 private:
     int fd_;  // the terminal

@@ -30,6 +30,7 @@ constexpr int ASCENT = 40;
 constexpr int BASELINE =
     28;  // from a line's top: the Letter page's last line keeps its baseline on the paper
 constexpr int FACE_WIDTH = 30;                   // a fixed-pitch face is 0.6 of its size wide
+constexpr double PRINTABLE_BORDER = 18;          // points (a quarter inch) no printer reaches
 constexpr std::uintptr_t FIRST_DC = 0x40000000;  // printer handles lie above the windows' ones
 constexpr const char *SYSTEM_FOLDER = "/usr/lib/quill";
 constexpr const char *PAGE_FACE = "monospace";  // the pages' face
@@ -305,11 +306,18 @@ void deliver_to_service(Printer &p) {
     }
 }
 
-// The paper the system is set up for (Letter unless /etc/papersize says otherwise).
+// The paper the system is set up for, as the paper library's users know it: PAPERSIZE, else
+// the file PAPERCONF names, else /etc/papersize; Letter when none says.
 short system_paper() {
-    std::ifstream in("/etc/papersize");
     std::string word;
-    in >> word;
+    if (const char *size = std::getenv("PAPERSIZE"); size != nullptr && *size != '\0') {
+        word = size;
+    } else {
+        const char *file = std::getenv("PAPERCONF");
+        std::ifstream in(file != nullptr && *file != '\0' ? file : "/etc/papersize");
+        in >> word;
+    }
+    std::transform(word.begin(), word.end(), word.begin(), ::tolower);
     if (word == "a4")
         return DMPAPER_A4;
     if (word == "a5")
@@ -416,7 +424,16 @@ int StartDoc(HDC dc, const DOCINFO *info) {
         return -1;
     }
     cairo_fn.pdf_surface_set_metadata(p->surface, CAIRO_PDF_METADATA_TITLE, p->title.c_str());
-    cairo_fn.scale(p->cr, 72.0 / UNITS_PER_INCH, 72.0 / UNITS_PER_INCH);
+    // A printer cannot print up to the paper's edges: the page the program draws on (the paper
+    // at 300 units an inch) is printed shrunk into the paper less the printable border on each
+    // side, with room below for the lines the pagination may start just above the paper's end.
+    double page_width = width / 72.0 * UNITS_PER_INCH;
+    double page_height = height / 72.0 * UNITS_PER_INCH + 2 * LINE_HEIGHT;
+    double inside_width = width - 2 * PRINTABLE_BORDER;
+    double inside_height = height - 2 * PRINTABLE_BORDER;
+    double scale = std::min(inside_width / page_width, inside_height / page_height);
+    cairo_fn.translate(p->cr, PRINTABLE_BORDER, PRINTABLE_BORDER);
+    cairo_fn.scale(p->cr, scale, scale);
     cairo_fn.select_font_face(p->cr, PAGE_FACE, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     p->fonts = std::make_unique<FontFallback>();
     cairo_fn.set_font_size(p->cr, LINE_HEIGHT);

@@ -296,6 +296,8 @@ private:
     void give_back_terminal();
     void resize_to_terminal();
     bool read_input(int wait_ms);
+    bool input_waiting();
+    void paint();
     cchar_t shown_cell(const Cell &cell, const CellCharacter &character, bool reverse);
     void shown_characters(const CellCharacter &character, wchar_t *text) const;
     int colour_pair(BackendColour foreground, BackendColour background);
@@ -315,6 +317,7 @@ private:
     std::vector<Cell> cells_;    // the surface as drawn since the last present
     std::vector<Cell> written_;  // the cells as last handed to curses
     bool repaint_all_ = true;    // hand every cell to curses at the next present
+    bool present_owed_ = false;  // a present waited for typed-ahead input to be taken
     int cursor_x_ = -1;          // the cell last inverted by xor_rect, -1 when none
     int cursor_y_ = -1;
     CursorPlace place_ = CursorPlace::block;  // where the terminal's cursor goes
@@ -592,10 +595,32 @@ cchar_t TerminalBackend::shown_cell(const Cell &cell, const CellCharacter &chara
     return shown;
 }
 
+// Input that has come and not been handed out: keys typed ahead, a paste, a burst.
+bool TerminalBackend::input_waiting() {
+    if (!events_.empty() || decoder_.waiting()) {
+        return true;
+    }
+    struct pollfd ready {
+        in_fd_, POLLIN, 0
+    };
+    return poll(&ready, 1, 0) > 0;
+}
+
+// While input waits the surface is only composed: it reaches the terminal once, when the
+// input has been taken (wait_event), so a burst of keys is drawn as its end.
 void TerminalBackend::present() {
     if (screen_ == nullptr || suspended_) {
         return;
     }
+    if (input_waiting()) {
+        present_owed_ = true;
+        return;
+    }
+    paint();
+}
+
+void TerminalBackend::paint() {
+    present_owed_ = false;
     BackendColour regular{};
     if (depth_ == TermColourDepth::none) {
         regular = regular_background();
@@ -787,6 +812,9 @@ bool TerminalBackend::wait_event(BackendEvent &event, int timeout_ms) {
                 decoder_.expire();
             }
             continue;
+        }
+        if (present_owed_ && !input_waiting()) {
+            paint();
         }
         if (!read_input(left) && timeout_ms >= 0 && elapsed_ms() >= timeout_ms) {
             if (tty_take_resize()) {

@@ -1,6 +1,7 @@
 #include "regex/lregexp.h"
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "ex/optvar.h"
 #include "ex/shell.h"
 #include "regex/regsub.h"
@@ -40,6 +41,7 @@ LREGEXP *win_regcomp(int in_box, const char *pattern) {
         return nullptr;
     }
     auto *re = new LREGEXP;
+    re->set_utf8(text_is_utf8() ? 1 : 0);
     if (!re->regcomp(pattern, o_magic[0])) {
         report(re->get_last_error());
         delete re;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace quill {
 
 namespace {
@@ -32,7 +34,37 @@ bool is_class(int token) {
 }
 
 bool is_literal(int token) {
+    return (token > 0 && token < 256) || token >= RE_WIDE;
+}
+
+bool is_byte(int token) {
     return token > 0 && token < 256;
+}
+
+constexpr int WIDE_MARK = 255;  // after a 0 byte in a token list: three bytes of a wide literal
+constexpr char32_t WIDE_INVALID = 0x110000;  // RE_WIDE + WIDE_INVALID + b: the invalid byte b
+
+// The token of the UTF-8 character at p (length in *length).
+int wide_token(const unsigned char *p, int *length) {
+    char32_t code = utf8_decode(reinterpret_cast<const char *>(p),
+                                reinterpret_cast<const char *>(p) + 4, length);
+    if (code < 0x80) {
+        return static_cast<int>(code);
+    }
+    if (code & kUtf8InvalidByte) {
+        return RE_WIDE + static_cast<int>(WIDE_INVALID + (code & 0xFF));
+    }
+    return RE_WIDE + static_cast<int>(code);
+}
+
+// The code point a wide token stands for (an invalid byte as utf8_decode gives it).
+char32_t wide_code(int token) {
+    auto code = static_cast<char32_t>(token - RE_WIDE);
+    return code >= WIDE_INVALID ? kUtf8InvalidByte | (code - WIDE_INVALID) : code;
+}
+
+char32_t fold(char32_t code) {
+    return char_lower(code);
 }
 
 bool is_digit_token(int token) {
@@ -54,12 +86,29 @@ void RECLASS::init_reclass() {
     consumed = 0;
 }
 
-int RECLASS::set_value(const char *text) {
+bool RECLASS::matches_code(char32_t code) const {
+    bool in = false;
+    if (code < 0x80) {
+        in = (bits[code >> 3] & (1 << (code & 7))) != 0;
+    } else {
+        for (const auto &range : wide) {
+            in = in || (code >= range.first && code <= range.second);
+        }
+    }
+    return in != complement;
+}
+
+int RECLASS::set_value(const char *text, int utf8) {
     init_reclass();
+    wide.clear();
     const auto *p = reinterpret_cast<const unsigned char *>(text);
-    bool complement = *p == '^';
-    if (complement) {
+    complement = false;
+    bool negated = *p == '^';
+    if (negated) {
         p++;
+    }
+    if (utf8) {
+        return set_utf8_value(text, p, negated);
     }
     if (*p != ']') {
         while (*p != ']') {
@@ -85,11 +134,47 @@ int RECLASS::set_value(const char *text) {
         }
     }
     p++;  // the closing ]
-    if (complement) {
+    if (negated) {
         for (auto &byte : bits) {
             byte = static_cast<unsigned char>(~byte);
         }
     }
+    consumed = static_cast<int>(p - reinterpret_cast<const unsigned char *>(text));
+    return 1;
+}
+
+int RECLASS::set_utf8_value(const char *text, const unsigned char *p, bool negated) {
+    auto code_at = [](const unsigned char *at, int *length) {
+        return utf8_decode(reinterpret_cast<const char *>(at),
+                           reinterpret_cast<const char *>(at) + 4, length);
+    };
+    while (*p != ']') {
+        if (*p == '\0') {
+            last_error = "] missing";
+            return 0;
+        }
+        int length = 1;
+        char32_t first = code_at(p, &length);
+        char32_t last = first;
+        if (p[length] == '-' && p[length + 1] != '\0') {
+            int last_length = 1;
+            last = code_at(p + length + 1, &last_length);
+            if (last < first) {
+                last_error = "Backwards span in []";
+                return 0;
+            }
+            length += 1 + last_length;
+        }
+        for (char32_t c = first; c <= last && c < 0x80; c++) {
+            add(static_cast<int>(c));
+        }
+        if (last >= 0x80) {
+            wide.emplace_back(std::max<char32_t>(first, 0x80), last);
+        }
+        p += length;
+    }
+    p++;  // the closing ]
+    complement = negated;
     consumed = static_cast<int>(p - reinterpret_cast<const unsigned char *>(text));
     return 1;
 }
@@ -126,6 +211,12 @@ void REPATTERN::append_byte(int value) {
 void REPATTERN::append_token(int token) {
     if (token < 256) {
         append_byte(token);
+    } else if (token >= RE_WIDE) {
+        append_byte(0);
+        append_byte(WIDE_MARK);
+        append_byte((token - RE_WIDE) >> 16);
+        append_byte(((token - RE_WIDE) >> 8) & 0xFF);
+        append_byte((token - RE_WIDE) & 0xFF);
     } else {
         append_byte(0);
         append_byte(token - 256);
@@ -144,7 +235,18 @@ int REPATTERN::get_next_token() {
     if (byte != 0) {
         return byte;
     }
-    return read_index < used ? 256 + buffer[read_index++] : 0;
+    if (read_index >= used) {
+        return 0;
+    }
+    int kind = buffer[read_index++];
+    if (kind != WIDE_MARK) {
+        return 256 + kind;
+    }
+    int code = 0;
+    for (int i = 0; i < 3; i++) {
+        code = code << 8 | get_next_byte();
+    }
+    return RE_WIDE + code;
 }
 
 // ---- REGEXP: compiling ----
@@ -235,8 +337,20 @@ int REGEXP::gettoken(int restart) {
             }
             return RE_CLOSE + open_groups[--open_count];
         default:
+            if (utf8 && escaped >= 0x80) {
+                int length = 1;
+                int token = wide_token(p + 1, &length);
+                scan += length - 1;
+                return token;
+            }
             return escaped;
         }
+    }
+    if (utf8 && c >= 0x80) {
+        int length = 1;
+        int token = wide_token(p, &length);
+        scan += length;
+        return token;
     }
     scan++;
     if (magic && c == '.') {
@@ -252,7 +366,7 @@ int REGEXP::gettoken(int restart) {
         }
         RECLASS *set = new RECLASS;
         classes[nclasses++] = set;
-        if (!set->set_value(pattern_text + scan)) {
+        if (!set->set_value(pattern_text + scan, utf8)) {
             last_error = set->get_last_error();
             return RE_ERROR;
         }
@@ -317,7 +431,7 @@ int REGEXP::compile_repetition(int &token, int &held) {
         tokens.append_byte(minimum);
         tokens.append_byte(maximum);
     }
-    if (first_item && token == RE_PLUS && is_literal(held)) {
+    if (first_item && token == RE_PLUS && is_byte(held)) {
         first_char = held;
     }
     first_item = 0;
@@ -344,8 +458,12 @@ int REGEXP::emit(int held) {
             last_error = "cursor not on word";
             return 0;
         }
-        for (const char *c = word; *c != '\0'; c++) {
-            tokens.append_token(static_cast<unsigned char>(*c));
+        for (const char *c = word; *c != '\0';) {
+            int length = 1;
+            int token = utf8 ? wide_token(reinterpret_cast<const unsigned char *>(c), &length)
+                             : static_cast<unsigned char>(*c);
+            tokens.append_token(token);
+            c += length;
         }
         first_item = 0;
         return 1;
@@ -366,6 +484,7 @@ int REGEXP::regcomp(const char *pattern, int magic_flag) {
     compiled = 0;  // until this pattern has compiled, nothing usable is held
     pattern_text = strdup(pattern);
     magic = magic_flag;
+    compiled_utf8 = utf8;
     next_group = 1;
     open_count = 0;
     int held = RE_OPEN;
@@ -390,7 +509,7 @@ int REGEXP::regcomp(const char *pattern, int magic_flag) {
             }
         } else if (is_literal(held)) {
             if (first_item) {
-                first_char = held;
+                first_char = is_byte(held) ? held : 0;
                 first_item = 0;
             }
             minlen++;
@@ -439,6 +558,9 @@ void REGEXP::find_prefix() {
         if (step.repeat >= 0 || !(is_literal(step.token) || group_mark)) {
             break;
         }
+        if (step.token >= RE_WIDE) {
+            break;
+        }
         if (is_literal(step.token)) {
             prefix.push_back(static_cast<char>(step.token));
         }
@@ -467,6 +589,74 @@ int REGEXP::match_one(int c, int token) const {
         return 0;
     }
     return 1;
+}
+
+int REGEXP::match_code(char32_t code, int token) const {
+    if (is_class(token)) {
+        return classes[token - RE_CLASS]->matches_code(code) ? 0 : 1;
+    }
+    if (token == RE_ANY) {
+        return 0;
+    }
+    char32_t wanted = token >= RE_WIDE ? wide_code(token) : static_cast<char32_t>(token);
+    return wanted == code || (ignorecase && fold(wanted) == fold(code)) ? 0 : 1;
+}
+
+// The start of the character that ends at position (position - 1 for a byte of no sequence).
+int REGEXP::boundary_before(int position) const {
+    const auto *text = reinterpret_cast<const unsigned char *>(subject);
+    int start = position - 1;
+    if (start <= 0 || text[start] < 0x80) {
+        return start;
+    }
+    while (start > 0 && position - start < 4 && (text[start] & 0xC0) == 0x80) {
+        start--;
+    }
+    int length = utf8_char_length(subject + start, subject + position);
+    return start + length == position ? start : position - 1;
+}
+
+bool REGEXP::inside_character(int position) const {
+    const auto *text = reinterpret_cast<const unsigned char *>(subject);
+    if (position >= subject_length || (text[position] & 0xC0) != 0x80) {
+        return false;
+    }
+    int start = position;
+    while (start > 0 && position - start < 3 && (text[start] & 0xC0) == 0x80) {
+        start--;
+    }
+    return utf8_char_length(subject + start, subject + subject_length) > position - start;
+}
+
+bool REGEXP::word_at(int position) const {
+    if (position >= subject_length) {
+        return false;
+    }
+    return char_is_word(utf8_decode(subject + position, subject + subject_length, nullptr));
+}
+
+bool REGEXP::word_before(int position) const {
+    return position > 0 && word_at(boundary_before(position));
+}
+
+// Characters a repeated item takes from position in UTF-8 text, as bytes: as many as match, up to
+// its maximum; *lowest becomes the end of its minimum. -1 when fewer than the minimum match.
+int REGEXP::wide_taken_by(const Step &step, int position, int *lowest) {
+    int end = position;
+    int count = 0;
+    *lowest = position;
+    while ((step.max == RE_UNBOUNDED || count < step.max) && end < subject_length) {
+        int length = 1;
+        char32_t code = utf8_decode(subject + end, subject + subject_length, &length);
+        if (match_code(code, step.token) != 0) {
+            break;
+        }
+        end += length;
+        if (++count == step.min) {
+            *lowest = end;
+        }
+    }
+    return count < step.min ? -1 : end - position;
 }
 
 bool REGEXP::failed_at(int repeat, int position) const {
@@ -514,9 +704,9 @@ int REGEXP::next_untried(Choice &choice) {
     }
     while (end >= choice.lowest) {
         if (end >= memo.failed_low && end <= memo.failed_high) {
-            end = memo.failed_low - 1;
+            end = compiled_utf8 ? boundary_before(memo.failed_low) : memo.failed_low - 1;
         } else if (failed_at(repeat, end)) {
-            end--;
+            end = compiled_utf8 ? boundary_before(end) : end - 1;
         } else {
             return end;
         }
@@ -554,10 +744,10 @@ int REGEXP::match_step(const Step &step, int &position) {
         if (line_start && position == 0) {
             return 1;
         }
-        return !is_word_char(text[position - 1]);
+        return compiled_utf8 ? !word_before(position) : !is_word_char(text[position - 1]);
     }
     if (token == RE_EOW) {
-        return !is_word_char(text[position]);
+        return compiled_utf8 ? !word_at(position) : !is_word_char(text[position]);
     }
     if (token >= RE_OPEN && token < RE_OPEN + RE_NGROUPS) {
         startp[token - RE_OPEN] = subject + position;
@@ -565,6 +755,18 @@ int REGEXP::match_step(const Step &step, int &position) {
     }
     if (token > RE_CLOSE && token < RE_CLOSE + RE_NGROUPS) {
         endp[token - RE_CLOSE] = subject + position;
+        return 1;
+    }
+    if (compiled_utf8 && token != 0) {
+        if (position >= subject_length) {
+            return 0;
+        }
+        int length = 1;
+        char32_t code = utf8_decode(subject + position, subject + subject_length, &length);
+        if (match_code(code, token) != 0) {
+            return 0;
+        }
+        position += length;
         return 1;
     }
     if (token == 0 || match_one(text[position], token) != 0) {
@@ -579,6 +781,15 @@ int REGEXP::match_step(const Step &step, int &position) {
 REGEXP::Advance REGEXP::advance(int step, int position) {
     for (;; step++) {
         const Step &current = steps[step];
+        if (current.repeat >= 0 && compiled_utf8) {
+            int lowest = position;
+            int taken = wide_taken_by(current, position, &lowest);
+            if (taken < 0) {
+                return FAILED;
+            }
+            choices.push_back({step, lowest, position + taken, position + taken});
+            return CHOOSE;
+        }
         if (current.repeat >= 0) {
             int taken = taken_by(current, position);
             if (taken < current.min) {
@@ -601,7 +812,7 @@ REGEXP::Advance REGEXP::advance(int step, int position) {
 void REGEXP::fail_choice() {
     Choice &choice = choices.back();
     mark_failed(steps[choice.step].repeat, choice.next);
-    choice.next--;
+    choice.next = compiled_utf8 ? boundary_before(choice.next) : choice.next - 1;
 }
 
 int REGEXP::match(int position) {
@@ -657,6 +868,24 @@ int REGEXP::regexec(const char *string, int at_line_start, int ignorecase_flag) 
     return regexec(string, static_cast<int>(std::strlen(string)), at_line_start, ignorecase_flag);
 }
 
+// The first position from position on where the whole literal prefix stands; -1 when none.
+int REGEXP::prefix_at(const unsigned char *text, int position) const {
+    const auto *at = text + position;
+    const auto *end = text + subject_length;
+    const std::size_t length = prefix.size();
+    while (static_cast<std::size_t>(end - at) >= length) {
+        at = static_cast<const unsigned char *>(std::memchr(at, prefix[0], end - at - length + 1));
+        if (at == nullptr) {
+            return -1;
+        }
+        if (std::memcmp(at + 1, prefix.data() + 1, length - 1) == 0) {
+            return static_cast<int>(at - text);
+        }
+        at++;
+    }
+    return -1;
+}
+
 // The first position from position on where a match can start: where the whole literal prefix
 // (or, ignoring case, its first letter) stands; -1 when there is none.
 int REGEXP::next_candidate(const unsigned char *text, int position) const {
@@ -673,10 +902,9 @@ int REGEXP::next_candidate(const unsigned char *text, int position) const {
         return -1;
     }
     if (prefix.size() > 1 && prefix[0] == first_char) {
-        found = memmem(text + position, subject_length - position, prefix.data(), prefix.size());
-    } else {
-        found = std::memchr(text + position, first_char, subject_length - position);
+        return prefix_at(text, position);
     }
+    found = std::memchr(text + position, first_char, subject_length - position);
     return found != nullptr ? static_cast<int>(static_cast<const unsigned char *>(found) - text)
                             : -1;
 }
@@ -706,6 +934,9 @@ int REGEXP::regexec(const char *string, int length, int at_line_start, int ignor
         position = next_candidate(text, position);
         if (position < 0) {
             return 0;
+        }
+        if (compiled_utf8 && inside_character(position)) {
+            continue;  // a match starts at a character's start
         }
         if (match(position)) {
             return 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace quill {
@@ -26,6 +27,8 @@ constexpr int RE_ERROR = -1;         // what the tokenizer returns after an erro
 constexpr int RE_UNBOUNDED = 255;    // a \{ \} maximum meaning no bound
 constexpr int RE_NGROUPS = 10;       // groups 0..9, group 0 being the whole match
 constexpr int RE_NCLASSES = 10;      // classes per pattern
+constexpr int RE_WIDE = 0x1000000;   // RE_WIDE + code point: a literal character beyond ASCII
+                                     // (UTF-8 patterns only; an invalid byte b is 0x110000 + b)
 
 // One bracketed character class: a 256-bit membership set.
 class RECLASS {
@@ -34,18 +37,24 @@ public:
 
     // Builds the set from the class text after "[" (up to and including the closing "]").
     // Returns 1, or 0 with the last error set. Pre: text is NUL-terminated.
-    int set_value(const char *text);
+    // In UTF-8 (utf8 not 0) the class takes characters and ranges by code point.
+    int set_value(const char *text, int utf8 = 0);
     int matches(int c) const { return bits[(c & 0xFF) >> 3] & (1 << (c & 7)); }
+    // Whether the code point (from UTF-8 text) is in a class made with utf8.
+    bool matches_code(char32_t code) const;
     void init_reclass();
     const char *get_last_error() const { return last_error; }
     int text_length() const { return consumed; }  // bytes of class text the last set_value used
 
 private:
     void add(int c) { bits[c >> 3] |= static_cast<unsigned char>(1 << (c & 7)); }
+    int set_utf8_value(const char *text, const unsigned char *p, bool negated);
 
-    unsigned char bits[32];  // bit c of byte c/8, low bit first
-    const char *last_error;  // text of the last error, null when none
-    int consumed;            // bytes of text used, including the closing "]"
+    unsigned char bits[32];                           // bit c of byte c/8, low bit first
+    std::vector<std::pair<char32_t, char32_t>> wide;  // UTF-8: ranges of code points from 0x80 on
+    bool complement = false;                          // UTF-8: the class is [^...]
+    const char *last_error;                           // text of the last error, null when none
+    int consumed;  // bytes of text used, including the closing "]"
 };
 
 // A growable list of tokens: a token below 256 is one byte, any other a 0 byte and the value - 256.
@@ -103,6 +112,9 @@ public:
     // finds the same match far more slowly): for checking the memo against it.
     void set_memoize(int on) { memoize = on; }
     int repeat_count() const { return nrepeats; }  // repeated items in the compiled list
+    // With 1, the next regcomp reads the pattern and regexec the text as UTF-8: . and [] take a
+    // character, \< \> and ignorecase follow the letters of every script.
+    void set_utf8(int on) { utf8 = on; }
 
     int gettoken(int restart);
     int match_one(int c, int token) const;
@@ -138,10 +150,17 @@ private:
     void decode();
     void find_prefix();
     int next_candidate(const unsigned char *text, int position) const;
+    int prefix_at(const unsigned char *text, int position) const;
     void prepare_memos();
     int match(int position);
     Advance advance(int step, int position);
     int match_step(const Step &step, int &position);
+    int match_code(char32_t code, int token) const;
+    int wide_taken_by(const Step &step, int position, int *lowest);
+    int boundary_before(int position) const;
+    bool inside_character(int position) const;
+    bool word_before(int position) const;
+    bool word_at(int position) const;
     int taken_by(const Step &step, int position);
     int next_untried(Choice &choice);
     void exhaust(const Choice &choice);
@@ -169,6 +188,8 @@ private:
     int first_item;                // compiling: no item that takes a character emitted yet
     int line_start;                // the subject begins a line
     int memoize = 1;               // remember failed tries (see set_memoize)
+    int utf8 = 0;                  // patterns and text are UTF-8 (see set_utf8)
+    int compiled_utf8 = 0;         // the token list was compiled so
 
     std::vector<Step> steps;            // the token list decoded for matching
     std::vector<char> prefix;           // literals every match begins with; empty when none

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "buffer/chars.h"
 #include "ex/optvar.h"
 #include "regex/lregexp.h"
 #include "regex/sclass.h"
@@ -102,6 +103,26 @@ private:
     char *limit;  // where the NUL must go at the latest
 };
 
+// Copies the UTF-8 character at *s (moving *s past it), its case changed by mode.
+bool put_converted_utf8(Output &output, const char *&s, const char *end, int mode) {
+    int length = 1;
+    char32_t code = utf8_decode(s, end, &length);
+    char32_t converted = mode == 'U' ? char_upper(code) : mode == 'L' ? char_lower(code) : code;
+    char bytes[4];
+    int size = converted != code ? utf8_encode(converted, bytes) : 0;
+    const char *from = size > 0 ? bytes : s;
+    if (size == 0) {
+        size = length;
+    }
+    s += length;
+    for (int i = 0; i < size; i++) {
+        if (!output.put(static_cast<unsigned char>(from[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 char *regsub_expand_previous(const char *replacement) {
@@ -173,10 +194,15 @@ int regsub(REGEXP *re, const char *replacement, char *destination, int room) {
         }
         const char *start = re->exec_startp(group);
         const char *end = re->exec_endp(group);
-        for (const char *s = start; s != nullptr && end != nullptr && s < end && fits; s++) {
+        for (const char *s = start; s != nullptr && end != nullptr && s < end && fits;) {
             int mode = once ? once : persistent;
             once = 0;
+            if (text_is_utf8() && static_cast<unsigned char>(*s) >= 0x80) {
+                fits = put_converted_utf8(output, s, end, mode);
+                continue;
+            }
             fits = output.put(convert(static_cast<unsigned char>(*s), mode));
+            s++;
         }
     }
     output.finish();

@@ -524,14 +524,26 @@ void insch(int c) {
         addch(c);
         return;
     }
+    bool placed = stored == stored_at_move;
     if (IM != nullptr && *IM != '\0') {
         send(IM);
     }
-    send(IC);
+    if (IC != nullptr && *IC != '\0') {
+        send(IC);
+    }
     store(c);
     if (EI != nullptr && *EI != '\0') {
         send(EI);
     }
+    if (placed) {
+        // The cursor stands just after the character: a move there needs nothing sent.
+        stored_at_move = stored;
+        moved_column++;
+    }
+}
+
+bool curses_can_insert_chars() {
+    return !pcbios() && ((IM != nullptr && *IM != '\0') || (IC != nullptr && *IC != '\0'));
 }
 
 void wrefresh() {

@@ -73,6 +73,9 @@ void scrollback();  // at row 0: a blank row at the top, the rest moves down
 void cursorup();    // the cursor one row up
 bool curses_can_edit_rows();
 bool curses_can_scroll_back();
+// Whether insch shifts the rest of the row (the terminal's insert mode or insert-character);
+// false in the driver's form.
+bool curses_can_insert_chars();
 void visible_on();  // the visible selection's attribute (7), ended by visible_off
 void visible_off();
 

@@ -710,7 +710,7 @@ void move_columns_to(int target_column) {
         int before_column = column;
         bool right = target_column > column;
         step(right ? m_right(cursor, 1, 'l', 0) : m_left(cursor, 1), 0);
-        if (right && cursor <= before) {
+        if (right && cursor <= before && before != 0) {  // 0: no text, no position to move from
             pfetch(pos_line(before));
             int next = char_next(ptext, pos_col(before));
             if (next < plen) {

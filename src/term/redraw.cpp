@@ -8,6 +8,7 @@
 #include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "ex/optvar.h"
+#include "platform/assert.h"
 #include "platform/utf8.h"
 #include "term/curses.h"
 #include "term/tio.h"
@@ -333,6 +334,46 @@ void move_to_column(int row, int column) {
     move(row, column + (o_number[0] ? NUMBER_WIDTH : 0));
 }
 
+constexpr int MOST_INSERTED = 8;  // characters put in by the terminal's insert mode at once
+
+// How many characters were put in at first to make image out of the kept one: the row that
+// results from shifting the rest of the row right (what passes its edge is lost) is image's.
+// 0 when no such insertion gives it, or when what was put in is not plain ASCII.
+int inserted_at(const Cell *image, int first) {
+    int width = text_columns();
+    if (first >= smart_length || width > IMAGE_SIZE) {
+        return 0;
+    }
+    for (int added = 1; added <= MOST_INSERTED && first + added < width; added++) {
+        if (image[first + added - 1].length != 1 ||
+            static_cast<unsigned char>(image[first + added - 1].bytes[0]) >= 0x80) {
+            return 0;
+        }
+        bool shifted = image[first + added].length != 0;  // no wide character cut in half
+        for (int k = first + added; shifted && k < width; k++) {
+            shifted = same_character(image[k], smart_image[k - added]);
+        }
+        if (shifted) {
+            return added;
+        }
+    }
+    return 0;
+}
+
+// Characters put into the line: the terminal shifts the rest of the row itself. False (nothing
+// sent) when the new image is not the kept one with a few characters put in.
+bool insert_into_smart_line(int row, const Cell *image, int length, int first) {
+    int added = curses_can_insert_chars() && length > 0 ? inserted_at(image, first) : 0;
+    if (added == 0) {
+        return false;
+    }
+    move_to_column(row, first);
+    for (int k = first; k < first + added; k++) {
+        insch(static_cast<unsigned char>(image[k].bytes[0]));
+    }
+    return true;
+}
+
 // Rewrites only the columns of the smart line that differ from its kept image; a changed half
 // of a wide character rewrites the whole character.
 void update_smart_line(int row, const Cell *image, int length) {
@@ -348,6 +389,11 @@ void update_smart_line(int row, const Cell *image, int length) {
         first--;
     }
     int width = text_columns();
+    if (insert_into_smart_line(row, image, length, first)) {
+        std::copy(image, image + IMAGE_SIZE, smart_image);
+        smart_length = length;
+        return;
+    }
     move_to_column(row, first);
     int skipped = 0;
     for (int k = first; k < length; k++) {
@@ -689,6 +735,7 @@ int text_columns() {
 }
 
 void redrawrange(std::int32_t from, std::int32_t old_end, std::int32_t new_end) {
+    QUILL_ASSERT(from <= old_end && from <= new_end);
     if (from == dirty_from) {
         dirty_old_end -= new_end - old_end;
         if (new_end > dirty_new_end) {

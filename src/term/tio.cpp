@@ -313,9 +313,26 @@ void apply_maps(int context) {
 
 // An abbreviation applies in the contexts it was made for (":ab" input and replace mode, ":ab!"
 // the command line too), and never before a key the windows sent.
+// Whether the key at the read index is a word character (in UTF-8 text of any script).
+bool word_key() {
+    int c = static_cast<unsigned char>(keybuf[read_index]);
+    if (c < 0x80 || !text_is_utf8()) {
+        return is_alnum(c);
+    }
+    return char_is_word(utf8_decode(keybuf + read_index, keybuf + end_index, nullptr));
+}
+
+// Whether the character that ends at text[end] (exclusive) is a word character.
+bool word_before(const char *text, int end) {
+    if (!text_is_utf8() || static_cast<unsigned char>(text[end - 1]) < 0x80) {
+        return is_alnum(static_cast<unsigned char>(text[end - 1]));
+    }
+    return char_is_word(text_char(text, char_prev(text, end), nullptr));
+}
+
 void expand_abbreviation(int context, const char *text, int length) {
     int c = static_cast<unsigned char>(keybuf[read_index]);
-    if (is_alnum(c) || c == 22 || c == 8 || (keykind[read_index] & KEY_SENT)) {
+    if (word_key() || c == 22 || c == 8 || (keykind[read_index] & KEY_SENT)) {
         return;
     }
     for (KeyMap *entry = abbrs; entry != nullptr; entry = entry->next) {
@@ -326,13 +343,15 @@ void expand_abbreviation(int context, const char *text, int length) {
         if (word == 0 || word > length || !keys_equal(text + length - word, entry->raw, word)) {
             continue;
         }
-        if (word != length && is_alnum(static_cast<unsigned char>(text[length - word - 1]))) {
+        if (word != length && word_before(text, length - word)) {
             continue;
         }
         if (!expand(0, entry->cooked.c_str(), false)) {
             return;
         }
-        for (int left = word; left > 0; left -= 15) {
+        // One backspace erases one character of the word.
+        int characters = chars_between(entry->raw.c_str(), 0, word);
+        for (int left = characters; left > 0; left -= 15) {
             char backspaces[16] = {};
             std::memset(backspaces, '\b', static_cast<size_t>(std::min(left, 15)));
             expand(0, backspaces, false);
@@ -478,6 +497,30 @@ int getabkey(int context, const char *text, int length) {
         expand_abbreviation(context, text, length);
     }
     return static_cast<signed char>(keybuf[read_index++]);
+}
+
+char32_t getkey_character(int first, int context) {
+    auto lead = static_cast<unsigned char>(first);
+    if (!text_is_utf8() || lead < 0x80) {
+        return lead;
+    }
+    char bytes[4] = {static_cast<char>(lead)};
+    int expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    int n = 1;
+    while (n < expected) {
+        if (read_index >= end_index) {
+            read_index = user_mark = end_index = 0;
+            fill(context, 0);
+        }
+        if (read_index >= end_index || (keybuf[read_index] & 0xC0) != 0x80) {
+            break;
+        }
+        learnkey(static_cast<unsigned char>(keybuf[read_index]));
+        bytes[n++] = keybuf[read_index++];
+    }
+    int length = 0;
+    char32_t code = utf8_decode(bytes, bytes + n, &length);
+    return length == n ? code : kUtf8InvalidByte | lead;
 }
 
 bool tio_wait_for_key(int tenths) {
@@ -632,13 +675,29 @@ struct LineEditor {
         }
     }
 
-    void erase_last() {
-        count--;
-        erased = static_cast<unsigned char>(buffer[count]);
-        for (int i = 0; i < width[count]; i++) {
-            show('\b');
+    // The start of the last stored character: in UTF-8 text the whole sequence it ends.
+    int last_start() const {
+        int start = count - 1;
+        if (!text_is_utf8()) {
+            return start;
         }
-        column -= width[count];
+        while (start > 0 && count - start < 4 && (buffer[start] & 0xC0) == 0x80) {
+            start--;
+        }
+        int length = utf8_char_length(buffer + start, buffer + count);
+        return start + length == count ? start : count - 1;
+    }
+
+    void erase_last() {
+        int start = last_start();
+        erased = count - start == 1 ? static_cast<unsigned char>(buffer[start]) : 0;
+        while (count > start) {
+            count--;
+            for (int i = 0; i < width[count]; i++) {
+                show('\b');
+            }
+            column -= width[count];
+        }
     }
 
     void erase_word() {
@@ -686,6 +745,25 @@ struct LineEditor {
         width[count] = static_cast<unsigned char>(w);
         count++;
         column += w;
+        if (text_is_utf8() && (key & 0xC0) == 0x80) {
+            settle_width();
+        }
+    }
+
+    // A continuation byte that completes a UTF-8 sequence: the sequence takes the cells of its
+    // character, all on its first byte.
+    void settle_width() {
+        int start = last_start();
+        if (start == count - 1) {
+            return;
+        }
+        int cells = char_cells(utf8_decode(buffer + start, buffer + count, nullptr));
+        for (int i = start; i < count; i++) {
+            column -= width[i];
+            width[i] = 0;
+        }
+        width[start] = static_cast<unsigned char>(cells);
+        column += cells;
     }
 };
 

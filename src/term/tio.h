@@ -26,6 +26,10 @@ extern int oldcurs;  // the context whose cursor shape was last set; 0 after cur
 
 int getkey(int context);  // next key; 128..255 come back as -128..-1
 int getabkey(int context, const char *text, int length);  // with abbreviation expansion over text
+// The character whose first byte getkey gave: in UTF-8 text the bytes of its sequence that
+// follow are read too (a key that does not continue it stays for the next getkey) and the code
+// point comes back, kUtf8InvalidByte | byte for a byte that starts none; in cp1252 text the byte.
+char32_t getkey_character(int first, int context);
 // The key getkey returned last is the Escape that ended an open input because the windows asked
 // for it (a menu command, a drop, a click while typing), not one the user typed.
 bool tio_key_ended_input();

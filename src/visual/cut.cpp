@@ -278,6 +278,16 @@ void copy_to_clipboard(const cut_buffer &record) {
     clipboard_pending = clipboard_copy_of(record);
     if (clipboard_pending != nullptr) {
         SetClipboardDelayed(render_pending_cut);
+        // The desktop's form has one byte less for each line end.
+        const char *text = static_cast<const char *>(GlobalLock(clipboard_pending));
+        std::size_t length = std::strlen(text);
+        std::size_t bytes =
+            length - static_cast<std::size_t>(std::count(text, text + length, '\r'));
+        GlobalUnlock(clipboard_pending);
+        if (bytes > clipboard_outside_limit()) {
+            msg("Too big for the terminal's clipboard (%ld bytes, at most %ld): not sent",
+                static_cast<long>(bytes), static_cast<long>(clipboard_outside_limit()));
+        }
     }
 }
 
@@ -316,7 +326,7 @@ LINEPOS insertion_point(LINEPOS pos, bool line_mode, bool after) {
     }
     pfetch(line);
     int col = std::min(pos_col(pos), plen);
-    return make_pos(line, after ? std::min(col + 1, plen) : col);
+    return make_pos(line, after ? chars_forward(ptext, col, 1) : col);
 }
 
 // Whether character-wise text fits into the line at point: the lines it makes of the text
@@ -332,6 +342,15 @@ bool fits_in_line(const std::string &text, LINEPOS point) {
     std::size_t last_piece = text.size() - text.rfind('\n') - 1;
     return before + first_newline <= static_cast<std::size_t>(TEXT_LINE_MAX) &&
            last_piece + after <= static_cast<std::size_t>(TEXT_LINE_MAX);
+}
+
+// The character that ends just before pos (for a place at a line's start, the line before's end).
+LINEPOS last_character_before(LINEPOS pos) {
+    if (pos_col(pos) == 0 || !text_is_utf8()) {
+        return pos - 1;
+    }
+    pfetch(pos_line(pos));
+    return make_pos(pos_line(pos), chars_back(ptext, std::min(pos_col(pos), plen), 1));
 }
 
 // Inserts text for a paste; `undoable` makes it a change of its own (else it is part of the
@@ -359,7 +378,7 @@ LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool a
     }
     rptlines = pos_line(mark[WORK_MARK_PASTE]) - pos_line(point);
     rptlabel = "pasted";
-    return want_end ? mark[WORK_MARK_PASTE] - 1 : point;
+    return want_end ? last_character_before(mark[WORK_MARK_PASTE]) : point;
 }
 
 LINEPOS paste_record(const cut_buffer &record, LINEPOS pos, bool after, bool want_end,
@@ -452,7 +471,7 @@ LINEPOS start_append(const cut_buffer &record, LINEPOS from, LINEPOS &to) {
         return 0;
     }
     to = mark[WORK_MARK_APPEND];
-    return copy_end + 1;
+    return mark[WORK_MARK_PASTE];
 }
 
 void finish_append(LINEPOS from, LINEPOS copy_end) {

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "buffer/tmp.h"
 #include "ex/cmd2.h"
 #include "ex/ex.h"
 #include "ex/optvar.h"
+#include "platform/cp1252.h"
 #include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
@@ -110,9 +112,72 @@ bool room_for(std::int32_t line, int added) {
     return false;
 }
 
+// The place after the last character of pasted text (the column 2047 of a line ending in the
+// newline that was pasted).
+LINEPOS past(LINEPOS end) {
+    if (pos_col(end) == 2047 || !text_is_utf8()) {
+        return end + 1;
+    }
+    return make_pos(pos_line(end), chars_forward(fetchline(pos_line(end)), pos_col(end), 1));
+}
+
 // --- Keys that type text.
 
+// The bytes a character typed in UTF-8 text stands for: the key and the rest of its sequence;
+// over an ASCII character with the option digraph the pair's code page character.
+std::string typed_utf8(Input &in, int key, bool overtype) {
+    char32_t code = getkey_character(key, in.context);
+    if (overtype && code < 0x80) {
+        pfetch(pos_line(cursor));
+        auto old = static_cast<unsigned char>(ptext[pos_col(cursor)]);
+        auto made = static_cast<unsigned char>(
+            digraph(static_cast<signed char>(old), static_cast<int>(code)));
+        if (old < 0x80 && made >= 0x80) {
+            code = cp1252_to_unicode(made) != 0 ? cp1252_to_unicode(made) : code;
+        }
+    }
+    char bytes[4];
+    int size = text_store(code, bytes);
+    return std::string(bytes, static_cast<std::size_t>(size));
+}
+
+void type_character_utf8(Input &in, int key) {
+    std::int32_t line = pos_line(cursor);
+    int column = pos_col(cursor);
+    int length = length_of(line);
+    bool overtype = (has_pending(in) || in.context == KC_REPLACE) && column < length;
+    std::string text = typed_utf8(in, key, overtype);
+    int size = static_cast<int>(text.size());
+    if (overtype) {
+        pfetch(line);
+        int old_end = char_next(ptext, column);
+        if (!room_for(line, size - (old_end - column))) {
+            return;
+        }
+        change(cursor, make_pos(line, old_end), text.c_str());
+        if (in.to > cursor && pos_line(in.to) == line) {
+            in.to += size - (old_end - column);
+        }
+    } else {
+        if (!room_for(line, size)) {
+            return;
+        }
+        add(cursor, text.c_str());
+        if (in.to > cursor && pos_line(in.to) == line) {
+            in.to += size;
+        }
+    }
+    cursor += size;
+    if (in.to < cursor && in.context != KC_REPLACE) {
+        in.to = cursor;
+    }
+}
+
 void type_character(Input &in, int key) {
+    if (text_is_utf8()) {
+        type_character_utf8(in, key == 0 ? 0x80 : key);
+        return;
+    }
     char text[2] = {static_cast<char>(key == 0 ? 0x80 : key), '\0'};
     std::int32_t line = pos_line(cursor);
     int column = pos_col(cursor);
@@ -219,9 +284,14 @@ bool literal_key(Input &in) {
     if (key == '\n') {
         key = '\r';
     }
-    char text[2] = {static_cast<char>(key == 0 ? 0x80 : key), '\0'};
+    char text[5] = {static_cast<char>(key == 0 ? 0x80 : key), '\0'};
+    int size = 1;
+    if (text_is_utf8()) {
+        size = text_store(getkey_character(key, 0), text);
+        text[size] = '\0';
+    }
     change(cursor, cursor + 1, text);
-    cursor++;
+    cursor += size;
     if (in.to < cursor && in.context != KC_REPLACE) {
         in.to = cursor;
     }
@@ -275,7 +345,7 @@ void reinsert(Input &in, bool last_typed) {
         beep();
         return;
     }
-    cursor = end + 1;
+    cursor = past(end);
     in.to = cursor;
 }
 
@@ -302,7 +372,13 @@ void back_character(Input &in) {
         return;
     }
     std::int32_t line = pos_line(cursor);
-    cursor = pos_col(cursor) > 0 ? cursor - 1 : make_pos(line - 1, length_of(line - 1));
+    if (pos_col(cursor) > 0) {
+        pfetch(line);
+        cursor = make_pos(line, chars_back(ptext, std::min(pos_col(cursor), plen), 1));
+        cursor = std::max(cursor, in.from);
+    } else {
+        cursor = make_pos(line - 1, length_of(line - 1));
+    }
 }
 
 void back_word(Input &in) {
@@ -331,7 +407,7 @@ void selection_range(LINEPOS &start, LINEPOS &end) {
         end = pos_line(end) < nlines ? make_pos(pos_line(end) + 1, 0)
                                      : make_pos(pos_line(end), length_of(pos_line(end)));
     } else {
-        end++;
+        end = make_pos(pos_line(end), chars_forward(fetchline(pos_line(end)), pos_col(end), 1));
     }
     V_from = 0;
 }
@@ -397,7 +473,8 @@ LINEPOS control_o_command(Input &in, int key, std::uint16_t &flags) {
     case 'h':
         return m_left(cursor, 0);
     case 'l':
-        return cursor + 1;
+        return make_pos(pos_line(cursor),
+                        chars_forward(fetchline(pos_line(cursor)), pos_col(cursor), 1));
     case 'j':
     case 'k':
         flags |= KEEP_COL;
@@ -469,7 +546,7 @@ bool start(Input &in, int indent_source) {
         del(in.from, in.to);
         cutname('.');
         LINEPOS end = paste(in.from, false, true);
-        cursor = end != 0 ? end + 1 : in.from;
+        cursor = end != 0 ? past(end) : in.from;
         in.to = cursor;
         return true;
     }
@@ -479,7 +556,10 @@ bool start(Input &in, int indent_source) {
         }
         in.to = in.from;
     } else {
-        change(in.to - 1, in.to, "$");  // marks the end of the text being replaced
+        // A $ in place of the last character marks the end of the text being replaced.
+        int last = chars_back(fetchline(pos_line(in.to)), pos_col(in.to), 1);
+        change(make_pos(pos_line(in.to), last), in.to, "$");
+        in.to = make_pos(pos_line(in.to), last + 1);
     }
     cursor = in.from;
     std::int32_t line = pos_line(cursor);
@@ -529,7 +609,8 @@ LINEPOS finish(Input &in, bool replay, bool quiet = false) {
     }
     input_end = cursor;
     if (pos_col(cursor) > 0) {
-        cursor--;
+        pfetch(pos_line(cursor));
+        cursor = make_pos(pos_line(cursor), chars_back(ptext, std::min(pos_col(cursor), plen), 1));
     }
     if (quiet) {
         return cursor;

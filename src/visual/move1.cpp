@@ -1,6 +1,9 @@
 #include "visual/move1.h"
 
+#include <algorithm>
+
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "ex/optvar.h"
 #include "term/redraw.h"
@@ -35,7 +38,27 @@ int char_width(const char *text, int i, int column, int *skip) {
         *skip = 2;
         return 0;
     }
+    if (c >= 0x80 && text_is_utf8()) {
+        *skip = char_next(text, i) - i - 1;
+        return char_cells(text_char(text, i, nullptr));
+    }
     return 1;
+}
+
+// The place count cursor stops from column in the fetched line (forward, or back when count is
+// negative); -1 when the line has not that many.
+long step_stops(long column, long count) {
+    if (!text_is_utf8()) {
+        column += count;
+        return column < 0 ? -1 : column;
+    }
+    for (; count > 0 && column < plen; count--) {
+        column = char_next(ptext, static_cast<int>(column));
+    }
+    for (; count < 0 && column > 0; count++) {
+        column = char_prev(ptext, static_cast<int>(column));
+    }
+    return count == 0 ? column : -1;
 }
 }  // namespace
 
@@ -89,8 +112,8 @@ LINEPOS m_right(LINEPOS pos, long count, int, int op) {
         return 0;
     }
     pfetch(pos_line(pos));
-    long column = pos_col(pos) + count - (op != 0 ? 1 : 0);
-    if (column >= plen) {
+    long column = step_stops(pos_col(pos), count - (op != 0 ? 1 : 0));
+    if (column < 0 || column >= plen) {
         return 0;
     }
     return make_pos(pos_line(pos), static_cast<int>(column));
@@ -103,7 +126,12 @@ LINEPOS m_left(LINEPOS pos, long count) {
     if (count < 1 || count > pos_col(pos) || count > LEFT_MOST) {
         return 0;
     }
-    return pos - static_cast<LINEPOS>(count);
+    if (!text_is_utf8() || !line_exists(pos_line(pos))) {
+        return pos - static_cast<LINEPOS>(count);
+    }
+    pfetch(pos_line(pos));
+    long column = step_stops(std::min<long>(pos_col(pos), plen), -count);
+    return column < 0 ? 0 : make_pos(pos_line(pos), static_cast<int>(column));
 }
 
 LINEPOS m_tocol(LINEPOS pos, long count, int key) {

@@ -1,6 +1,7 @@
 #include "visual/move2.h"
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "ex/optvar.h"
 #include "term/tio.h"
@@ -65,10 +66,35 @@ int kind_of(char c, bool big) {
     return big || is_word(c) ? 1 : 2;
 }
 
+// The kind of word of the character at a place (the line's end is white space): in UTF-8 text
+// the word class of the character, so that a run of ideographs is a word of its own.
+int kind_at(Place place, bool big) {
+    pfetch(place.line);
+    if (!text_is_utf8()) {
+        return kind_of(char_at(place), big);
+    }
+    int word_class = place.column < plen ? text_word_class(ptext, place.column) : 0;
+    return big && word_class != 0 ? 1 : word_class;
+}
+
+bool white_at(Place place) {
+    return kind_at(place, true) == 0;
+}
+
+// The column of the next and of the previous character in the fetched line.
+int column_after(int column) {
+    return text_is_utf8() ? char_next(ptext, column) : column + 1;
+}
+
+int column_before(int column) {
+    return text_is_utf8() ? char_prev(ptext, column) : column - 1;
+}
+
 // One place back, a line's start going to the end of the line before; false at line 1's start.
 bool step_back(Place &place) {
     if (place.column > 0) {
-        place.column--;
+        pfetch(place.line);
+        place.column = column_before(place.column);
         return true;
     }
     if (place.line <= 1) {
@@ -81,8 +107,8 @@ bool step_back(Place &place) {
 
 // The character-by-character walk of ( ) and %: empty lines hold no character and are passed.
 bool next_char(Place &place) {
-    if (place.column + 1 < length_of(place.line)) {
-        place.column++;
+    if (place.column < length_of(place.line) && column_after(place.column) < plen) {
+        place.column = column_after(place.column);
         return true;
     }
     for (std::int32_t line = place.line + 1; line <= nlines; line++) {
@@ -96,12 +122,13 @@ bool next_char(Place &place) {
 
 bool previous_char(Place &place) {
     if (place.column > 0) {
-        place.column--;
+        pfetch(place.line);
+        place.column = column_before(place.column);
         return true;
     }
     for (std::int32_t line = place.line - 1; line >= 1; line--) {
         if (length_of(line) > 0) {
-            place = {line, plen - 1};
+            place = {line, column_before(plen)};
             return true;
         }
     }
@@ -206,27 +233,27 @@ LINEPOS m_fword(LINEPOS pos, long count, int key, int op) {
     bool big = key == 'W';
     Place place = place_of(pos);
     LINEPOS start = to_pos(place);
-    if (count == 1 && op == 'c' && place.column < plen && is_white(char_at(place))) {
+    if (count == 1 && op == 'c' && place.column < plen && white_at(place)) {
         return start;  // cw on blanks changes only the blank under the cursor
     }
     for (long step = 1; step <= count; step++) {
         bool last = step == count;
-        int kind = kind_of(char_at(place), big);
+        int kind = kind_at(place, big);
         if (kind != 0) {
-            while (kind_of(char_at(place), big) == kind) {
-                place.column++;  // a word never holds the line's end
+            while (kind_at(place, big) == kind) {
+                place.column = column_after(place.column);  // a word never holds the line's end
             }
         }
         if (last && op == 'c') {
             break;
         }
-        while (is_white(char_at(place))) {
+        while (white_at(place)) {
             if (place.column < length_of(place.line)) {
-                place.column++;
+                place.column = column_after(place.column);
             } else if (last && op != 0) {
                 break;
             } else if (place.line >= nlines) {
-                return op != 0 && length_of(nlines) > 0 ? make_pos(nlines, plen - 1)
+                return op != 0 && length_of(nlines) > 0 ? make_pos(nlines, column_before(plen))
                                                         : make_pos(nlines, END_OF_LINE);
             } else {
                 place = {place.line + 1, 0};
@@ -239,7 +266,14 @@ LINEPOS m_fword(LINEPOS pos, long count, int key, int op) {
     }
     // With an operator the key is inclusive: the range ends before the word reached. A move
     // that got nowhere (an empty line) fails rather than reach into the line before.
-    return reached > start ? reached - 1 : 0;
+    if (reached <= start) {
+        return 0;
+    }
+    if (place.column == 0 || !text_is_utf8()) {
+        return reached - 1;
+    }
+    pfetch(place.line);
+    return make_pos(place.line, column_before(place.column));
 }
 
 LINEPOS m_bword(LINEPOS pos, long count, int key) {
@@ -255,14 +289,15 @@ LINEPOS m_bword(LINEPOS pos, long count, int key) {
         if (!step_back(place)) {
             return 0;
         }
-        while (is_white(char_at(place))) {
+        while (white_at(place)) {
             if (!step_back(place)) {
                 return 0;
             }
         }
-        int kind = kind_of(char_at(place), big);
-        while (place.column > 0 && kind_of(ptext[place.column - 1], big) == kind) {
-            place.column--;
+        int kind = kind_at(place, big);
+        while (place.column > 0 &&
+               kind_at({place.line, column_before(place.column)}, big) == kind) {
+            place.column = column_before(place.column);
         }
     }
     return to_pos(place);
@@ -279,11 +314,11 @@ LINEPOS m_eword(LINEPOS pos, long count, int key) {
     Place place = place_of(pos);
     for (long step = 0; step < count; step++) {
         if (place.column < length_of(place.line)) {
-            place.column++;
+            place.column = column_after(place.column);
         }
-        while (is_white(char_at(place))) {
+        while (white_at(place)) {
             if (place.column < length_of(place.line)) {
-                place.column++;
+                place.column = column_after(place.column);
             } else if (place.line >= nlines) {
                 return 0;
             } else {
@@ -292,9 +327,11 @@ LINEPOS m_eword(LINEPOS pos, long count, int key) {
         }
         char first = char_at(place);
         // The underscore is a word character only at a word's start.
-        int kind = first == '_' && !big ? 1 : kind_of(first, big);
-        while (place.column + 1 < plen && kind_of(ptext[place.column + 1], big) == kind) {
-            place.column++;
+        int kind = first == '_' && !big && !text_is_utf8() ? 1 : kind_at(place, big);
+        for (int next = column_after(place.column);
+             next < plen && kind_at({place.line, next}, big) == kind;
+             next = column_after(place.column)) {
+            place.column = next;
         }
     }
     return to_pos(place);

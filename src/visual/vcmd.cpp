@@ -1,5 +1,6 @@
 #include "visual/vcmd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "ex/cmd1.h"
@@ -210,22 +212,55 @@ LINEPOS v_xchar(LINEPOS position, long count, int key) {
         if (count > pos_col(position)) {
             return 0;
         }
-        start -= static_cast<LINEPOS>(count);
+        line_length(position);
+        int column = chars_back(ptext, std::min(pos_col(position), plen), count);
+        if (column < 0) {
+            return 0;
+        }
+        start = make_pos(pos_line(position), column);
     }
-    long left = line_length(start) - pos_col(start);
-    if (count > left) {
-        count = left;
-    }
-    if (count <= 0) {
+    int length = line_length(start);
+    if (pos_col(start) >= length) {
         return 0;
     }
-    LINEPOS end = start + static_cast<LINEPOS>(count);
+    LINEPOS end = make_pos(pos_line(start), chars_forward(ptext, pos_col(start), count));
     beforedo(false);
     cut(start, end);
     del(start, end);
     afterdo();
     return start;
 }
+
+namespace {
+// The bytes of UTF-8 text with every letter's case turned by the simple mapping.
+std::string flip_case_utf8(const char *text, int length) {
+    std::string flipped;
+    for (int i = 0; i < length;) {
+        int bytes = 1;
+        char32_t code = utf8_decode(text + i, text + length, &bytes);
+        char32_t other = char_is_upper(code)   ? char_lower(code)
+                         : char_is_lower(code) ? char_upper(code)
+                                               : code;
+        char out[4];
+        int written = other != code ? utf8_encode(other, out) : 0;
+        if (written > 0) {
+            flipped.append(out, static_cast<std::size_t>(written));
+        } else {
+            flipped.append(text + i, static_cast<std::size_t>(bytes));
+        }
+        i += bytes;
+    }
+    return flipped;
+}
+std::string flip_case_ascii(std::string text) {
+    for (char &c : text) {
+        c = (c >= 'A' && c <= 'Z')   ? static_cast<char>(c - 'A' + 'a')
+            : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
+                                     : c;
+    }
+    return text;
+}
+}  // namespace
 
 LINEPOS v_ulcase(LINEPOS position, long count, int) {
     if (count == 0) {
@@ -236,48 +271,60 @@ LINEPOS v_ulcase(LINEPOS position, long count, int) {
     if (column >= length) {
         return position;
     }
-    int handled = count < length - column ? static_cast<int>(count) : length - column;
-    std::string flipped(ptext + column, static_cast<std::size_t>(handled));
-    bool differs = false;
-    for (char &c : flipped) {
-        char old = c;
-        c = (c >= 'A' && c <= 'Z')   ? static_cast<char>(c - 'A' + 'a')
-            : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A')
-                                     : c;
-        differs = differs || c != old;
+    int handled = chars_forward(ptext, column, count) - column;
+    std::string old(ptext + column, static_cast<std::size_t>(handled));
+    std::string flipped =
+        text_is_utf8() ? flip_case_utf8(old.data(), handled) : flip_case_ascii(old);
+    if (length - handled + static_cast<int>(flipped.size()) > TEXT_LINE_MAX) {
+        msg("Line too long");
+        return 0;
     }
-    if (differs) {
+    if (flipped != old) {
         replace_in_line(position, position + handled, flipped.c_str());
     }
-    return position + handled;
+    return position + static_cast<LINEPOS>(flipped.size());
 }
 
 LINEPOS v_replace(LINEPOS position, long count, int key) {
     if (count == 0) {
         count = 1;
     }
-    char c = static_cast<char>(key == '\r' ? '\n' : key);
-    if (c == '\0') {
+    char32_t code = key == '\r' ? U'\n' : static_cast<char32_t>(key);
+    if (code == 0) {
         return 0;  // a NUL cannot stand in a line
     }
+    char bytes[4];
+    int size = text_is_utf8() || code >= 0x100 ? text_store(code, bytes) : 1;
+    if (!text_is_utf8() && code < 0x100) {
+        bytes[0] = static_cast<char>(code);
+    }
+    if (size == 0) {
+        msg("%s", TEXT_CANNOT_HOLD);
+        return 0;
+    }
     int column = pos_col(position);
-    if (count > TEXT_LINE_MAX - column) {
-        count = TEXT_LINE_MAX - column;
+    if (count > (TEXT_LINE_MAX - column) / size) {
+        count = (TEXT_LINE_MAX - column) / size;
     }
     if (count <= 0) {
         return 0;
     }
-    std::string text =
-        c == '\n' ? std::string("\n") : std::string(static_cast<std::size_t>(count), c);
-    long left = line_length(position) - column;
-    long replaced = count < left ? count : left;
+    std::string text;
+    for (long i = 0; i < (code == '\n' ? 1 : count); i++) {
+        text.append(bytes, static_cast<std::size_t>(size));
+    }
+    line_length(position);
+    long replaced = chars_forward(ptext, std::min(column, plen), count) - column;
+    if (replaced < 0) {
+        replaced = 0;
+    }
     if (text != std::string(ptext + column, static_cast<std::size_t>(replaced))) {
         replace_in_line(position, position + static_cast<LINEPOS>(replaced), text.c_str());
     }
-    if (c == '\n') {
+    if (code == '\n') {
         return make_pos(pos_line(position) + 1, 0);
     }
-    return position + static_cast<LINEPOS>(count) - 1;
+    return position + static_cast<LINEPOS>((count - 1) * size);
 }
 
 LINEPOS v_mark(LINEPOS position, long, int key) {
@@ -386,7 +433,8 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
         pos = m_front(position, 1);
         break;
     case 'a':
-        pos = length > 0 ? position + 1 : position;
+        pos = length > 0 ? make_pos(line, chars_forward(fetchline(line), pos_col(position), 1))
+                         : position;
         break;
     case 'O':
         add(make_pos(line, 0), "\n");
@@ -437,11 +485,10 @@ namespace {
 
 // s with a count of characters (the count already limited to the line).
 LINEPOS substitute_characters(LINEPOS position, long count) {
-    long left = line_length(position) - pos_col(position);
-    if (count > left) {
-        count = left;
-    }
-    return input(position, position + static_cast<LINEPOS>(count), KC_INPUT, 0);
+    line_length(position);
+    int end = chars_forward(ptext, std::min(pos_col(position), plen), count);
+    return input(position, make_pos(pos_line(position), std::max(end, pos_col(position))), KC_INPUT,
+                 0);
 }
 
 }  // namespace
@@ -463,7 +510,9 @@ LINEPOS v_overtype(LINEPOS position, long, int) {
     }
     LINEPOS result = input(position, position, KC_REPLACE, 0);  // a change of its own, if any
     bool one_line = pos_line(input_end) == pos_line(position) && input_end >= position;
-    overtype_length = one_line ? static_cast<int>(input_end - position) : -1;
+    overtype_length = one_line ? chars_between(fetchline(pos_line(position)), pos_col(position),
+                                               pos_col(input_end))
+                               : -1;
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "ex/optvar.h"
@@ -277,7 +278,8 @@ void dispatch_extra_key(Loop &loop) {
     if (doingdot) {
         extra = loop.dot.arg;
     } else {
-        extra = getkey(EXTRA_KEY_CONTEXTS[std::min(4, loop.entry->args >> 4)]);
+        int context = EXTRA_KEY_CONTEXTS[std::min(4, loop.entry->args >> 4)];
+        extra = getkey(context);
         if (extra == 27) {
             loop.count = 0;
             loop.end = 0;
@@ -289,6 +291,10 @@ void dispatch_extra_key(Loop &loop) {
             win_in_ctrl_v = 0;
         }
         extra &= 0xFF;
+        // f F t T and r take a whole character of the text.
+        if (std::strchr("fFtTr", loop.key) != nullptr) {
+            extra = static_cast<int>(getkey_character(extra, context));
+        }
     }
     if ((loop.entry->flags & DOT) || (loop.op != 0 && (vi_keys[loop.op].flags & DOT))) {
         loop.dot.arg = extra;
@@ -398,11 +404,23 @@ LINEPOS end_of_line_before(std::int32_t line) {
     return make_pos(line - 1, static_cast<int>(std::strlen(fetchline(line - 1))));
 }
 
+// The place just past the character at pos (and the marks that join it).
+LINEPOS after_character(LINEPOS pos) {
+    if (!text_is_utf8() || pos_line(pos) < 1 || pos_line(pos) > nlines) {
+        return pos + 1;
+    }
+    pfetch(pos_line(pos));
+    if (pos_col(pos) >= plen) {
+        return pos + 1;
+    }
+    return make_pos(pos_line(pos), char_next(ptext, pos_col(pos)));
+}
+
 // Widens the range [start, end) by the flags of the movement and the operator.
 void shape_range(LINEPOS &start, LINEPOS &end, std::uint16_t flags) {
     switch (flags & (INCLUSIVE | LINE_MODE)) {
     case INCLUSIVE:
-        end += 1;
+        end = after_character(end);
         break;
     case INCLUSIVE | LINE_MODE:
         start = make_pos(pos_line(start), 0);
@@ -601,10 +619,10 @@ LINEPOS adjmove(LINEPOS old, LINEPOS target, std::uint16_t flags) {
     }
     pfetch(line);
     if (flags & KEEP_COL) {
-        return make_pos(line, offset_at_wanted_column(ptext, flags));
+        return make_pos(line, char_snap(ptext, offset_at_wanted_column(ptext, flags)));
     }
     if (pos_col(target) == END_COLUMN) {
-        int column = plen == 0 ? 0 : (flags & PAST_END) ? plen : plen - 1;
+        int column = plen == 0 ? 0 : (flags & PAST_END) ? plen : char_prev(ptext, plen);
         wanted_col = WANTED_END;
         return make_pos(line, column);
     }
@@ -613,11 +631,11 @@ LINEPOS adjmove(LINEPOS old, LINEPOS target, std::uint16_t flags) {
         return make_pos(line, 0);
     }
     int column = pos_col(target);
-    int last = (flags & PAST_END) ? plen : plen - 1;
+    int last = (flags & PAST_END) ? plen : char_prev(ptext, plen);
     if (column > last) {
         column = last;
     }
-    target = make_pos(line, column);
+    target = make_pos(line, char_snap(ptext, column));
     wanted_col = static_cast<std::uint16_t>(idx2col(target, ptext, 0));
     return target;
 }

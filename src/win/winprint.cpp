@@ -213,6 +213,8 @@ void WBPRINT::wprint_file(int, int print_margin) {
         report(printer_last_report().c_str());
     } else if (has_text && !printer_last_report().empty()) {
         report(printer_last_report().c_str());
+    } else if (!has_text) {
+        report("Nothing to print");
     }
     std::free(output_port);
     output_port = nullptr;

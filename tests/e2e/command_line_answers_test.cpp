@@ -1,8 +1,8 @@
 // The command lines answered without editing: the list of preserved texts that -r and -L show,
 // and the answers that must stay readable on a terminal, whichever screen was asked for.
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -65,6 +65,7 @@ TEST_F(Answers, PreservedTextsAreListedNewestFirstWithDateAndSize) {
 
 TEST_F(Answers, TheFolderOfPreservedTextsComesFromTheEnvironment) {
     std::string home = work.file("home");
+    write_file(home + "/a-file", "");
     struct Row {
         std::vector<std::string> args;
         std::vector<std::string> env;
@@ -80,6 +81,10 @@ TEST_F(Answers, TheFolderOfPreservedTextsComesFromTheEnvironment) {
         {{"-r"},
          {"HOME=relative"},
          "No folder for preserved texts: neither XDG_STATE_HOME nor HOME is set\n"},
+        // A folder that is there but cannot be read is not said to be empty.
+        {{"-r"},
+         {"XDG_STATE_HOME=" + home + "/a-file"},
+         "Can't read the folder of preserved texts " + home + "/a-file/quill: Not a directory\n"},
         // After other flags, and after a flag's value.
         {{"-R", "-w", "5", "-r"}, {}, "No preserved texts in " + home + "/.local/state/quill\n"},
     };

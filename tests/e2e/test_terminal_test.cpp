@@ -30,6 +30,13 @@ TEST(TestTerminal, TheLastColumnWrapsOnlyWhenTheNextCharacterComes) {
     EXPECT_EQ(t.screen(), "f\n12345\n\n");
 }
 
+TEST(TestTerminal, InsertModePushesTheRestOfTheRowRight) {
+    TestTerminal t(2, 6);
+    t.feed("abcdef\033[1;2H\033[4hXY\033[4lZ");  // e and f fall off the row
+    EXPECT_EQ(t.screen(), "aXYZcd\n\n");
+    EXPECT_EQ(t.cursor_column(), 4);
+}
+
 TEST(TestTerminal, AttributesAreKeptPerCell) {
     TestTerminal t(2, 10);
     t.feed("a\033[7mbc\033[27md\033[1me\033[m f");

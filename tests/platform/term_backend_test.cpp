@@ -154,6 +154,30 @@ TEST_F(TermBackendTest, DrawsOncePerPresentAndOnlyWhatChanged) {
     EXPECT_LT(one.size(), 48u) << testing::PrintToString(one);
 }
 
+TEST_F(TermBackendTest, WhileTypedKeysWaitTheSurfaceIsDrawnOnceTheyAreTaken) {
+    start();
+    backend->fill_rect({0, 0, 80, 24}, white, everything);
+    backend->present();
+    output();
+    type("ab");
+    struct pollfd arrived {
+        slave, POLLIN, 0
+    };
+    ASSERT_EQ(poll(&arrived, 1, 5000), 1) << "the keys did not reach the terminal";
+    backend->draw_text(0, 0, "first", {}, black, white, true, everything);
+    backend->present();
+    backend->draw_text(0, 0, "second", {}, black, white, true, everything);
+    backend->present();
+    EXPECT_EQ(output(), "") << "drawn while keys were waiting";
+    EXPECT_EQ(next_event().character, 'a');
+    EXPECT_EQ(next_event().character, 'b');
+    BackendEvent none;
+    EXPECT_FALSE(backend->wait_event(none, 0));
+    std::string drawn = output();
+    EXPECT_NE(drawn.find("second"), std::string::npos) << testing::PrintToString(drawn);
+    EXPECT_EQ(drawn.find("first"), std::string::npos) << "only the end of the burst is drawn";
+}
+
 TEST_F(TermBackendTest, TheCursorBlockIsInvertedAndTheTerminalCursorSitsOnIt) {
     start();
     backend->fill_rect({0, 0, 80, 24}, white, everything);

@@ -155,6 +155,54 @@ TEST(RegexpMatch, TableOfPatternsAndSubjects) {
     }
 }
 
+// Runs pattern over subject (a whole line) with patterns and text read as UTF-8.
+std::string run_utf8(const char *pattern, int ignorecase, const std::string &subject) {
+    REGEXP re;
+    re.set_utf8(1);
+    if (!re.regcomp(pattern, 1)) {
+        return std::string("error: ") + re.get_last_error();
+    }
+    if (!re.regexec(subject.c_str(), 1, ignorecase)) {
+        return "-";
+    }
+    return spans(re, subject.c_str());
+}
+
+TEST(RegexpMatch, Utf8PatternsTakeWholeCharacters) {
+    struct {
+        const char *pattern;
+        int ignorecase;
+        std::string subject;
+        const char *expected;
+    } cases[] = {
+        {"caf.!", 0, "caf\xC3\xA9!", "0:0-6"},             // . is the whole é
+        {"^.$", 0, "\xF0\x9F\x98\x80", "0:0-4"},           // an emoji is one character
+        {"^..$", 0, "\xE6\x97\xA5\xE6\x9C\xAC", "0:0-6"},  // 日本
+        {"^...$", 0, "\xE6\x97\xA5\xE6\x9C\xAC", "-"},
+        {"\xC3\xA9*x", 0, "\xC3\xA9\xC3\xA9x", "0:0-5"},  // * repeats the whole é
+        {"\xC3\xA9\\{2\\}", 0, "a\xC3\xA9\xC3\xA9", "0:1-5"},
+        {"[\xC3\xA9\xC3\xA8]", 0, "x\xC3\xA8", "0:1-3"},  // [éè] by code point
+        {"[^a]", 0, "a\xC3\xA9", "0:1-3"},                // [^a] takes the whole é
+        {"[\xCE\xB1-\xCF\x89]\\+", 0, "x\xCE\xB1\xCE\xB2\xCE\xB3!", "0:1-7"},  // [α-ω]+
+        {"[a-z]", 0, "\xC3\xA9", "-"},
+        {"\xC3\xA9", 1, "\xC3\x89t\xC3\xA9", "0:0-2"},         // ignorecase: É matches é
+        {"\xCE\xB1\xCE\xB2", 1, "\xCE\x91\xCE\x92", "0:0-4"},  // αβ matches ΑΒ
+        {"\\<\xC3\xA9t\xC3\xA9\\>", 0, "l'\xC3\xA9t\xC3\xA9 ", "0:2-7"},
+        {"\\<t", 0, "\xC3\xA9t\xC3\xA9", "-"},  // é is a letter: no word start
+        {"t\\>", 0, "\xC3\xA9t\xC3\xA9", "-"},
+        {"\\(.\\)\\(.\\)", 0, "\xC3\xA9t", "0:0-3 1:0-2 2:2-3"},
+        {"\xA9", 0, "\xC3\xA9", "-"},  // no match inside a character
+        {".", 0, "\xE9", "0:0-1"},     // an invalid byte is one
+        {"x.*y", 0, "x\xE6\x97\xA5\xE6\x9C\xACy", "0:0-8"},
+        {"[\xC3\xA9-", 0, "", "error: ] missing"},
+        {"[\xC3\xA9-a]", 0, "", "error: Backwards span in []"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run_utf8(c.pattern, c.ignorecase, c.subject), c.expected)
+            << "pattern '" << c.pattern << "' subject '" << c.subject << "'";
+    }
+}
+
 struct ErrorCase {
     const char *pattern;
     int magic;

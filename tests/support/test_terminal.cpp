@@ -138,6 +138,11 @@ void TestTerminal::put(char c) {
         column_ = 0;
         newline();
     }
+    if (insert_mode_) {
+        std::vector<Cell> &line = grid_[row_];
+        line.insert(line.begin() + column_, Cell{});
+        line.resize(static_cast<std::size_t>(columns_));
+    }
     grid_[row_][column_] = Cell{c, attribute_};
     if (column_ == columns_ - 1) {
         wrap_pending_ = true;
@@ -224,6 +229,10 @@ void TestTerminal::control_sequence(char final, const std::string &parameters) {
             switch_screen(final == 'h');
         }
         return;  // other modes (cursor visibility, keypad) change no cell
+    }
+    if ((final == 'h' || final == 'l') && !values.empty() && values[0] == 4) {
+        insert_mode_ = final == 'h';  // characters written push the rest of the row right
+        return;
     }
     int n = parameter(values, 0, 1);
     if (final != 'm') {

@@ -56,6 +56,7 @@ private:
     int page_row_ = 0, page_column_ = 0;  // the cursor on the normal page
     int row_ = 0, column_ = 0;
     bool wrap_pending_ = false;  // the last column was written; the next character wraps
+    bool insert_mode_ = false;   // characters written push the rest of the row right
     int region_top_ = 0, region_bottom_ = 0;
     unsigned char attribute_ = 0;
     int saved_row_ = 0, saved_column_ = 0;

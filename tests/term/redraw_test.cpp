@@ -1,5 +1,6 @@
 // The redraw's positions and its change record: idx2col and mark2phys on tabs, control
 // characters, font changes and long lines, and the rows a batch of changes repaints.
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -232,6 +233,51 @@ TEST_F(RedrawOutput, AChangeInTheCursorLineRewritesOnlyTheColumnsThatDiffer) {
     std::string sent = show();
     EXPECT_EQ(row(2), "line X");
     EXPECT_LT(sent.size(), 20u) << sent;
+}
+
+TEST_F(RedrawOutput, CharactersPutIntoTheCursorLineAreInsertedByTheTerminal) {
+    struct Case {
+        const char *line;      // the cursor line before
+        int column;            // where the text goes in
+        const char *inserted;  // the text put in
+        bool by_insert_mode;   // the terminal's insert mode shifts the rest of the row
+    };
+    const std::string fills_the_row(76, 'x');
+    const std::string past_the_edge(85, 'x');
+    const std::string nearly_full(78, 'x');
+    const Case cases[] = {
+        {"line three", 5, "X", true},
+        {"line three", 0, "        ", true},       // a shift right
+        {"line three", 10, "!", false},            // at the end nothing needs shifting
+        {"a\tb", 1, "c", false},                   // the tab's width changes
+        {fills_the_row.c_str(), 3, "yyyy", true},  // up to the row's edge
+        {past_the_edge.c_str(), 3, "y", true},     // the last cell falls off the row
+        {nearly_full.c_str(), 3, "yyyy", true},    // its last cells pass the row's edge
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " + " + c.inserted);
+        test::write_file(dir.file("text"), std::string("one\ntwo\n") + c.line + "\nfour\n");
+        tmpstart(dir.file("text").c_str());
+        mode = MODE_VI;
+        cursor = make_pos(3, 0);
+        redraw(0, false);
+        show();
+        beforedo(false);
+        change(make_pos(3, c.column), make_pos(3, c.column), c.inserted);
+        afterdo();
+        cursor = make_pos(3, c.column + static_cast<int>(std::strlen(c.inserted)));
+        std::string sent = show();
+        std::string expected = c.line;
+        expected.insert(static_cast<std::size_t>(c.column), c.inserted);
+        std::string shown =
+            expected.find('\t') == std::string::npos ? expected.substr(0, 80) : "ac      b";
+        EXPECT_EQ(row(2), shown);
+        EXPECT_EQ(row(3), "four");
+        EXPECT_EQ(sent.find("\033[4h") != std::string::npos, c.by_insert_mode) << visible(sent);
+        if (c.by_insert_mode) {
+            EXPECT_LT(sent.size(), 12u * std::strlen(c.inserted) + 8) << visible(sent);
+        }
+    }
 }
 
 TEST_F(RedrawOutput, RowsOutsideTheWindowShowAtSignsAndRowsPastTheTextTildes) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "ex/ex.h"
 #include "ex/optvar.h"
 #include "platform/clipboard.h"
+#include "platform/desktop_clipboard.h"
 #include "platform/globalmem.h"
 #include "term/pcwin.h"
 #include "term/tio.h"
@@ -271,6 +273,31 @@ TEST_F(CutClipboardTest, TheLastCutReachesTheDesktopBeforeTheEditorWaitsForAKey)
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0], "two\r\n");
     set_clipboard_backend(nullptr);
+}
+
+// The terminal's clipboard sequence carries a text of limited size: a bigger cut says it was
+// not sent (the editor's own clipboard still has it), a smaller one says nothing.
+TEST_F(CutClipboardTest, ACutTooBigForTheTerminalsClipboardSaysItWasNotSent) {
+    std::string line(999, 'x');
+    std::string text;
+    for (int i = 0; i < 80; i++) {
+        text += line + "\n";
+    }
+    load("f.txt", text);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    set_clipboard_backend(make_osc52_clipboard(ends[1]));
+    msg_history().clear();
+    cut_into(0, at(1), at(3));  // 2,000 bytes
+    EXPECT_TRUE(msg_history().empty());
+    cut_into(0, at(1), at(81));  // 80,000 bytes
+    ASSERT_EQ(msg_history().size(), 1u);
+    EXPECT_EQ(msg_history().back(),
+              "Too big for the terminal's clipboard (80000 bytes, at most 74994): not sent");
+    EXPECT_EQ(clipboard().size(), 80080u);  // in the editor it is there all the same
+    set_clipboard_backend(nullptr);
+    close(ends[0]);
+    close(ends[1]);
 }
 
 }  // namespace

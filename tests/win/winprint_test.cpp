@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,10 +33,24 @@ protected:
         mkdir(dir.file("bin").c_str(), 0700);
         mkdir(dir.file("out").c_str(), 0700);
         setenv("PATH", dir.file("bin").c_str(), 1);  // no print service unless a test adds one
+        // The system's paper is Letter here, whatever the machine is set up for.
+        for (const char *name : {"PAPERSIZE", "PAPERCONF"}) {
+            const char *value = std::getenv(name);
+            saved_paper.emplace_back(name, value != nullptr ? value : "");
+        }
+        setenv("PAPERSIZE", "letter", 1);
+        unsetenv("PAPERCONF");
         printer_set_output_folder(dir.file("out"));
         winprint_reset();
     }
     void TearDown() override {
+        for (const auto &[name, value] : saved_paper) {
+            if (value.empty()) {
+                unsetenv(name.c_str());
+            } else {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
+        }
         setenv("PATH", saved_path.c_str(), 1);
         printer_reset();
         winprint_reset();
@@ -110,7 +126,38 @@ protected:
         return text;
     }
 
+    // Every word's box on the pages (points from the top-left corner) and each page's size.
+    struct Box {
+        int page;
+        double left, top, right, bottom;
+        std::string word;
+    };
+    static std::vector<Box> word_boxes(const std::string &pdf, double *width, double *height) {
+        std::string html = run("/usr/bin/pdftotext -bbox '" + pdf + "' -");
+        std::vector<Box> boxes;
+        int page = 0;
+        auto number = [&html](std::size_t from, const char *name) {
+            std::size_t at = html.find(std::string(name) + "=\"", from);
+            return at == std::string::npos ? -1.0
+                                           : std::atof(html.c_str() + at + std::strlen(name) + 2);
+        };
+        for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+            if (html.compare(at, 6, "<page ") == 0) {
+                ++page;
+                *width = number(at, "width");
+                *height = number(at, "height");
+            } else if (html.compare(at, 6, "<word ") == 0) {
+                std::size_t text = html.find('>', at) + 1;
+                boxes.push_back(Box{page, number(at, "xMin"), number(at, "yMin"),
+                                    number(at, "xMax"), number(at, "yMax"),
+                                    html.substr(text, html.find('<', text) - text)});
+            }
+        }
+        return boxes;
+    }
+
     std::string saved_path;
+    std::vector<std::pair<std::string, std::string>> saved_paper;
 };
 
 TEST_F(PrintTest, LetterPaperOfTheDefaultPrinterHoldsSixtyFiveLinesOnTheFirstPage) {
@@ -126,6 +173,61 @@ TEST_F(PrintTest, LetterPaperOfTheDefaultPrinterHoldsSixtyFiveLinesOnTheFirstPag
     ASSERT_EQ(second.size(), 35u);
     EXPECT_EQ(second.front(), "line 66");
     EXPECT_EQ(msg_history().back(), "Printed to \"" + pdf + "\"");
+}
+
+// No printer reaches the paper's edges: every character stays a quarter inch inside them, the
+// last line of each page included, on the paper the system is set up for, while the pages still
+// break where the pagination puts them.
+TEST_F(PrintTest, TextStaysInsideThePrintableBorderOfEveryPaper) {
+    struct Paper {
+        const char *name;
+        double width, height;
+        std::size_t first_page_lines;
+    };
+    const Paper papers[] = {
+        {"letter", 612, 792, 65}, {"a4", 595.28, 841.89, 69}, {"legal", 612, 1008, 82}};
+    for (const Paper &paper : papers) {
+        setenv("PAPERSIZE", paper.name, 1);
+        load_text(numbered_lines(150) + std::string(200, 'w') + "\n");
+        win_print_file();
+        std::string pdf = dir.file("out/text.pdf");
+        EXPECT_EQ(page_lines(pdf, 1).size(), paper.first_page_lines) << paper.name;
+        double width = 0, height = 0;
+        std::vector<Box> boxes = word_boxes(pdf, &width, &height);
+        ASSERT_FALSE(boxes.empty()) << paper.name;
+        EXPECT_NEAR(width, paper.width, 1) << paper.name;
+        EXPECT_NEAR(height, paper.height, 1) << paper.name;
+        for (const Box &b : boxes) {
+            EXPECT_GE(b.left, 18) << paper.name << " page " << b.page << ": " << b.word;
+            EXPECT_GE(b.top, 18) << paper.name << " page " << b.page << ": " << b.word;
+            EXPECT_LE(b.right, width - 18) << paper.name << " page " << b.page << ": " << b.word;
+            EXPECT_LE(b.bottom, height - 18) << paper.name << " page " << b.page << ": " << b.word;
+        }
+        std::remove(pdf.c_str());
+    }
+}
+
+// A printer chosen in Printer Setup has pages of 66 lines, then 67: they stay inside too.
+TEST_F(PrintTest, PagesOfUnknownHeightStayInsideThePrintableBorder) {
+    load_text(numbered_lines(140));
+    print_devnames = make_devnames(PDF_PRINTER);
+    print_devmode = make_devmode(PDF_PRINTER);
+    win_print_file();
+    std::string pdf = dir.file("out/text.pdf");
+    double width = 0, height = 0;
+    for (const Box &b : word_boxes(pdf, &width, &height)) {
+        EXPECT_GE(b.top, 18) << "page " << b.page << ": " << b.word;
+        EXPECT_LE(b.bottom, height - 18) << "page " << b.page << ": " << b.word;
+    }
+}
+
+TEST_F(PrintTest, AnEmptyTextSaysThereIsNothingToPrint) {
+    load_text("");
+    win_print_file();
+    ASSERT_FALSE(msg_history().empty());
+    EXPECT_EQ(msg_history().back(), "Nothing to print");
+    struct stat info;
+    EXPECT_NE(stat(dir.file("out/text.pdf").c_str(), &info), 0);
 }
 
 // The printer chosen in Printer Setup, with the paper of its device mode.

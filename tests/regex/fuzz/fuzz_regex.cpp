@@ -1,6 +1,6 @@
 // Fuzz target of the pattern engine and the replacement text.
 //
-// Input: one flag byte, the pattern up to the first NUL, then subject lines separated by newlines
+// Input: one flag byte (bit 7: UTF-8 text), the pattern up to the first NUL, then subject lines separated by newlines
 // or NULs. Every pattern is compiled with magic on and off and matched against every line, from
 // its start and from inside a line; matches are expanded with regsub into a destination of small
 // room; short cases are checked against the plain backtracking search.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "ex/optvar.h"
 #include "ex/shell.h"
 #include "regex/lregexp.h"
@@ -22,6 +23,7 @@
 // The few editor services the pattern binding calls, so the target links only the pattern code.
 namespace quill {
 char o_magic[1] = {1};
+TextEncoding text_encoding = TextEncoding::Cp1252;
 char o_ignorecase[1] = {0};
 LINEPOS cursor = 0;
 void msg(const char *, ...) {}
@@ -53,7 +55,9 @@ void require(bool condition) {
 // A REGEXP whose \@ is a word, or nothing.
 class FuzzRegexp : public REGEXP {
 public:
-    explicit FuzzRegexp(bool has_word) : has_word(has_word) {}
+    explicit FuzzRegexp(bool has_word) : has_word(has_word) {
+        set_utf8(quill::text_is_utf8() ? 1 : 0);
+    }
     const char *get_cursor_word() override { return has_word ? "w0rd" : nullptr; }
 
 private:
@@ -115,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool has_word = flags & 1;
     int ignorecase = (flags >> 1) & 1;
     int room = 1 + ((flags >> 2) & 63);
+    // The top flag bit reads pattern and lines as UTF-8.
+    quill::text_encoding = (flags & 0x80) ? quill::TextEncoding::Utf8 : quill::TextEncoding::Cp1252;
     for (int magic = 0; magic <= 1; magic++) {
         quill::o_magic[0] = static_cast<char>(magic);
         FuzzRegexp re(has_word);
