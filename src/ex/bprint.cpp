@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 
 namespace quill {
@@ -38,7 +39,11 @@ void BPRINT::print_line(std::int32_t line, const char *text, int tabstop, int no
         column = NUMBER_COLUMNS;
     }
     for (const char *at = text; *at != '\0'; ++at) {
-        column = print_byte(static_cast<unsigned char>(*at), column, tabstop);
+        if (text_is_utf8() && static_cast<unsigned char>(*at) >= 0x80) {
+            column = print_utf8(at, column);
+        } else {
+            column = print_byte(static_cast<unsigned char>(*at), column, tabstop);
+        }
         if (!nowrap && column >= width) {
             print_newline();
             column -= width;
@@ -48,6 +53,22 @@ void BPRINT::print_line(std::int32_t line, const char *text, int tabstop, int no
         print_char('$');
     }
     print_newline();
+}
+
+int BPRINT::print_utf8(const char *&at, int column) {
+    int length = 1;
+    char32_t code = utf8_decode(at, at + 4, &length);
+    if ((code & kUtf8InvalidByte) != 0 && list) {
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "<%02x>", static_cast<unsigned>(code & 0xFF));
+        print_string(shown);
+        return column + 4;
+    }
+    for (int i = 0; i < length; i++) {
+        print_char(at[i]);
+    }
+    at += length - 1;
+    return column + ((code & kUtf8InvalidByte) != 0 ? 1 : char_cells(code));
 }
 
 int BPRINT::print_byte(unsigned char c, int column, int tabstop) {

@@ -38,6 +38,8 @@ protected:
 
 private:
     int print_byte(unsigned char c, int column, int tabstop);  // returns the new column
+    // A UTF-8 character at at (moved to its last byte); an invalid byte is <e9> in list mode.
+    int print_utf8(const char *&at, int column);
 };
 
 }  // namespace quill

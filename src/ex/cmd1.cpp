@@ -79,6 +79,8 @@ void copy_name(char *destination, std::size_t size, const char *name) {
 
 }  // namespace
 
+constexpr std::size_t WRITE_CHUNK = 64 * 1024;  // bytes of lines written at a time
+
 bool write_range(LINEPOS from, LINEPOS to, int bang, const char *extra, bool for_filter) {
     bool append = extra[0] == '>' && extra[1] == '>';
     if (append) {
@@ -105,13 +107,18 @@ bool write_range(LINEPOS from, LINEPOS to, int bang, const char *extra, bool for
     }
     // Lines of a DOS text file end as the file's own lines do.
     const char *newline = (viflags & FILE_DOSTEXT) ? "\r\n" : "\n";
-    for (std::int32_t line = pos_line(from); line <= pos_line(to); line++) {
-        const char *text = fetchline(line);
-        if (!write_all(fd, text, std::strlen(text)) ||
-            !write_all(fd, newline, std::strlen(newline))) {
-            msg("Write failed");
-            break;
+    std::string out;  // lines gathered for one large write
+    bool written = true;
+    for (std::int32_t line = pos_line(from); written && line <= pos_line(to); line++) {
+        out += fetchline(line);
+        out += newline;
+        if (out.size() >= WRITE_CHUNK || line == pos_line(to)) {
+            written = write_all(fd, out.data(), out.size());
+            out.clear();
         }
+    }
+    if (!written) {
+        msg("Write failed");
     }
     rptlines = pos_line(to) - pos_line(from) + 1;
     rptlabel = "written";

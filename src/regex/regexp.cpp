@@ -639,9 +639,42 @@ bool REGEXP::word_before(int position) const {
     return position > 0 && word_at(boundary_before(position));
 }
 
+// wide_taken_by for * and \+: the run is remembered as taken_by remembers it, so that tries from
+// many starts inside one run do not walk it again.
+int REGEXP::wide_run(const Step &step, int position, int *lowest) {
+    RepeatMemo &memo = memos[step.repeat];
+    if (!memoize || memo.run_low > memo.run_end || position < memo.run_low ||
+        position > memo.run_end) {
+        bool joins = memoize && memo.run_low <= memo.run_end && position < memo.run_low;
+        int end = position;
+        while (end < subject_length && !(joins && end == memo.run_low)) {
+            int length = 1;
+            char32_t code = utf8_decode(subject + end, subject + subject_length, &length);
+            if (match_code(code, step.token) != 0) {
+                break;
+            }
+            end += length;
+        }
+        memo.run_end = joins && end == memo.run_low ? memo.run_end : end;
+        memo.run_low = position;
+    }
+    int run = memo.run_end - position;
+    *lowest = position;
+    if (step.min == 1) {
+        if (run == 0) {
+            return -1;
+        }
+        *lowest += utf8_char_length(subject + position, subject + subject_length);
+    }
+    return run;
+}
+
 // Characters a repeated item takes from position in UTF-8 text, as bytes: as many as match, up to
 // its maximum; *lowest becomes the end of its minimum. -1 when fewer than the minimum match.
 int REGEXP::wide_taken_by(const Step &step, int position, int *lowest) {
+    if (step.max == RE_UNBOUNDED && step.min <= 1) {
+        return wide_run(step, position, lowest);
+    }
     int end = position;
     int count = 0;
     *lowest = position;

@@ -157,6 +157,7 @@ private:
     int match_step(const Step &step, int &position);
     int match_code(char32_t code, int token) const;
     int wide_taken_by(const Step &step, int position, int *lowest);
+    int wide_run(const Step &step, int position, int *lowest);
     int boundary_before(int position) const;
     bool inside_character(int position) const;
     bool word_before(int position) const;

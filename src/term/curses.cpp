@@ -87,8 +87,55 @@ bool locale_speaks_utf8() {
     return known == 1;
 }
 
+// What muted operations would have changed. The row and column follow the dropped output so
+// that a newline, or text past the last column, counts as reaching the next row.
+bool muted = false;
+bool sending_sequence = false;  // the bytes stored are a capability string, not text
+MutedChanges muted_changes{false, -1, false};
+int muted_row = -1, muted_column = 0;  // where the dropped output stands; row -1: unknown
+
+void muted_touch_row() {
+    if (muted_row < 0 || muted_row >= LINES - 1) {
+        muted_changes.all_rows = true;  // text on the last row is a scroll
+    } else if (muted_changes.row >= 0 && muted_changes.row != muted_row) {
+        muted_changes.all_rows = true;
+    } else {
+        muted_changes.row = muted_row;
+    }
+}
+
+void muted_store(int c) {
+    if (sending_sequence) {
+        muted_touch_row();
+        return;
+    }
+    if (c == '\n') {
+        muted_changes.all_rows = muted_changes.all_rows || muted_row < 0 || muted_row >= LINES - 1;
+        muted_row = muted_row < 0 ? -1 : muted_row + 1;
+        return;
+    }
+    if (c == '\r') {
+        muted_column = 0;
+        return;
+    }
+    if (muted_column >= COLS) {  // the terminal wraps to the next row first
+        muted_column = 0;
+        muted_row = muted_row < 0 ? -1 : muted_row + 1;
+    }
+    muted_touch_row();
+    if ((c & 0xC0) == 0x80 && text_is_utf8()) {
+        return;  // the rest of a UTF-8 character: no column of its own
+    }
+    muted_column++;
+}
+
 // Stores one byte of output, making room first when the buffer is full.
 void store(int c) {
+    if (muted) {
+        muted_store(c);
+        return;
+    }
+    muted_changes.cleared_bottom = false;  // written since: the last row shows what came later
     if (stdscr >= kbuf + KBUFSIZE) {
         wrefresh();
     }
@@ -97,7 +144,9 @@ void store(int c) {
 }
 
 void send(const char *string) {
+    sending_sequence = true;
     tputs(string, 1, store);
+    sending_sequence = false;
 }
 
 char *capability(const char *name) {
@@ -633,6 +682,9 @@ void ansiquit() {
 void move(int row, int column) {
     if (pcbios()) {
         v_move(column, row);
+    } else if (muted) {
+        muted_row = row;
+        muted_column = column;
     } else if (CM != nullptr && *CM != '\0') {
         // The cursor is still where the last move put it when nothing was sent since.
         if (stored == stored_at_move && row == moved_row && column == moved_column) {
@@ -669,6 +721,8 @@ void addch(int c) {
 void clrtoeol() {
     if (pcbios()) {
         v_ce();
+    } else if (muted && muted_row == LINES - 1) {
+        muted_changes.cleared_bottom = true;
     } else {
         send(CE);
     }
@@ -691,6 +745,11 @@ void standend() {
 }
 
 void insertln() {
+    if (muted && !pcbios()) {
+        muted_changes.all_rows = true;
+        muted_row = -1;
+        return;
+    }
     if (pcbios()) {
         v_al();
     } else {
@@ -699,6 +758,11 @@ void insertln() {
 }
 
 void deleteln() {
+    if (muted && !pcbios()) {
+        muted_changes.all_rows = true;
+        muted_row = -1;
+        return;
+    }
     if (pcbios()) {
         v_dl();
     } else {
@@ -707,6 +771,11 @@ void deleteln() {
 }
 
 void scrollback() {
+    if (muted && !pcbios()) {
+        muted_changes.all_rows = true;
+        muted_row = -1;
+        return;
+    }
     if (pcbios()) {
         v_sr();
     } else {
@@ -715,11 +784,38 @@ void scrollback() {
 }
 
 void cursorup() {
+    if (muted && !pcbios()) {
+        muted_changes.all_rows = true;
+        muted_row = -1;
+        return;
+    }
     if (pcbios()) {
         v_up();
     } else {
         send(UP);
     }
+}
+
+void curses_mute(bool on) {
+    if (on == muted || pcbios()) {
+        return;
+    }
+    if (on) {
+        wrefresh();  // what was sent before goes out in its order
+        muted_row = -1;
+        muted_column = 0;
+    } else {
+        stored_at_move = -1;  // the terminal's cursor is not where the dropped moves put it
+    }
+    muted = on;
+}
+
+MutedChanges curses_muted_changes() {
+    return muted_changes;
+}
+
+void curses_muted_forget() {
+    muted_changes = MutedChanges{false, -1, false};
 }
 
 bool curses_can_edit_rows() {
@@ -758,6 +854,8 @@ void curses_reset() {
     desktop_handed_over = false;
     capture = nullptr;
     stdscr = kbuf;
+    muted = sending_sequence = false;
+    curses_muted_forget();
     clear_capabilities();
     tcap_reset();
     LINES = 24;

@@ -79,6 +79,17 @@ bool curses_can_insert_chars();
 void visible_on();  // the visible selection's attribute (7), ended by visible_off
 void visible_off();
 
+// While muted, the terminal form sends nothing (pending output is written first) and notes
+// what the dropped operations would have changed; the driver's form is never muted.
+void curses_mute(bool on);
+struct MutedChanges {
+    bool all_rows;        // rows would have moved (scrolled, inserted, deleted) or many changed
+    int row;              // the one text row written, -1 when none
+    bool cleared_bottom;  // the last row would have been cleared
+};
+MutedChanges curses_muted_changes();  // since the last curses_muted_forget
+void curses_muted_forget();
+
 // Tests: while sink is not null, refreshed output is appended to it instead of written.
 void curses_capture(std::string *sink);
 

@@ -805,11 +805,32 @@ int mark2phys(LINEPOS pos, const char *text, int inputting) {
     return physcol;
 }
 
-void redraw(LINEPOS pos, bool inputting) {
-    if (pos == 0) {
-        forget_screen();
-        return;
+namespace {
+
+bool screen_behind = false;  // redraws ran muted while keys waited: the terminal shows less
+
+// The rows that redraws made while keys waited would have changed, drawn now from the text.
+void catch_up_screen() {
+    MutedChanges changed = curses_muted_changes();
+    curses_muted_forget();
+    screen_behind = false;
+    if (changed.cleared_bottom) {
+        move(LINES - 1, 0);
+        clrtoeol();
     }
+    if (changed.all_rows) {
+        record_everything();
+        smart_line = 0;
+    } else if (changed.row >= 0) {
+        std::int32_t line = topline + changed.row;
+        redrawrange(line, line + 1, line + 1);
+        if (line == smart_line) {
+            smart_line = 0;
+        }
+    }
+}
+
+void redraw_now(LINEPOS pos, bool inputting) {
     if (!visual_screen() || nlines < 1) {
         return;
     }
@@ -850,6 +871,32 @@ void redraw(LINEPOS pos, bool inputting) {
     drawn_changes = changes;
 }
 
+}  // namespace
+
+// While typed-ahead keys wait, the redraw keeps the screen's state (the top line, the rows it
+// scrolls) but sends nothing; once they are taken, the rows it would have changed are drawn.
+void redraw(LINEPOS pos, bool inputting) {
+    if (pos == 0) {
+        forget_screen();
+        return;
+    }
+    if (!o_pcbios[0] && visual_screen() && tio_keys_waiting()) {
+        curses_mute(true);
+        redraw_now(pos, inputting);
+        curses_mute(false);
+        screen_behind = true;
+        return;
+    }
+    if (screen_behind) {
+        // The last of the dropped redraws: what it changes is drawn with the rest.
+        curses_mute(true);
+        redraw_now(pos, inputting);
+        curses_mute(false);
+        catch_up_screen();
+    }
+    redraw_now(pos, inputting);
+}
+
 void redraw_after_resize() {
     if (mode != MODE_VI && mode != MODE_COLON) {
         return;
@@ -882,6 +929,7 @@ void redraw_reset() {
     cache_line = 0;
     cache_index = cache_column = 0;
     cache_changes = -1;
+    screen_behind = false;
 }
 
 }  // namespace quill

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 #include "buffer/blk.h"
@@ -15,6 +16,7 @@
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "ex/shell.h"
+#include "platform/cp1252.h"
 #include "platform/tty.h"
 #include "platform/utf8.h"
 #include "term/curses.h"
@@ -499,10 +501,18 @@ int getabkey(int context, const char *text, int length) {
     return static_cast<signed char>(keybuf[read_index++]);
 }
 
+bool keys_are_utf8() {
+    return text_is_utf8() || std::strcmp(o_encoding, "utf-8") == 0;
+}
+
 char32_t getkey_character(int first, int context) {
     auto lead = static_cast<unsigned char>(first);
-    if (!text_is_utf8() || lead < 0x80) {
+    if (lead < 0x80) {
         return lead;
+    }
+    if (!keys_are_utf8()) {
+        char32_t code = cp1252_to_unicode(lead);
+        return code != 0 ? code : kUtf8InvalidByte | lead;
     }
     char bytes[4] = {static_cast<char>(lead)};
     int expected = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
@@ -543,6 +553,19 @@ bool tio_key_ended_input() {
 
 bool tio_waiting_for_key() {
     return in_wait != 0;
+}
+
+bool tio_keys_waiting() {
+    if (read_index < end_index) {
+        return true;
+    }
+    if (batchmode || !tty_is_terminal(0)) {
+        return false;
+    }
+    struct pollfd ready {
+        0, POLLIN, 0
+    };
+    return poll(&ready, 1, 0) > 0;
 }
 
 void execmap(int rawlen, const char *cooked, bool as_visual) {
@@ -750,6 +773,14 @@ struct LineEditor {
         }
     }
 
+    void store_utf8(char32_t code) {
+        char bytes[4];
+        int size = code != 0 ? utf8_encode(code, bytes) : 0;
+        for (int i = 0; i < size; i++) {
+            store(static_cast<unsigned char>(bytes[i]), false);
+        }
+    }
+
     // A continuation byte that completes a UTF-8 sequence: the sequence takes the cells of its
     // character, all on its first byte.
     void settle_width() {
@@ -803,6 +834,19 @@ int vgets(char prompt, char *buffer, int size) {
         if (o_digraph[0] && line.erased != 0 && key != '\b') {
             key = digraph(line.erased, key) & 0xFF;
             line.erased = 0;
+            if (key >= 0x80 && text_is_utf8()) {
+                line.store_utf8(cp1252_to_unicode(static_cast<unsigned char>(key)));
+                continue;
+            }
+        } else if (key >= 0x80 && !text_is_utf8() && keys_are_utf8()) {
+            // A character typed in UTF-8 goes into the line as the text's byte, or not at all.
+            char byte[4];
+            if (text_store(getkey_character(key, KC_EXLINE), byte) == 0) {
+                msg("%s", TEXT_CANNOT_HOLD);
+                beep();
+                continue;
+            }
+            key = static_cast<unsigned char>(byte[0]);
         }
         if (!quoted || key == '\n') {
             switch (key) {

@@ -26,15 +26,21 @@ extern int oldcurs;  // the context whose cursor shape was last set; 0 after cur
 
 int getkey(int context);  // next key; 128..255 come back as -128..-1
 int getabkey(int context, const char *text, int length);  // with abbreviation expansion over text
-// The character whose first byte getkey gave: in UTF-8 text the bytes of its sequence that
-// follow are read too (a key that does not continue it stays for the next getkey) and the code
-// point comes back, kUtf8InvalidByte | byte for a byte that starts none; in cp1252 text the byte.
+// Whether typed keys arrive in UTF-8: in UTF-8 text, and in cp1252 text under a UTF-8 locale
+// (the option encoding is "utf-8").
+bool keys_are_utf8();
+// The Unicode character whose first byte getkey gave. With keys in UTF-8 the bytes of its
+// sequence that follow are read too (a key that does not continue it stays for the next getkey);
+// otherwise the byte is a code page 1252 character. kUtf8InvalidByte | byte for a byte that is
+// no character. text_store turns it into the text's bytes.
 char32_t getkey_character(int first, int context);
 // The key getkey returned last is the Escape that ended an open input because the windows asked
 // for it (a menu command, a drop, a click while typing), not one the user typed.
 bool tio_key_ended_input();
 // The editor waits for a key (the text stands between two commands); safe from a signal handler.
 bool tio_waiting_for_key();
+// Keys typed ahead wait to be read: in the type-ahead buffer or on the terminal.
+bool tio_keys_waiting();
 // Shows the screen as it stands and waits at most tenths of a second for a key, leaving it to be
 // read; true when one is there.
 bool tio_wait_for_key(int tenths);

@@ -60,7 +60,7 @@ void for_each_record(Visit visit) {
 bool names_file(int number) {
     bool found = false;
     for_each_record([&](cut_buffer &record) {
-        found = found || (record.count > 0 && record.tmpnum == number);
+        found = found || (!record.blocks.empty() && record.tmpnum == number);
     });
     return found;
 }
@@ -77,7 +77,7 @@ void drop_file_unless_needed(int number) {
 }
 
 void free_record(cut_buffer &record) {
-    bool had_text = record.count > 0;
+    bool had_text = !record.blocks.empty();
     int number = record.tmpnum;
     record = cut_buffer{};
     if (had_text) {
@@ -118,6 +118,10 @@ bool read_block(const cut_buffer &record, std::uint32_t index, char *into) {
 
 // The whole text of a record, read back block by block.
 bool record_text(const cut_buffer &record, std::string &text) {
+    if (record.blocks.empty()) {
+        text = record.text;
+        return true;
+    }
     text.clear();
     char block[BLKSIZE];
     for (std::uint32_t index = 0; index < record.count; ++index) {
@@ -204,11 +208,17 @@ void record_range(cut_buffer &record, LINEPOS from, LINEPOS to) {
     if (count < 1 || (count == 1 && start >= end)) {
         return;
     }
+    record.count = static_cast<std::uint32_t>(count);
+    if (count == 1) {
+        const char *text = blkget(first_block)->c;
+        std::size_t stop = std::min<std::size_t>(end, strnlen(text, BLKSIZE));
+        record.text.assign(text + start, stop > static_cast<std::size_t>(start) ? stop - start : 0);
+        return;
+    }
     blkflush(first_block, last_block);  // the blocks named must hold the text
     for (int block = first_block; block <= last_block; ++block) {
         record.blocks.push_back(hdr.n[block]);
     }
-    record.count = static_cast<std::uint32_t>(count);
     record.start = static_cast<std::uint16_t>(start);
     record.end = static_cast<std::uint16_t>(end);
 }

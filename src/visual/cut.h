@@ -1,12 +1,14 @@
 // The cut buffers: named (a-z, appended to as A-Z), numbered (1-9, the history of unnamed cuts)
-// and the . buffer of the last input. A buffer does not copy its text: it names the blocks of a
-// temp file that held the text when it was cut. Those blocks never change (a changed block moves
-// to a free one, and the free map spares every block a buffer names), so a buffer stays valid
-// across later edits and even after its file was given up: the temp file is kept for it.
+// and the . buffer of the last input. A buffer of more than one block does not copy its text:
+// it names the blocks of a temp file that held the text when it was cut (the text of one block
+// is copied, so that cutting line after line writes no block). Those blocks never change (a changed
+// block moves to a free one, and the free map spares every block a buffer names), so a buffer stays
+// valid across later edits and even after its file was given up: the temp file is kept for it.
 // Every cut also goes to the clipboard, which stands in for the unnamed buffer when pasting.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ex/lquill.h"
@@ -16,11 +18,12 @@ namespace quill {
 // One cut buffer.
 struct cut_buffer {
     std::vector<std::uint32_t> blocks;  // physical blocks of the temp file holding the text
-    std::uint32_t count = 0;            // entries of blocks (always blocks.size()); 0 = empty
-    std::uint16_t start = 0;            // offset of the first character in the first block
-    std::uint16_t end = 0;              // offset past the last character in the last block, 1..2048
-    int tmpnum = 0;                     // number of the temp file that holds the blocks
-    std::uint8_t line_mode = 0;         // the cut consisted of whole lines
+    std::uint32_t count = 0;            // entries of blocks, or 1 for a text held here; 0 = empty
+    std::string text;            // the text itself when the cut lay in one block (blocks empty)
+    std::uint16_t start = 0;     // offset of the first character in the first block
+    std::uint16_t end = 0;       // offset past the last character in the last block, 1..2048
+    int tmpnum = 0;              // number of the temp file that holds the blocks
+    std::uint8_t line_mode = 0;  // the cut consisted of whole lines
 };
 
 constexpr int CUT_NAMED = 27;     // records of a-z and then .

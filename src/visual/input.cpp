@@ -173,12 +173,23 @@ void type_character_utf8(Input &in, int key) {
     }
 }
 
+// A character the text cannot hold is refused aloud, never put in as another.
+void refuse_character() {
+    msg("%s", TEXT_CANNOT_HOLD);
+    beep();
+}
+
 void type_character(Input &in, int key) {
     if (text_is_utf8()) {
         type_character_utf8(in, key == 0 ? 0x80 : key);
         return;
     }
     char text[2] = {static_cast<char>(key == 0 ? 0x80 : key), '\0'};
+    if (key >= 0x80 && keys_are_utf8() &&
+        text_store(getkey_character(key, in.context), text) == 0) {
+        refuse_character();
+        return;
+    }
     std::int32_t line = pos_line(cursor);
     int column = pos_col(cursor);
     int length = length_of(line);
@@ -280,14 +291,21 @@ bool literal_key(Input &in) {
         take_back_caret(in);
         return false;
     }
+    int under_caret = in.under_caret;
     in.under_caret = NO_CARET;
     if (key == '\n') {
         key = '\r';
     }
     char text[5] = {static_cast<char>(key == 0 ? 0x80 : key), '\0'};
     int size = 1;
-    if (text_is_utf8()) {
+    if ((key & 0xFF) >= 0x80 && keys_are_utf8()) {
         size = text_store(getkey_character(key, 0), text);
+        if (size == 0) {
+            in.under_caret = under_caret;
+            take_back_caret(in);
+            refuse_character();
+            return true;
+        }
         text[size] = '\0';
     }
     change(cursor, cursor + 1, text);

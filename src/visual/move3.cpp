@@ -47,7 +47,7 @@ LINEPOS find_in_line(LINEPOS pos, long count, int ch, int direction) {
     }
     pfetch(line);
     int column = pos_col(pos) < plen ? pos_col(pos) : plen;
-    if (text_is_utf8()) {
+    if (text_is_utf8() || ch < 0 || ch >= 0x80) {
         return find_character(line, column, count, static_cast<char32_t>(ch), direction);
     }
     char wanted = static_cast<char>(ch);

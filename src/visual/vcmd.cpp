@@ -294,10 +294,7 @@ LINEPOS v_replace(LINEPOS position, long count, int key) {
         return 0;  // a NUL cannot stand in a line
     }
     char bytes[4];
-    int size = text_is_utf8() || code >= 0x100 ? text_store(code, bytes) : 1;
-    if (!text_is_utf8() && code < 0x100) {
-        bytes[0] = static_cast<char>(code);
-    }
+    int size = text_store(code, bytes);
     if (size == 0) {
         msg("%s", TEXT_CANNOT_HOLD);
         return 0;

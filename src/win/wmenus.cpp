@@ -530,94 +530,55 @@ void wmenu_about() {
     launch_dialog("AboutDialog", ABOUTDIALOGPROC, "Failed to open about box.");
 }
 
+namespace {
+
+// The command of each menu item, in the order of the menu.
+struct MenuCommand {
+    int id;             // the item's identity
+    void (*handler)();  // what choosing it does
+};
+
+const MenuCommand menu_commands[] = {
+    {IDM_FILE_NEW, wmenu_filenew},
+    {IDM_FILE_NEW_WINDOW, wmenu_filenew_window},
+    {IDM_FILE_OPEN, wmenu_fileopen},
+    {IDM_FILE_OPEN_WINDOW, wmenu_fileopen_window},
+    {IDM_FILE_SAVE, wmenu_filesave},
+    {IDM_FILE_SAVE_AS, wmenu_filesave_as},
+    {IDM_PRINT, win_print_file},
+    {IDM_PRINTER_SETUP, win_print_setup},
+    {IDM_FILE_HISTORY_1, [] { wmenu_fileopen_hist(IDM_FILE_HISTORY_1); }},
+    {IDM_FILE_HISTORY_2, [] { wmenu_fileopen_hist(IDM_FILE_HISTORY_2); }},
+    {IDM_FILE_HISTORY_3, [] { wmenu_fileopen_hist(IDM_FILE_HISTORY_3); }},
+    {IDM_FILE_HISTORY_4, [] { wmenu_fileopen_hist(IDM_FILE_HISTORY_4); }},
+    {IDM_FILE_EXIT, wmenu_exit},
+    {IDM_EDIT_UNDO, wmenu_editundo},
+    {IDM_BEGIN_SELECT, wmenu_beginselect},
+    {IDM_CANCEL_SELECT, wmenu_cancelselect},
+    {IDM_EDIT_CUT, wmenu_editcut},
+    {IDM_EDIT_COPY, wmenu_editcopy},
+    {IDM_EDIT_PASTE, wmenu_editpaste},
+    {IDM_SEARCH, wmenu_search},
+    {IDM_SEARCH_AGAIN, wmenu_search_again},
+    {IDM_REPLACE, wmenu_replace},
+    {IDM_REPLACE_AGAIN, wmenu_replace_again},
+    {IDM_SET_FONT, wmenu_setfont},
+    {IDM_COLORS, wmenu_colors},
+    {IDM_VI_SETTINGS, wmenu_setvi_dialog},
+    {IDM_QUILL_SETTINGS, wmenu_quill_settings},
+    {IDM_ENVIRONMENT, wmenu_environment_dialog},
+    {IDM_HELP_CONTENTS, wmenu_help_contents},
+    {IDM_ABOUT, wmenu_about},
+};
+
+}  // namespace
+
 void wmenu_command(int id) {
-    switch (id) {
-    case IDM_FILE_NEW:
-        wmenu_filenew();
-        break;
-    case IDM_FILE_NEW_WINDOW:
-        wmenu_filenew_window();
-        break;
-    case IDM_FILE_OPEN:
-        wmenu_fileopen();
-        break;
-    case IDM_FILE_OPEN_WINDOW:
-        wmenu_fileopen_window();
-        break;
-    case IDM_FILE_SAVE:
-        wmenu_filesave();
-        break;
-    case IDM_FILE_SAVE_AS:
-        wmenu_filesave_as();
-        break;
-    case IDM_PRINT:
-        win_print_file();
-        break;
-    case IDM_PRINTER_SETUP:
-        win_print_setup();
-        break;
-    case IDM_FILE_HISTORY_1:
-    case IDM_FILE_HISTORY_2:
-    case IDM_FILE_HISTORY_3:
-    case IDM_FILE_HISTORY_4:
-        wmenu_fileopen_hist(id);
-        break;
-    case IDM_FILE_EXIT:
-        wmenu_exit();
-        break;
-    case IDM_EDIT_UNDO:
-        wmenu_editundo();
-        break;
-    case IDM_BEGIN_SELECT:
-        wmenu_beginselect();
-        break;
-    case IDM_CANCEL_SELECT:
-        wmenu_cancelselect();
-        break;
-    case IDM_EDIT_CUT:
-        wmenu_editcut();
-        break;
-    case IDM_EDIT_COPY:
-        wmenu_editcopy();
-        break;
-    case IDM_EDIT_PASTE:
-        wmenu_editpaste();
-        break;
-    case IDM_SEARCH:
-        wmenu_search();
-        break;
-    case IDM_SEARCH_AGAIN:
-        wmenu_search_again();
-        break;
-    case IDM_REPLACE:
-        wmenu_replace();
-        break;
-    case IDM_REPLACE_AGAIN:
-        wmenu_replace_again();
-        break;
-    case IDM_SET_FONT:
-        wmenu_setfont();
-        break;
-    case IDM_COLORS:
-        wmenu_colors();
-        break;
-    case IDM_VI_SETTINGS:
-        wmenu_setvi_dialog();
-        break;
-    case IDM_QUILL_SETTINGS:
-        wmenu_quill_settings();
-        break;
-    case IDM_ENVIRONMENT:
-        wmenu_environment_dialog();
-        break;
-    case IDM_HELP_CONTENTS:
-        wmenu_help_contents();
-        break;
-    case IDM_ABOUT:
-        wmenu_about();
-        break;
-    default:
-        break;
+    for (const MenuCommand &command : menu_commands) {
+        if (command.id == id) {
+            command.handler();
+            return;
+        }
     }
 }
 

@@ -248,10 +248,11 @@ TEST_F(BigText, EditsUndoGlobalsAndACutAcrossFilesLeaveTheExpectedBytes) {
     std::string after;
     BatchResult result = run(text,
                              "1s/^/FIRST /\n$s/$/ LAST/\n80000s/^/MIDDLE /\ng/qu/s/$/ #/\nu\n"
-                             "g/zq/d\n100,60000y a\nw\ne other\n$put a\nw\nq\n",
+                             "g/zq/d\n100,60000y a\n100,60000w part\nw\ne other\n$put a\nw\nq\n",
                              &after);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_TRUE(after == joined(kept)) << "the edited file";
+    EXPECT_TRUE(read_file(work.file("part")) == joined(yanked)) << "the part written";
     EXPECT_TRUE(read_file(work.file("other")) == "other\n" + joined(yanked)) << "the other file";
     EXPECT_FALSE(temp_files_left());
 }

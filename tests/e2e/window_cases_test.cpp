@@ -10,7 +10,10 @@
 //   in/       files copied into the working folder first (optional)
 //   out/      files the working folder must then hold, byte for byte (optional)
 //   screen    the expected standard output: the dumps, in order
-//   errors    the expected standard error (optional; otherwise it must be empty)
+//   errors    the expected standard error (optional; otherwise it must be empty); the names of
+//             the texts saved under the state folder read "@SAVED@"
+//   saved     texts that a file saved under the state folder ($HOME/.local/state/quill) must
+//             hold, one a line (optional)
 //   status    the expected exit status (optional)
 // Every run also checks that no temp file is left behind.
 // With QUILL_WINDOW_ACCEPT=1 in the environment, the screen files are rewritten with what the
@@ -60,7 +63,22 @@ TEST_P(WindowCases, Run) {
     }
     expect_same_text(read_file(folder / "screen"), screen, "the screen");
     std::string errors = fs::exists(folder / "errors") ? read_file(folder / "errors") : "";
-    expect_same_text(errors, replace_all(result.err, work.path(), "@DIR@"), "standard error");
+    std::string saved_errors = result.err;
+    std::vector<std::string> saved_texts;
+    const fs::path state = work.file("home/.local/state/quill");
+    if (fs::exists(state)) {
+        for (const fs::directory_entry &entry : fs::directory_iterator(state)) {
+            saved_errors = replace_all(saved_errors, entry.path().filename().string(), "@SAVED@");
+            saved_texts.push_back(read_file(entry.path().string()));
+        }
+    }
+    expect_same_text(errors, replace_all(saved_errors, work.path(), "@DIR@"), "standard error");
+    for (const std::string &text : file_lines(folder / "saved")) {
+        bool found = std::any_of(saved_texts.begin(), saved_texts.end(), [&](const std::string &t) {
+            return t.find(text) != std::string::npos;
+        });
+        EXPECT_TRUE(found) << folder << ": no saved text holds \"" << text << "\"";
+    }
     if (fs::exists(folder / "status")) {
         EXPECT_EQ(std::to_string(result.status) + "\n", read_file(folder / "status"));
     }

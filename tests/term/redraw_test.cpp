@@ -2,6 +2,7 @@
 // characters, font changes and long lines, and the rows a batch of changes repaints.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,11 @@
 #include "ex/optvar.h"
 #include "support/test_terminal.h"
 #include "term/curses.h"
+#include "term/pcwin.h"
 #include "term/redraw.h"
 #include "term/term_fixture.h"
 #include "term/tinytcap.h"
+#include "term/tio.h"
 
 namespace quill {
 namespace {
@@ -277,6 +280,71 @@ TEST_F(RedrawOutput, CharactersPutIntoTheCursorLineAreInsertedByTheTerminal) {
         if (c.by_insert_mode) {
             EXPECT_LT(sent.size(), 12u * std::strlen(c.inserted) + 8) << visible(sent);
         }
+    }
+}
+
+// Keys typed ahead: the redraws while they wait send nothing, and the one after them leaves the
+// terminal as a redraw after every key would have.
+TEST_F(RedrawOutput, WhileKeysWaitNothingIsSentAndTheScreenThenCatchesUp) {
+    struct Step {
+        std::int32_t line;  // where the cursor goes
+        bool change;        // the cursor line is changed there
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"near moves scroll", {{20, false}, {24, false}, {30, false}}},
+        {"a far move centres", {{5, false}, {70, false}}},
+        {"typing in one line", {{3, true}, {3, true}, {3, true}}},
+        {"a change, then a scroll back", {{30, true}, {10, false}, {9, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestTerminal keyed(24, 80);
+        test::TestTerminal burst(24, 80);
+        for (int pass = 0; pass < 2; pass++) {
+            test::TestTerminal &shown = pass == 0 ? keyed : burst;
+            std::string text;
+            for (int i = 1; i <= 100; i++) {
+                text += "line " + std::to_string(i) + "\n";
+            }
+            test::write_file(dir.file("text"), text);
+            tmpstart(dir.file("text").c_str());
+            mode = MODE_VI;
+            cursor = make_pos(1, 0);
+            redraw(0, false);
+            redraw(cursor, false);
+            flushmsg();  // the load's message, shown before the keys come
+            shown.feed(screen());
+            if (pass == 1) {
+                ttyread_fake(true);
+                ttyread_push(std::string(c.steps.size(), 'x'));
+                ASSERT_TRUE(tio_wait_for_key(0));
+            }
+            for (const Step &step : c.steps) {
+                cursor = make_pos(step.line, 0);
+                if (step.change) {
+                    beforedo(false);
+                    change(make_pos(step.line, 0), make_pos(step.line, 0), "ab");
+                    afterdo();
+                }
+                redraw(cursor, false);
+                std::string sent = screen();
+                if (pass == 1) {
+                    EXPECT_EQ(sent, "") << "sent while keys waited: " << visible(sent);
+                    getkey(0);
+                }
+                shown.feed(sent);
+            }
+            redraw(cursor, false);
+            shown.feed(screen());
+            ttyread_fake(false);
+        }
+        EXPECT_EQ(burst.screen(), keyed.screen());
+        EXPECT_EQ(burst.cursor_row(), keyed.cursor_row());
+        EXPECT_EQ(burst.cursor_column(), keyed.cursor_column());
     }
 }
 

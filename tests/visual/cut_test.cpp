@@ -148,7 +148,7 @@ TEST_F(CutTest, TextAcrossSeveralBlocksComesBackWhole) {
     std::int32_t first_end = lnum[1];
     cut_into('n', at(1), at(first_end + 1));
     EXPECT_EQ(named_buffers['n' - 'a'].count, 1);
-    EXPECT_EQ(named_buffers['n' - 'a'].end, BLKSIZE);
+    EXPECT_TRUE(named_buffers['n' - 'a'].blocks.empty()) << "one block's text is held itself";
     EXPECT_EQ(contents('n'), numbered_lines(1, first_end));
 
     std::string middle = numbered_lines(15, 65);
@@ -357,8 +357,9 @@ TEST_F(CutTest, BuffersOfManyBlocksAreSparedWhateverTheirNumbers) {
 }
 
 TEST_F(CutTest, AnEarlierFilesTextPastesIntoTheNextFile) {
-    load("a.txt", "alpha\nbeta\n");
-    cut_into('a', at(1), at(2));
+    load("a.txt", "alpha\nbeta\n" + numbered_lines(1, 60));
+    cut_into('a', at(3), at(63));  // three blocks: the buffer names them
+    cut_into('s', at(1), at(2));   // within a block: the buffer holds the text
     cut_into(0, at(2), at(3));
     std::string a_temp = tmpname;
     ASSERT_TRUE(tmpabort(true));
@@ -367,8 +368,10 @@ TEST_F(CutTest, AnEarlierFilesTextPastesIntoTheNextFile) {
 
     load("b.txt", "one\ntwo\n");
     EXPECT_NE(std::string(tmpname), a_temp);
-    EXPECT_EQ(paste_from('a', at(1), true), at(2));
+    EXPECT_EQ(paste_from('s', at(1), true), at(2));
     EXPECT_EQ(text(), "one\nalpha\ntwo\n");
+    EXPECT_EQ(paste_from('a', at(3), true), at(4));
+    EXPECT_EQ(text(), "one\nalpha\ntwo\n" + numbered_lines(1, 60));
     EXPECT_EQ(numbered_buffers[0].count, 0);  // the history goes with the file
 
     cut_into('a', at(1), at(2));  // nothing names a.txt's temp file any more
@@ -379,8 +382,8 @@ TEST_F(CutTest, AnEarlierFilesTextPastesIntoTheNextFile) {
 }
 
 TEST_F(CutTest, ALostTempFileFailsThePasteAndChangesNothing) {
-    load("a.txt", "alpha\n");
-    cut_into('a', at(1), at(2));
+    load("a.txt", numbered_lines(1, 60));
+    cut_into('a', at(1), at(61));  // three blocks of the temp file
     std::string a_temp = tmpname;
     ASSERT_TRUE(tmpabort(true));
     std::filesystem::remove(a_temp);
@@ -436,7 +439,6 @@ TEST_F(CutTest, Cb2strReportsSizes) {
         EXPECT_EQ(destination[c.size], '?');  // nothing written past the room
     }
     char line[256];
-    EXPECT_EQ(named_buffers['t' - 'a'].end, BLKSIZE);
     EXPECT_EQ(cb2str('t', line, sizeof line), 100);
     EXPECT_EQ(std::string(line), numbered_line(last_of_block));
 }
