@@ -326,7 +326,7 @@ int build_image(const char *text, Cell *image) {
             last = k + 1;
         }
     }
-    std::fill(image + count, image + IMAGE_SIZE, byte_cell(' ', 0));
+    std::fill(image + count, image + width, byte_cell(' ', 0));  // only the row's cells count
     return last;
 }
 
@@ -390,7 +390,7 @@ void update_smart_line(int row, const Cell *image, int length) {
     }
     int width = text_columns();
     if (insert_into_smart_line(row, image, length, first)) {
-        std::copy(image, image + IMAGE_SIZE, smart_image);
+        std::copy(image, image + text_columns(), smart_image);
         smart_length = length;
         return;
     }
@@ -420,7 +420,7 @@ void update_smart_line(int row, const Cell *image, int length) {
         }
         clrtoeol();
     }
-    std::copy(image, image + IMAGE_SIZE, smart_image);
+    std::copy(image, image + text_columns(), smart_image);
     smart_length = length;
 }
 
@@ -437,7 +437,7 @@ void smartdrawtext(const char *text, std::int32_t line, bool draw) {
     Cell image[IMAGE_SIZE];
     int length = build_image(text, image);
     if (!draw) {
-        std::copy(image, image + IMAGE_SIZE, smart_image);
+        std::copy(image, image + text_columns(), smart_image);
         smart_length = length;
         smart_line = line;
         return;
@@ -454,7 +454,7 @@ void smartdrawtext(const char *text, std::int32_t line, bool draw) {
     if (length < text_columns()) {
         clrtoeol();
     }
-    std::copy(image, image + IMAGE_SIZE, smart_image);
+    std::copy(image, image + text_columns(), smart_image);
     smart_length = length;
     smart_line = line;
 }
