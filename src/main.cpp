@@ -3,17 +3,22 @@
 //   --ui=plain          the terminal through its description, or a script on standard input
 //   --ui=window         the window system on the best desktop this system has (a terminal
 //                       that terminfo knows); without one, the plain screen
+//   --ui=gui            the window system in a window of its own on the desktop (X11 or
+//                       Wayland); without a desktop, as --ui=window
 //   --ui=headless       the window system on a headless desktop; its script on standard input
 //   --headless=SCRIPT   the window system on a headless desktop running the script file; the
 //                       script's dumps go to standard output
-// Without one: standard input not a terminal is a batch script (plain); a terminal gets the
-// window system when a desktop for it exists, else plain.
+// Without one: started with neither standard input nor output a terminal and no script on
+// standard input (a desktop launcher), the desktop window when there is a desktop; standard
+// input not a terminal is a batch script (plain); a terminal gets the window system when a
+// desktop for it exists, else plain.
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,7 +33,7 @@
 
 namespace {
 
-enum class Screen { automatic, plain, window, headless };
+enum class Screen { automatic, plain, window, gui, headless };
 
 // The screen flags: the argument (or, ending in "=", its start) and what --help says of it.
 struct ScreenFlag {
@@ -42,6 +47,8 @@ constexpr ScreenFlag SCREEN_FLAGS[] = {
      "screens: --ui=plain         the terminal as a plain screen, or a batch script\n"},
     {"--ui=window", Screen::window,
      "         --ui=window        the editor's windows: menus, dialogs, a status bar\n"},
+    {"--ui=gui", Screen::gui,
+     "         --ui=gui           the editor's windows in a window on the desktop\n"},
     {"--ui=headless", Screen::headless,
      "         --ui=headless      the windows on a headless desktop, script on stdin\n"},
     {"--headless=", Screen::headless,
@@ -80,7 +87,7 @@ bool screen_flag(char *argument, Choice &choice) {
         }
     }
     if (std::strncmp(argument, "--ui=", 5) == 0) {
-        std::fprintf(stderr, "quill: unknown screen \"%s\" (plain, window or headless)\n",
+        std::fprintf(stderr, "quill: unknown screen \"%s\" (plain, window, gui or headless)\n",
                      argument + 5);
         choice.bad = true;
         return true;
@@ -132,6 +139,31 @@ bool connect_headless(const Choice &choice) {
     return true;
 }
 
+// Standard input brings no script: it is closed or a device such as /dev/null, not a pipe or
+// a file, as when a desktop launcher starts the program.
+bool no_script_on_input() {
+    struct stat st;
+    return fstat(0, &st) != 0 || (S_ISCHR(st.st_mode) && !isatty(0));
+}
+
+bool connect_window() {
+    if (quill::desktop_connect(quill::DesktopKind::Best)) {
+        return true;
+    }
+    std::fprintf(stderr, "quill: no desktop for the editor's windows here (they need a "
+                         "terminal that terminfo knows): the plain screen is used\n");
+    return false;
+}
+
+bool connect_gui() {
+    if (quill::desktop_connect(quill::DesktopKind::Window)) {
+        return true;
+    }
+    std::fprintf(stderr, "quill: %s: the editor's windows stay in the terminal\n",
+                 quill::desktop_connect_error().c_str());
+    return connect_window();
+}
+
 // The desktop for the window path; false when there is none (plain then).
 bool connect(Choice &choice) {
     switch (choice.screen) {
@@ -140,13 +172,15 @@ bool connect(Choice &choice) {
     case Screen::headless:
         return connect_headless(choice);
     case Screen::window:
-        if (quill::desktop_connect(quill::DesktopKind::Best)) {
+        return connect_window();
+    case Screen::gui:
+        return connect_gui();
+    case Screen::automatic:
+        if (!isatty(0) && !isatty(1) && no_script_on_input() &&
+            quill::desktop_available(quill::DesktopKind::Window) &&
+            quill::desktop_connect(quill::DesktopKind::Window)) {
             return true;
         }
-        std::fprintf(stderr, "quill: no desktop for the editor's windows here (they need a "
-                             "terminal that terminfo knows): the plain screen is used\n");
-        return false;
-    case Screen::automatic:
         return isatty(0) && quill::desktop_available(quill::DesktopKind::Best) &&
                quill::desktop_connect(quill::DesktopKind::Best);
     }

@@ -3,9 +3,24 @@
 #include <memory>
 
 #include "platform/headless.h"
+#include "platform/sdl_backend.h"
 #include "platform/term_backend.h"
 
 namespace quill {
+
+namespace {
+
+std::string connect_error;  // why the last desktop_connect failed
+
+// The desktop window's first size: the classic 80 by 25 cells.
+constexpr int WINDOW_COLUMNS = 80;
+constexpr int WINDOW_ROWS = 25;
+
+}  // namespace
+
+const std::string &desktop_connect_error() {
+    return connect_error;
+}
 
 // The one place that chooses a backend for a kind of desktop.
 bool desktop_available(DesktopKind kind) {
@@ -14,14 +29,27 @@ bool desktop_available(DesktopKind kind) {
         return true;
     case DesktopKind::Best:
         return term_backend_available();
+    case DesktopKind::Window:
+        return sdl_desktop_present();
     }
     return false;
 }
 
 bool desktop_connect(DesktopKind kind) {
+    connect_error.clear();
+    if (kind == DesktopKind::Window) {
+        std::unique_ptr<DesktopBackend> window =
+            make_sdl_backend(CellFont{}, WINDOW_COLUMNS, WINDOW_ROWS, connect_error);
+        if (window == nullptr)
+            return false;
+        desktop_install(std::move(window));
+        return true;
+    }
     if (!desktop_available(kind))
         return false;
     switch (kind) {
+    case DesktopKind::Window:
+        return false;
     case DesktopKind::Headless:
         desktop_install(std::make_unique<HeadlessBackend>());
         return true;

@@ -197,11 +197,14 @@ DesktopBackend &desktop_backend();
 enum class DesktopKind {
     Best,      // the best backend available here (the terminal backend on a terminal)
     Headless,  // a headless desktop (tests, scripted runs)
+    Window,    // a window of its own on the user's desktop (X11 or Wayland)
 };
 
 // The one place that chooses the backend: installs it and tells the window system. False when
 // the kind is not available here (the null backend stays active).
 bool desktop_connect(DesktopKind kind);
+// Why the last desktop_connect failed, in a sentence (empty when it did not).
+const std::string &desktop_connect_error();
 // Whether desktop_connect(Best) would find a backend on this system (for the program's choice
 // of its way to the screen).
 bool desktop_available(DesktopKind kind);

@@ -1,0 +1,77 @@
+// A grid of character cells drawn in pixels: a cairo image the size of the grid, the cell font
+// from fontconfig (through cairo's font faces), text, fills and the XOR cursor block. The desktop
+// window shows it; tests read its pixels. Every coordinate it takes is in cells. Knows nothing
+// of windows or of the editor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
+
+namespace quill {
+
+struct CellFont {
+    std::string face = "monospace";
+    double points = 10;  // at 96 pixels an inch, times scale
+    double scale = 1;    // the display's scale factor
+};
+
+// Drops the caches of cairo's fonts and of fontconfig once no picture is left (they are made
+// again when a picture is next opened).
+void cell_canvas_release_fonts();
+
+class CellCanvas {
+public:
+    CellCanvas() = default;
+    CellCanvas(const CellCanvas &) = delete;
+    CellCanvas &operator=(const CellCanvas &) = delete;
+    ~CellCanvas();
+
+    // Measures the font and makes an image of columns by rows cells; false (with message) when
+    // cairo is missing or the image cannot be made. Again later: a new size or font (the old
+    // picture is lost: the window system repaints).
+    bool open(const CellFont &font, int columns, int rows, std::string &message);
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    int cell_width() const { return cell_width_; }    // pixels
+    int cell_height() const { return cell_height_; }  // pixels
+    const CellFont &font() const { return font_; }
+    void close();  // drops the picture
+
+    void fill(const BackendRect &cells, BackendColour colour, const BackendRect &clip);
+    // UTF-8 text, one cell per character (two for a wide one; a stray byte is its code page
+    // 1252 character), background filled first when opaque.
+    void text(int x, int y, std::string_view bytes, BackendColour foreground,
+              BackendColour background, bool opaque, const BackendRect &clip);
+    // Inverts every pixel's colour in the cells: twice restores them.
+    void invert(const BackendRect &cells, const BackendRect &clip);
+
+    // The picture: 32-bit pixels 0xXXRRGGBB, stride bytes a row (null before open).
+    const std::uint32_t *pixels() const;
+    int stride() const;
+    int pixel_width() const { return columns_ * cell_width_; }
+    int pixel_height() const { return rows_ * cell_height_; }
+    std::uint32_t pixel(int x, int y) const;  // 0 outside the picture
+    bool write_png(const std::string &path) const;
+
+private:
+    BackendRect visible(const BackendRect &cells, const BackendRect &clip) const;
+    void pixel_rect(const BackendRect &cells);
+
+    CellFont font_;
+    int columns_ = 0;
+    int rows_ = 0;
+    int cell_width_ = 1;
+    int cell_height_ = 1;
+    double ascent_ = 0;
+    cairo_surface_t *surface_ = nullptr;
+    cairo_t *cr_ = nullptr;
+};
+
+}  // namespace quill

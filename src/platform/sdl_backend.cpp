@@ -1,0 +1,379 @@
+#include "platform/sdl_backend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+
+#include "platform/cell_text.h"
+#include "platform/sdl_lib.h"
+
+namespace quill {
+
+namespace {
+
+struct NamedKey {
+    SDL_Keycode sym;
+    BackendKey key;
+};
+
+constexpr NamedKey NAMED_KEYS[] = {
+    {SDLK_ESCAPE, BackendKey::Escape},
+    {SDLK_RETURN, BackendKey::Enter},
+    {SDLK_KP_ENTER, BackendKey::Enter},
+    {SDLK_TAB, BackendKey::Tab},
+    {SDLK_BACKSPACE, BackendKey::Backspace},
+    {SDLK_UP, BackendKey::Up},
+    {SDLK_DOWN, BackendKey::Down},
+    {SDLK_LEFT, BackendKey::Left},
+    {SDLK_RIGHT, BackendKey::Right},
+    {SDLK_HOME, BackendKey::Home},
+    {SDLK_END, BackendKey::End},
+    {SDLK_PAGEUP, BackendKey::PageUp},
+    {SDLK_PAGEDOWN, BackendKey::PageDown},
+    {SDLK_INSERT, BackendKey::Insert},
+    {SDLK_DELETE, BackendKey::Delete},
+    {SDLK_F1, BackendKey::F1},
+    {SDLK_F2, BackendKey::F2},
+    {SDLK_F3, BackendKey::F3},
+    {SDLK_F4, BackendKey::F4},
+    {SDLK_F5, BackendKey::F5},
+    {SDLK_F6, BackendKey::F6},
+    {SDLK_F7, BackendKey::F7},
+    {SDLK_F8, BackendKey::F8},
+    {SDLK_F9, BackendKey::F9},
+    {SDLK_F10, BackendKey::F10},
+    {SDLK_F11, BackendKey::F11},
+    {SDLK_F12, BackendKey::F12},
+};
+
+int modifiers_of(Uint16 mod) {
+    return ((mod & KMOD_SHIFT) != 0 ? MOD_SHIFT : 0) | ((mod & KMOD_CTRL) != 0 ? MOD_CTRL : 0) |
+           ((mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0 ? MOD_ALT : 0);
+}
+
+// The window system's text (UTF-8, a stray byte its code page 1252 character) as UTF-8.
+std::string utf8_text(const std::string &text) {
+    std::string out;
+    for_each_cell(text, [&out](const CellCharacter &character, int) { append_cell(out, character); });
+    return out;
+}
+
+class SdlBackend : public DesktopBackend {
+public:
+    ~SdlBackend() override;
+    bool open(const CellFont &font, int columns, int rows, std::string &message);
+
+    DesktopMetrics metrics() const override {
+        return {canvas_.columns(), canvas_.rows(), 1, 1, true, true, true};
+    }
+    void fill_rect(const BackendRect &rect, BackendColour colour,
+                   const BackendRect &clip) override {
+        canvas_.fill(rect, colour, clip);
+    }
+    void draw_text(int x, int y, std::string_view bytes, const BackendFont &,
+                   BackendColour foreground, BackendColour background, bool opaque,
+                   const BackendRect &clip) override {
+        canvas_.text(x, y, bytes, foreground, background, opaque, clip);
+    }
+    void xor_rect(const BackendRect &rect, BackendColour, const BackendRect &clip) override {
+        canvas_.invert(rect, clip);
+    }
+    void draw_line(int, int, int, int, BackendColour, const BackendRect &) override {}
+    void measure_text(std::string_view bytes, const BackendFont &, int *width,
+                      int *height) const override {
+        *width = text_cell_count(bytes);
+        *height = 1;
+    }
+    void place_cursor(CursorPlace place, int x, int y) override {
+        caret_ = place == CursorPlace::at;
+        caret_x_ = x;
+        caret_y_ = y;
+    }
+    void present() override;
+    void set_title(const std::string &title) override {
+        sdl_fn.SetWindowTitle(window_, utf8_text(title).c_str());
+    }
+    void beep() override {}
+    void suspend() override {}
+    void resume() override {}
+    bool wait_event(BackendEvent &event, int timeout_ms) override;
+    bool input_ended() const override { return false; }
+
+private:
+    bool translate(const SDL_Event &in);
+    void key_down(const SDL_KeyboardEvent &key);
+    void text_input(const char *text);
+    void mouse(const SDL_Event &in);
+    void window_event(const SDL_WindowEvent &w);
+    void dropped(char *file);
+    void push(BackendEvent event) { pending_.push_back(std::move(event)); }
+    void set_pointer(int row);
+
+    SDL_Window *window_ = nullptr;
+    SDL_Cursor *ibeam_ = nullptr;
+    SDL_Cursor *arrow_ = nullptr;
+    bool over_text_ = false;
+    CellCanvas canvas_;
+    std::deque<BackendEvent> pending_;
+    bool drop_text_ = false;  // the next text input is the character of a key already sent
+    bool caret_ = false;
+    int caret_x_ = 0;
+    int caret_y_ = 0;
+    int mouse_x_ = 0;  // cells
+    int mouse_y_ = 0;
+};
+
+SdlBackend::~SdlBackend() {
+    if (ibeam_ != nullptr)
+        sdl_fn.FreeCursor(ibeam_);
+    if (arrow_ != nullptr)
+        sdl_fn.FreeCursor(arrow_);
+    if (window_ != nullptr)
+        sdl_fn.DestroyWindow(window_);
+    sdl_fn.Quit();
+    canvas_.close();
+    cell_canvas_release_fonts();
+}
+
+bool SdlBackend::open(const CellFont &font, int columns, int rows, std::string &message) {
+    if (!canvas_.open(font, columns, rows, message))
+        return false;
+    window_ = sdl_fn.CreateWindow("Quill", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  canvas_.pixel_width(), canvas_.pixel_height(),
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (window_ == nullptr) {
+        message = std::string("The desktop window could not be opened: ") + sdl_fn.GetError();
+        return false;
+    }
+    ibeam_ = sdl_fn.CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
+    arrow_ = sdl_fn.CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    sdl_fn.StartTextInput();
+    return true;
+}
+
+void SdlBackend::present() {
+    SDL_Surface *target = sdl_fn.GetWindowSurface(window_);
+    const std::uint32_t *pixels = canvas_.pixels();
+    if (target == nullptr || pixels == nullptr)
+        return;
+    sdl_fn.FillRect(target, nullptr, sdl_fn.MapRGB(target->format, 192, 192, 192));
+    SDL_Surface *picture = sdl_fn.CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t *>(pixels), canvas_.pixel_width(), canvas_.pixel_height(), 32,
+        canvas_.stride(), SDL_PIXELFORMAT_RGB888);
+    if (picture == nullptr)
+        return;
+    sdl_fn.UpperBlit(picture, nullptr, target, nullptr);
+    sdl_fn.FreeSurface(picture);
+    if (caret_) {
+        SDL_Rect bar{caret_x_ * canvas_.cell_width(), caret_y_ * canvas_.cell_height(), 2,
+                     canvas_.cell_height()};
+        sdl_fn.FillRect(target, &bar, sdl_fn.MapRGB(target->format, 0, 0, 0));
+    }
+    sdl_fn.UpdateWindowSurface(window_);
+}
+
+void SdlBackend::key_down(const SDL_KeyboardEvent &key) {
+    drop_text_ = false;
+    BackendEvent event;
+    event.kind = BackendEvent::Kind::Key;
+    event.modifiers = modifiers_of(key.keysym.mod);
+    event.time_ms = key.timestamp;
+    for (const NamedKey &named : NAMED_KEYS) {
+        if (named.sym == key.keysym.sym) {
+            event.key = named.key;
+            push(event);
+            return;
+        }
+    }
+    // A character key goes as a key only with Ctrl or Alt; alone, its text input brings it.
+    SDL_Keycode sym = key.keysym.sym;
+    if ((event.modifiers & (MOD_CTRL | MOD_ALT)) == 0 || sym <= ' ' || sym >= 127)
+        return;
+    event.key = BackendKey::Character;
+    event.character = static_cast<unsigned int>(sym);
+    push(event);
+    drop_text_ = true;
+}
+
+void SdlBackend::text_input(const char *text) {
+    if (drop_text_) {
+        drop_text_ = false;
+        return;
+    }
+    std::string typed = text != nullptr ? text : "";
+    for_each_cell(typed, [this](const CellCharacter &character, int) {
+        BackendEvent event;
+        event.kind = BackendEvent::Kind::Char;
+        event.character = character.code;  // a Unicode character; marks come as their own
+        push(event);
+        for (char32_t mark : character.marks) {
+            if (mark != 0) {
+                event.character = mark;
+                push(event);
+            }
+        }
+    });
+}
+
+void SdlBackend::set_pointer(int row) {
+    // The pointer is an I-beam over the text rows and an arrow on the menu bar and status bar.
+    bool text = row > 0 && row < canvas_.rows() - 1;
+    if (text != over_text_ && ibeam_ != nullptr && arrow_ != nullptr) {
+        sdl_fn.SetCursor(text ? ibeam_ : arrow_);
+        over_text_ = text;
+    }
+}
+
+void SdlBackend::mouse(const SDL_Event &in) {
+    BackendEvent event;
+    if (in.type == SDL_MOUSEWHEEL) {
+        event.kind = BackendEvent::Kind::Wheel;
+        event.wheel_steps = in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -in.wheel.y : in.wheel.y;
+        event.x = mouse_x_;
+        event.y = mouse_y_;
+        event.time_ms = in.wheel.timestamp;
+        if (event.wheel_steps != 0)
+            push(event);
+        return;
+    }
+    int px = in.type == SDL_MOUSEMOTION ? in.motion.x : in.button.x;
+    int py = in.type == SDL_MOUSEMOTION ? in.motion.y : in.button.y;
+    int x = std::clamp(px / canvas_.cell_width(), 0, canvas_.columns() - 1);
+    int y = std::clamp(py / canvas_.cell_height(), 0, canvas_.rows() - 1);
+    if (in.type == SDL_MOUSEMOTION) {
+        set_pointer(y);
+        if (x == mouse_x_ && y == mouse_y_)
+            return;  // the window system works in cells: a move inside one is no move
+        event.kind = BackendEvent::Kind::MouseMove;
+        event.time_ms = in.motion.timestamp;
+    } else {
+        event.kind = in.type == SDL_MOUSEBUTTONDOWN ? BackendEvent::Kind::MouseDown
+                                                    : BackendEvent::Kind::MouseUp;
+        event.button = in.button.button == SDL_BUTTON_MIDDLE  ? 2
+                       : in.button.button == SDL_BUTTON_RIGHT ? 3
+                                                              : 1;
+        event.time_ms = in.button.timestamp;
+    }
+    mouse_x_ = x;
+    mouse_y_ = y;
+    event.x = x;
+    event.y = y;
+    push(event);
+}
+
+void SdlBackend::window_event(const SDL_WindowEvent &w) {
+    if (w.event == SDL_WINDOWEVENT_CLOSE) {
+        BackendEvent event;
+        event.kind = BackendEvent::Kind::Close;
+        push(event);
+        return;
+    }
+    if (w.event != SDL_WINDOWEVENT_SIZE_CHANGED)
+        return;
+    int columns = std::max(w.data1 / canvas_.cell_width(), 1);
+    int rows = std::max(w.data2 / canvas_.cell_height(), 1);
+    if (columns == canvas_.columns() && rows == canvas_.rows())
+        return;
+    CellFont font = canvas_.font();
+    std::string message;
+    if (!canvas_.open(font, columns, rows, message))
+        return;
+    BackendEvent event;
+    event.kind = BackendEvent::Kind::Resize;
+    event.width = columns;
+    event.height = rows;
+    push(event);
+}
+
+void SdlBackend::dropped(char *file) {
+    if (file == nullptr)
+        return;
+    BackendEvent event;
+    event.kind = BackendEvent::Kind::DropFiles;
+    event.files.emplace_back(file);
+    event.x = mouse_x_;
+    event.y = mouse_y_;
+    sdl_fn.free(file);
+    push(event);
+}
+
+bool SdlBackend::translate(const SDL_Event &in) {
+    switch (in.type) {
+    case SDL_KEYDOWN:
+        key_down(in.key);
+        break;
+    case SDL_TEXTINPUT:
+        text_input(in.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        mouse(in);
+        break;
+    case SDL_WINDOWEVENT:
+        window_event(in.window);
+        break;
+    case SDL_DROPFILE:
+        dropped(in.drop.file);
+        break;
+    default:
+        break;
+    }
+    return !pending_.empty();
+}
+
+bool SdlBackend::wait_event(BackendEvent &event, int timeout_ms) {
+    Uint32 start = sdl_fn.GetTicks();
+    while (pending_.empty()) {
+        SDL_Event in;
+        int got;
+        if (timeout_ms < 0) {
+            got = sdl_fn.WaitEventTimeout(&in, 1000);
+        } else {
+            int left = timeout_ms - static_cast<int>(sdl_fn.GetTicks() - start);
+            got = left > 0 ? sdl_fn.WaitEventTimeout(&in, left) : sdl_fn.PollEvent(&in);
+            if (got == 0)
+                return false;
+        }
+        if (got != 0)
+            translate(in);
+    }
+    event = std::move(pending_.front());
+    pending_.pop_front();
+    return true;
+}
+
+}  // namespace
+
+bool sdl_desktop_present() {
+    for (const char *name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char *value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int columns, int rows,
+                                                 std::string &message) {
+    if (!sdl_desktop_present()) {
+        message = "No desktop here (neither WAYLAND_DISPLAY nor DISPLAY is set)";
+        return nullptr;
+    }
+    if (!sdl_lib_load(message))
+        return nullptr;
+    // The editor keeps its own signal handlers: they save the text on the way out.
+    sdl_fn.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl_fn.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (sdl_fn.Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        message = std::string("The desktop window could not start: ") + sdl_fn.GetError();
+        return nullptr;
+    }
+    auto backend = std::make_unique<SdlBackend>();
+    if (!backend->open(font, columns, rows, message))
+        return nullptr;
+    return backend;
+}
+
+}  // namespace quill

@@ -1,0 +1,242 @@
+// The desktop window end to end: quill --ui=gui on a virtual X display (Xvfb), driven with
+// xdotool as a user would drive it. Skipped when either program is missing.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/session.h"
+#include "support/fixture.h"
+
+namespace quill::test {
+namespace {
+
+bool on_path(const std::string &program) {
+    const char *path = std::getenv("PATH");
+    std::string rest = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find(':', start);
+        std::string dir = rest.substr(start, end == std::string::npos ? end : end - start);
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+void sleep_ms(int ms) {
+    usleep(static_cast<useconds_t>(ms) * 1000);
+}
+
+// Starts argv with env added; standard input from /dev/null, output to out_file (or nowhere).
+pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+            const std::string &out_file, int keep_fd = -1, const std::string &folder = "") {
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (!folder.empty() && chdir(folder.c_str()) != 0)
+        _exit(127);
+    for (const std::string &setting : env)
+        putenv(const_cast<char *>(setting.c_str()));
+    int in = open("/dev/null", O_RDONLY);
+    int out =
+        open(out_file.empty() ? "/dev/null" : out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    if (keep_fd >= 0 && keep_fd != 3) {
+        dup2(keep_fd, 3);
+    }
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+// Waits for pid to end; its exit status, or -1 after the limit (then it is killed).
+int wait_exit(pid_t pid, int seconds) {
+    for (int waited = 0; waited < seconds * 20; waited++) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        sleep_ms(50);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!on_path("Xvfb") || !on_path("xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed for the desktop window's tests";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        // Xvfb picks a free display and writes its number on descriptor 3.
+        xvfb_ =
+            spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                  {}, "", fds[1]);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = "DISPLAY=:" + number;
+        mkdir((dir_.path() + "/home").c_str(), 0700);
+        mkdir((dir_.path() + "/tmp").c_str(), 0700);
+    }
+    void TearDown() override {
+        if (quill_ > 0) {
+            kill(quill_, SIGKILL);
+            waitpid(quill_, nullptr, 0);
+        }
+        if (xvfb_ > 0) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+        }
+    }
+
+    std::vector<std::string> env() const {
+        return {display_,
+                "HOME=" + dir_.path() + "/home",
+                "TMPDIR=" + dir_.path() + "/tmp",
+                "XDG_CONFIG_HOME=" + dir_.path() + "/home/.config",
+                "XDG_STATE_HOME=" + dir_.path() + "/home/.state",
+                "WAYLAND_DISPLAY="};
+    }
+
+    // Runs xdotool with args; its output.
+    std::string xdotool(const std::vector<std::string> &args) {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string out = dir_.path() + "/xdotool.out";
+        pid_t pid = spawn(argv, {display_}, out);
+        EXPECT_NE(wait_exit(pid, SESSION_SECONDS), -1) << "xdotool hung";
+        return read_file(out);
+    }
+
+    // Starts quill --ui=gui with args in the folder; the window's id once it has a title
+    // naming title, empty when none came.
+    std::string start(const std::vector<std::string> &args, const std::string &title) {
+        std::vector<std::string> argv = {quill_binary(), "--ui=gui"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> settings = env();
+        // The desktop's own libraries (SDL's D-Bus link, fontconfig's caches) keep memory to
+        // the end; the leak check is for Quill's code, which other sessions cover.
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                           ":detect_leaks=0");
+        settings.push_back("PWD=" + dir_.path());
+        quill_ = spawn(argv, settings, dir_.path() + "/quill.out", -1, dir_.path());
+        for (int waited = 0; waited < SESSION_SECONDS * 10; waited++) {
+            std::string found = xdotool({"search", "--name", title});
+            if (!found.empty())
+                return found.substr(0, found.find('\n'));
+            if (waitpid(quill_, nullptr, WNOHANG) == quill_) {
+                quill_ = -1;
+                return "";
+            }
+            sleep_ms(100);
+        }
+        return "";
+    }
+    void type(const std::string &window, const std::string &text) {
+        xdotool({"type", "--window", window, "--delay", "10", text});
+    }
+    void key(const std::string &window, const std::string &keys) {
+        xdotool({"key", "--window", window, keys});
+    }
+    int quill_status() {
+        int status = wait_exit(quill_, SESSION_SECONDS);
+        quill_ = -1;
+        return status;
+    }
+    std::string output() { return read_file(dir_.path() + "/quill.out"); }
+
+    TempDir dir_;
+    std::string display_;
+    pid_t xvfb_ = -1;
+    pid_t quill_ = -1;
+};
+
+TEST_F(DesktopWindow, OpensTitledWithTheFileAndTypedKeysEditAndSave) {
+    write_file(dir_.file("notes.txt"), "old line\n");
+    std::string window = start({"notes.txt"}, "notes.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    type(window, "Onew line");
+    key(window, "Escape");
+    type(window, ":wq");
+    key(window, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("notes.txt")), "new line\nold line\n");
+}
+
+TEST_F(DesktopWindow, AltFOpensTheFileMenuAndItsMnemonicExits) {
+    write_file(dir_.file("menu.txt"), "text\n");
+    std::string window = start({"menu.txt"}, "menu.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    key(window, "alt+f");
+    type(window, "x");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("menu.txt")), "text\n");
+}
+
+// The grid follows the window's size: L (the last line on the screen) finds an earlier line
+// once the window is shorter.
+TEST_F(DesktopWindow, AResizeReflowsTheGrid) {
+    std::string text;
+    for (int i = 1; i <= 100; i++)
+        text += std::to_string(i) + "\n";
+    write_file(dir_.file("lines.txt"), text);
+    std::string window = start({"lines.txt"}, "lines.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    std::string geometry = xdotool({"getwindowgeometry", "--shell", window});
+    std::size_t w = geometry.find("WIDTH=");
+    std::size_t h = geometry.find("HEIGHT=");
+    ASSERT_NE(h, std::string::npos) << geometry;
+    int width = std::atoi(geometry.c_str() + w + 6);
+    int height = std::atoi(geometry.c_str() + h + 7);
+    ASSERT_GT(height, 0);
+    type(window, "Lyy1Gp");  // the last line on the screen goes below line 1
+    xdotool({"windowsize", window, std::to_string(width), std::to_string(height / 2)});
+    type(window, "Lyy1Gp");
+    type(window, ":wq");
+    key(window, "Return");
+    ASSERT_EQ(quill_status(), 0) << output();
+    std::string saved = read_file(dir_.file("lines.txt"));
+    int shorter = std::atoi(saved.c_str() + saved.find('\n') + 1);
+    std::size_t third = saved.find('\n', saved.find('\n') + 1) + 1;
+    int taller = std::atoi(saved.c_str() + third);
+    EXPECT_GT(taller, 15) << saved.substr(0, 20);
+    EXPECT_LT(shorter, taller - 5) << saved.substr(0, 20);
+}
+
+TEST(DesktopWindowChoice, WithoutADesktopItSaysSoAndTheScriptStillRuns) {
+    TempDir work;
+    mkdir(work.file("home").c_str(), 0700);
+    mkdir(work.file("tmp").c_str(), 0700);
+    BatchResult result = run_batch(work.path(), {"--ui=gui", "made.txt"}, "c\nhello\n.\nwq\n",
+                                   {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("No desktop here"), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(work.file("made.txt")), "hello\n");
+}
+
+}  // namespace
+}  // namespace quill::test
