@@ -11,6 +11,7 @@
 #include "buffer/tmp.h"
 #include "ex/optvar.h"
 #include "platform/assert.h"
+#include "platform/tty.h"
 #include "term/redraw.h"
 #include "term/tio.h"
 
@@ -82,10 +83,11 @@ bool read_physical(std::uint32_t physical, BLK *out) {
     r.physical = physical;
     return true;
 }
-BLKBUF *toonew = nullptr;  // buffer returned by the last blkget/blkadd
-BLKBUF *newtoo = nullptr;  // buffer returned by the one before
-int reuse = 0;             // round-robin reuse cursor (index into blkbuf)
-bool in_change = false;    // the outermost beforedo stored the text before the change
+BLKBUF *toonew = nullptr;      // buffer returned by the last blkget/blkadd
+BLKBUF *newtoo = nullptr;      // buffer returned by the one before
+int reuse = 0;                 // round-robin reuse cursor (index into blkbuf)
+std::size_t holding_hint = 1;  // the block blk_holding found last (checked before it is used)
+bool in_change = false;        // the outermost beforedo stored the text before the change
 
 bool refusing = false;            // an edit of the open change was refused: edits are ignored
 bool refused_last = false;        // the open or last change was refused and undone
@@ -453,7 +455,16 @@ void blkflush(int first, int last) {
 }
 
 int blk_holding(std::int32_t line) {
-    return static_cast<int>(lnum.lower_bound(line));
+    // Lines are mostly wanted near the last one: its block and the next are tried first.
+    for (std::size_t i = holding_hint; i <= holding_hint + 1 && i < lnum.size(); i++) {
+        if (lnum[i - 1] < line && line <= lnum[i]) {
+            holding_hint = i;
+            return static_cast<int>(i);
+        }
+    }
+    std::size_t found = lnum.lower_bound(line);
+    holding_hint = std::max<std::size_t>(1, std::min(found, lnum.size() - 1));
+    return static_cast<int>(found);
 }
 
 int blk_last() {
@@ -546,6 +557,18 @@ const std::vector<std::uint32_t> &blk_header_chain() {
     return chain;
 }
 
+namespace {
+
+// A hang-up or terminate signal that a long command stopped for ends the editor once its change
+// is whole, so that the text is preserved with all the command did.
+void end_if_signalled() {
+    if (int signal_number = tty_take_fatal_signal()) {
+        deathtrap(signal_number);
+    }
+}
+
+}  // namespace
+
 void beforedo(bool forundo) {
     if (do_depth > 0) {
         do_depth++;
@@ -611,6 +634,7 @@ void afterdo() {
         refusing = false;
         refused_last = true;
         undo_refused_change();
+        end_if_signalled();
         return;
     }
     if (pos_line(cursor) > nlines) {
@@ -627,6 +651,7 @@ void afterdo() {
             last_sync = now;
         }
     }
+    end_if_signalled();
 }
 
 void abortdo() {

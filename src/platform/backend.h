@@ -146,6 +146,9 @@ public:
     // The faces a pixel desktop can draw; a character desktop reports none (its one cell font
     // serves for every face).
     virtual std::vector<std::string> font_faces() const { return {}; }
+    // A character desktop that draws its cells in pixels shows every cell in face from now on;
+    // its new grid comes as a Resize event. False when it cannot (a terminal's font is its own).
+    virtual bool set_cell_font(const std::string & /*face*/) { return false; }
 
     // Where the terminal's own cursor goes at the next present: on the cell last inverted by
     // xor_rect (the default), on the given cell (a text field's caret), or nowhere.

@@ -19,6 +19,30 @@ void set_colour(cairo_t *cr, BackendColour c) {
 
 }  // namespace
 
+std::vector<std::string> fixed_pitch_faces() {
+    std::string message;
+    if (!font_list_lib_load(message))
+        return {};
+    FcPattern *pattern = font_list_fn.PatternCreate();
+    font_list_fn.PatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcObjectSet *objects = font_list_fn.ObjectSetBuild(FC_FAMILY, static_cast<char *>(nullptr));
+    FcFontSet *set = font_list_fn.FontList(nullptr, pattern, objects);
+    std::vector<std::string> faces;
+    for (int i = 0; set != nullptr && i < set->nfont; i++) {
+        FcChar8 *family = nullptr;
+        if (font_list_fn.PatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
+            family != nullptr)
+            faces.emplace_back(reinterpret_cast<const char *>(family));
+    }
+    if (set != nullptr)
+        font_list_fn.FontSetDestroy(set);
+    font_list_fn.ObjectSetDestroy(objects);
+    font_list_fn.PatternDestroy(pattern);
+    std::sort(faces.begin(), faces.end());
+    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    return faces;
+}
+
 void cell_canvas_release_fonts() {
     std::string message;
     if (!cairo_lib_load(message))

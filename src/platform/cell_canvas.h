@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -20,6 +21,9 @@ struct CellFont {
     double points = 10;  // at 96 pixels an inch, times scale
     double scale = 1;    // the display's scale factor
 };
+
+// The fixed-pitch faces fontconfig knows, sorted, each once (none when it is missing).
+std::vector<std::string> fixed_pitch_faces();
 
 // Drops the caches of cairo's fonts and of fontconfig once no picture is left (they are made
 // again when a picture is next opened).

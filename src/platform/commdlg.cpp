@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 
@@ -452,7 +453,8 @@ BOOL ChooseFont(CHOOSEFONT *request) {
         return FALSE;
     FontChoice choice;
     choice.result = request->lpLogFont;
-    choice.cells = desktop_has_character_cells();
+    // A desktop of cells with faces of its own draws them in the face chosen: no note then.
+    choice.cells = desktop_has_character_cells() && desktop_backend().font_faces().empty();
     HDC dc = GetDC(nullptr);
     EnumFonts(dc, nullptr, collect_font, reinterpret_cast<LPARAM>(&choice));
     ReleaseDC(nullptr, dc);

@@ -382,13 +382,11 @@ int EnumFonts(HDC, const char *face, FONTENUMPROC procedure, LPARAM data) {
         return 0;
     DesktopMetrics m = desktop_backend().metrics();
     std::vector<std::string> faces;
-    if (m.character_cells) {
+    for (const std::string &known : desktop_backend().font_faces())
+        if (face == nullptr || known == face)
+            faces.push_back(known);
+    if (m.character_cells && faces.empty())
         faces.push_back(face != nullptr && face[0] != '\0' ? face : "Fixedsys");
-    } else {
-        for (const std::string &known : desktop_backend().font_faces())
-            if (face == nullptr || known == face)
-                faces.push_back(known);
-    }
     int result = 0;
     for (const std::string &name : faces) {
         LOGFONT lf{};

@@ -271,6 +271,145 @@ struct LineParser {
         return true;
     }
 
+    // The words of a step's line, and the text after its verb (for keys and paste).
+    struct Step {
+        const std::vector<std::string> &w;
+        std::string verb;  // the first word in lower case
+        std::string_view rest;
+    };
+
+    bool keys(const Step &step) {
+        std::vector<BackendEvent> events;
+        std::string why;
+        if (!parse_headless_keys(step.rest, events, why))
+            return fail(why);
+        for (const BackendEvent &e : events)
+            add(e);
+        return true;
+    }
+
+    bool size(const Step &step) {
+        int columns = 0;
+        int rows = 0;
+        if (step.w.size() != 2 || !to_size(step.w[1], &columns, &rows))
+            return fail("expected a size from 2x2 to 1000x1000, as in \"" + step.verb + " 80x25\"");
+        if (step.verb == "size") {
+            if (events_seen)
+                return fail("\"size\" comes before the first event; use \"resize\"");
+            script.columns = columns;
+            script.rows = rows;
+            return true;
+        }
+        BackendEvent e;
+        e.kind = BackendEvent::Kind::Resize;
+        e.width = columns;
+        e.height = rows;
+        add(e);
+        return true;
+    }
+
+    bool frames(const Step &step) {
+        const std::vector<std::string> &w = step.w;
+        if (w.size() != 2 || (lower(w[1]) != "free" && lower(w[1]) != "fill"))
+            return fail("expected \"frames free\" or \"frames fill\"");
+        if (events_seen)
+            return fail("\"frames\" comes before the first event");
+        script.frames_fill = lower(w[1]) == "fill";
+        return true;
+    }
+
+    bool button(const Step &step) { return mouse(step.w); }
+
+    bool move(const Step &step) {
+        BackendEvent e;
+        e.kind = BackendEvent::Kind::MouseMove;
+        if (!point(step.w, 1, e))
+            return false;
+        if (step.w.size() > 3)
+            return fail("too many words after \"move\"");
+        add(e);
+        return true;
+    }
+
+    bool wheel(const Step &step) {
+        const std::vector<std::string> &w = step.w;
+        BackendEvent e;
+        e.kind = BackendEvent::Kind::Wheel;
+        std::string way = w.size() > 1 ? lower(w[1]) : "";
+        if (way != "up" && way != "down")
+            return fail("expected \"wheel up\" or \"wheel down\" and a column and a row");
+        if (!point(w, 2, e))
+            return false;
+        int notches = 1;
+        if (w.size() > 4 && (!to_number(w[4], &notches) || notches < 1 || notches > 100))
+            return fail("the wheel turns 1 to 100 notches");
+        if (w.size() > 5)
+            return fail("too many words after \"wheel\"");
+        e.wheel_steps = way == "up" ? notches : -notches;
+        add(e);
+        return true;
+    }
+
+    bool drop(const Step &step) {
+        if (step.w.size() < 2)
+            return fail("expected file names after \"drop\"");
+        BackendEvent e;
+        e.kind = BackendEvent::Kind::DropFiles;
+        e.files.assign(step.w.begin() + 1, step.w.end());
+        add(e);
+        return true;
+    }
+
+    bool paste(const Step &step) {
+        BackendEvent e;
+        e.kind = BackendEvent::Kind::Paste;
+        e.text = unescape_paste(step.rest);
+        add(e);
+        return true;
+    }
+
+    bool wait(const Step &step) {
+        int ms = 0;
+        if (step.w.size() != 2 || !to_number(step.w[1], &ms) || ms < 0)
+            return fail("expected \"wait\" and milliseconds");
+        script.clock_ms += ms;
+        return true;
+    }
+
+    bool close(const Step &) {
+        BackendEvent e;
+        e.kind = BackendEvent::Kind::Close;
+        add(e);
+        return true;
+    }
+
+    bool dump(const Step &step) {
+        const std::vector<std::string> &w = step.w;
+        HeadlessStep dump_step;
+        dump_step.kind = HeadlessStep::Kind::Dump;
+        dump_step.line = line;
+        if (w.size() > 2 || (w.size() == 2 && lower(w[1]) != "colours" && lower(w[1]) != "colors"))
+            return fail("expected \"dump\" or \"dump colours\"");
+        dump_step.colours = w.size() == 2;
+        script.steps.push_back(dump_step);
+        return true;
+    }
+
+    // The script's steps: each verb with its parser, in the order docs/HEADLESS.md gives them.
+    struct Verb {
+        const char *name;
+        bool (LineParser::*parse)(const Step &);
+    };
+    static constexpr Verb VERBS[] = {
+        {"keys", &LineParser::keys},    {"size", &LineParser::size},
+        {"resize", &LineParser::size},  {"frames", &LineParser::frames},
+        {"press", &LineParser::button}, {"release", &LineParser::button},
+        {"click", &LineParser::button}, {"move", &LineParser::move},
+        {"wheel", &LineParser::wheel},  {"drop", &LineParser::drop},
+        {"paste", &LineParser::paste},  {"wait", &LineParser::wait},
+        {"close", &LineParser::close},  {"dump", &LineParser::dump},
+    };
+
     bool parse(std::string_view text) {
         if (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
@@ -278,116 +417,13 @@ struct LineParser {
         if (start == std::string_view::npos || text[start] == '#')
             return true;
         std::vector<std::string> w = words_of(text);
-        std::string verb = lower(w[0]);
-        std::string_view rest;
+        Step step{w, lower(w[0]), {}};
         std::size_t verb_end = text.find_first_of(" \t", start);
         if (verb_end != std::string_view::npos)
-            rest = text.substr(verb_end + 1);
-        if (verb == "keys") {
-            std::vector<BackendEvent> events;
-            std::string why;
-            if (!parse_headless_keys(rest, events, why))
-                return fail(why);
-            for (const BackendEvent &e : events)
-                add(e);
-            return true;
-        }
-        if (verb == "size" || verb == "resize") {
-            int columns = 0;
-            int rows = 0;
-            if (w.size() != 2 || !to_size(w[1], &columns, &rows))
-                return fail("expected a size from 2x2 to 1000x1000, as in \"" + verb + " 80x25\"");
-            if (verb == "size") {
-                if (events_seen)
-                    return fail("\"size\" comes before the first event; use \"resize\"");
-                script.columns = columns;
-                script.rows = rows;
-                return true;
-            }
-            BackendEvent e;
-            e.kind = BackendEvent::Kind::Resize;
-            e.width = columns;
-            e.height = rows;
-            add(e);
-            return true;
-        }
-        if (verb == "frames") {
-            if (w.size() != 2 || (lower(w[1]) != "free" && lower(w[1]) != "fill"))
-                return fail("expected \"frames free\" or \"frames fill\"");
-            if (events_seen)
-                return fail("\"frames\" comes before the first event");
-            script.frames_fill = lower(w[1]) == "fill";
-            return true;
-        }
-        if (verb == "press" || verb == "release" || verb == "click")
-            return mouse(w);
-        if (verb == "move") {
-            BackendEvent e;
-            e.kind = BackendEvent::Kind::MouseMove;
-            if (!point(w, 1, e))
-                return false;
-            if (w.size() > 3)
-                return fail("too many words after \"move\"");
-            add(e);
-            return true;
-        }
-        if (verb == "wheel") {
-            BackendEvent e;
-            e.kind = BackendEvent::Kind::Wheel;
-            std::string way = w.size() > 1 ? lower(w[1]) : "";
-            if (way != "up" && way != "down")
-                return fail("expected \"wheel up\" or \"wheel down\" and a column and a row");
-            if (!point(w, 2, e))
-                return false;
-            int notches = 1;
-            if (w.size() > 4 && (!to_number(w[4], &notches) || notches < 1 || notches > 100))
-                return fail("the wheel turns 1 to 100 notches");
-            if (w.size() > 5)
-                return fail("too many words after \"wheel\"");
-            e.wheel_steps = way == "up" ? notches : -notches;
-            add(e);
-            return true;
-        }
-        if (verb == "drop") {
-            if (w.size() < 2)
-                return fail("expected file names after \"drop\"");
-            BackendEvent e;
-            e.kind = BackendEvent::Kind::DropFiles;
-            e.files.assign(w.begin() + 1, w.end());
-            add(e);
-            return true;
-        }
-        if (verb == "paste") {
-            BackendEvent e;
-            e.kind = BackendEvent::Kind::Paste;
-            e.text = unescape_paste(rest);
-            add(e);
-            return true;
-        }
-        if (verb == "wait") {
-            int ms = 0;
-            if (w.size() != 2 || !to_number(w[1], &ms) || ms < 0)
-                return fail("expected \"wait\" and milliseconds");
-            script.clock_ms += ms;
-            return true;
-        }
-        if (verb == "close") {
-            BackendEvent e;
-            e.kind = BackendEvent::Kind::Close;
-            add(e);
-            return true;
-        }
-        if (verb == "dump") {
-            HeadlessStep step;
-            step.kind = HeadlessStep::Kind::Dump;
-            step.line = line;
-            if (w.size() > 2 ||
-                (w.size() == 2 && lower(w[1]) != "colours" && lower(w[1]) != "colors"))
-                return fail("expected \"dump\" or \"dump colours\"");
-            step.colours = w.size() == 2;
-            script.steps.push_back(step);
-            return true;
-        }
+            step.rest = text.substr(verb_end + 1);
+        for (const Verb &verb : VERBS)
+            if (step.verb == verb.name)
+                return (this->*verb.parse)(step);
         return fail("unknown step \"" + w[0] + "\"");
     }
 };

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "platform/cell_text.h"
+#include "platform/desktop_clipboard.h"
 #include "platform/sdl_lib.h"
 
 namespace quill {
@@ -58,6 +59,36 @@ std::string utf8_text(const std::string &text) {
     return out;
 }
 
+bool window_open = false;  // a desktop window is open (the clipboard goes through it)
+
+// Texts as the clipboard has them (bytes, lines ending in carriage return and newline) on the
+// editor's side, newlines on the desktop's.
+class SdlClipboard : public ClipboardBackend {
+public:
+    void publish_text(const std::string &text) override {
+        if (!window_open)
+            return;
+        last_ = crlf_to_lf(text);
+        sdl_fn.SetClipboardText(last_.c_str());
+    }
+    bool take_outside_text(std::string &text) override {
+        if (!window_open)
+            return false;
+        char *held = sdl_fn.GetClipboardText();
+        std::string outside = held != nullptr ? held : "";
+        if (held != nullptr)
+            sdl_fn.free(held);
+        if (outside.empty() || outside == last_)
+            return false;
+        last_ = outside;
+        text = lf_to_crlf(outside);
+        return true;
+    }
+
+private:
+    std::string last_;  // the text last published or taken
+};
+
 class SdlBackend : public DesktopBackend {
 public:
     ~SdlBackend() override;
@@ -84,6 +115,8 @@ public:
         *width = text_cell_count(bytes);
         *height = 1;
     }
+    std::vector<std::string> font_faces() const override { return fixed_pitch_faces(); }
+    bool set_cell_font(const std::string &face) override;
     void place_cursor(CursorPlace place, int x, int y) override {
         caret_ = place == CursorPlace::at;
         caret_x_ = x;
@@ -124,6 +157,7 @@ private:
 };
 
 SdlBackend::~SdlBackend() {
+    window_open = false;
     if (ibeam_ != nullptr)
         sdl_fn.FreeCursor(ibeam_);
     if (arrow_ != nullptr)
@@ -148,6 +182,7 @@ bool SdlBackend::open(const CellFont &font, int columns, int rows, std::string &
     ibeam_ = sdl_fn.CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
     arrow_ = sdl_fn.CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     sdl_fn.StartTextInput();
+    window_open = true;
     return true;
 }
 
@@ -285,6 +320,33 @@ void SdlBackend::window_event(const SDL_WindowEvent &w) {
     push(event);
 }
 
+bool SdlBackend::set_cell_font(const std::string &face) {
+    if (face.empty() || face == canvas_.font().face)
+        return true;
+    int width = 0;
+    int height = 0;
+    sdl_fn.GetWindowSize(window_, &width, &height);
+    CellFont font = canvas_.font();
+    CellFont old = font;
+    font.face = face;
+    std::string message;
+    CellCanvas probe;
+    if (!probe.open(font, 1, 1, message))
+        return false;
+    int columns = std::max(width / probe.cell_width(), 1);
+    int rows = std::max(height / probe.cell_height(), 1);
+    if (!canvas_.open(font, columns, rows, message)) {
+        canvas_.open(old, canvas_.columns(), canvas_.rows(), message);
+        return false;
+    }
+    BackendEvent event;
+    event.kind = BackendEvent::Kind::Resize;
+    event.width = columns;
+    event.height = rows;
+    push(event);
+    return true;
+}
+
 void SdlBackend::dropped(char *file) {
     if (file == nullptr)
         return;
@@ -345,6 +407,12 @@ bool SdlBackend::wait_event(BackendEvent &event, int timeout_ms) {
 }
 
 }  // namespace
+
+std::unique_ptr<ClipboardBackend> make_sdl_clipboard() {
+    if (!window_open)
+        return nullptr;
+    return std::make_unique<SdlClipboard>();
+}
 
 bool sdl_desktop_present() {
     for (const char *name : {"WAYLAND_DISPLAY", "DISPLAY"}) {

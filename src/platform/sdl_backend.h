@@ -8,11 +8,15 @@
 
 #include "platform/backend.h"
 #include "platform/cell_canvas.h"
+#include "platform/clipboard.h"
 
 namespace quill {
 
 // Whether a desktop is there to open a window on (WAYLAND_DISPLAY or DISPLAY is set).
 bool sdl_desktop_present();
+
+// The desktop clipboard through the open window; null while no desktop window is open.
+std::unique_ptr<ClipboardBackend> make_sdl_clipboard();
 
 // Opens the window, columns by rows cells of font, titled "Quill"; null (with message) when the
 // libraries are missing or no window could be opened.

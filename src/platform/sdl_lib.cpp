@@ -8,6 +8,7 @@ namespace quill {
 
 SdlFunctions sdl_fn;
 CairoDrawFunctions draw_fn;
+FontListFunctions font_list_fn;
 
 namespace {
 
@@ -18,6 +19,13 @@ void **slot_of(Function &pointer) {
 
 const char *const sdl_files[] = {"libSDL2-2.0.so.0", "libSDL2.so", nullptr};
 const char *const cairo_files[] = {"libcairo.so.2", "libcairo.so", nullptr};
+
+const char *const font_config_files[] = {"libfontconfig.so.1", "libfontconfig.so", nullptr};
+const DynSymbol font_list_symbols[] = {
+#define QUILL_FONT_LIST_SYMBOL(field, function) {#function, slot_of(font_list_fn.field)},
+    QUILL_FONT_LIST_FUNCTIONS(QUILL_FONT_LIST_SYMBOL)
+#undef QUILL_FONT_LIST_SYMBOL
+};
 
 const DynSymbol sdl_symbols[] = {
 #define QUILL_SDL_SYMBOL(field, function) {#function, slot_of(sdl_fn.field)},
@@ -35,7 +43,18 @@ DynLibrary sdl_library{"The desktop window",   sdl_files, sdl_symbols,
 DynLibrary cairo_library{"The desktop window",     cairo_files, cairo_symbols,
                          std::size(cairo_symbols), nullptr,     {}};
 
+DynLibrary font_list_library{"The font chooser",           font_config_files, font_list_symbols,
+                             std::size(font_list_symbols), nullptr,           {}};
+
 }  // namespace
+
+bool font_list_lib_load(std::string &message) {
+    if (!dynlib_load(font_list_library)) {
+        message = font_list_library.error;
+        return false;
+    }
+    return true;
+}
 
 bool draw_lib_load(std::string &message) {
     if (!dynlib_load(cairo_library)) {

@@ -7,6 +7,7 @@
 #define SDL_MAIN_HANDLED
 #include <SDL2/SDL.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <string>
 
 namespace quill {
@@ -63,6 +64,22 @@ namespace quill {
     X(move_to, cairo_move_to)                                                                      \
     X(show_text, cairo_show_text)
 
+#define QUILL_FONT_LIST_FUNCTIONS(X)                                                               \
+    X(PatternCreate, FcPatternCreate)                                                              \
+    X(PatternAddInteger, FcPatternAddInteger)                                                      \
+    X(PatternGetString, FcPatternGetString)                                                        \
+    X(PatternDestroy, FcPatternDestroy)                                                            \
+    X(ObjectSetBuild, FcObjectSetBuild)                                                            \
+    X(ObjectSetDestroy, FcObjectSetDestroy)                                                        \
+    X(FontList, FcFontList)                                                                        \
+    X(FontSetDestroy, FcFontSetDestroy)
+
+struct FontListFunctions {
+#define QUILL_FONT_LIST_FIELD(field, function) decltype(&::function) field = nullptr;
+    QUILL_FONT_LIST_FUNCTIONS(QUILL_FONT_LIST_FIELD)
+#undef QUILL_FONT_LIST_FIELD
+};
+
 struct SdlFunctions {
 #define QUILL_SDL_FIELD(field, function) decltype(&::function) field = nullptr;
     QUILL_SDL_FUNCTIONS(QUILL_SDL_FIELD)
@@ -75,12 +92,15 @@ struct CairoDrawFunctions {
 #undef QUILL_CAIRO_DRAW_FIELD
 };
 
-extern SdlFunctions sdl_fn;         // SDL2's functions; all null until sdl_lib_load() succeeds
-extern CairoDrawFunctions draw_fn;  // cairo's; all null until sdl_lib_load() or draw_lib_load()
+extern SdlFunctions sdl_fn;             // SDL2's functions; all null until sdl_lib_load() succeeds
+extern FontListFunctions font_list_fn;  // fontconfig's; null until font_list_lib_load()
+extern CairoDrawFunctions draw_fn;      // cairo's; all null until sdl_lib_load() or draw_lib_load()
 
 // Loads cairo's drawing functions once (a headless image needs no SDL); false with message
 // saying what is missing.
 bool draw_lib_load(std::string &message);
+// Loads fontconfig's listing functions once; false with message saying what is missing.
+bool font_list_lib_load(std::string &message);
 // Loads SDL2 and cairo once; true when every function is there. On false, message says what is
 // missing (e.g. "The desktop window needs the library libSDL2-2.0.so.0, which is not installed").
 bool sdl_lib_load(std::string &message);

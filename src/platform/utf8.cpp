@@ -3,6 +3,9 @@
 #include <utf8proc.h>
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quill {
 
@@ -134,10 +137,35 @@ int utf8_encode(char32_t code, char out[4]) {
     return length;
 }
 
+// Whether none of the 64 bytes at p is beyond ASCII.
+bool ascii_block(const unsigned char *p) {
+#if defined(__SSE2__)
+    __m128i any =
+        _mm_or_si128(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16))),
+                     _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48))));
+    return _mm_movemask_epi8(any) == 0;
+#else
+    unsigned long long words[8];
+    std::memcpy(words, p, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] |
+             words[7]) &
+            0x8080808080808080ULL) == 0;
+#endif
+}
+
 bool utf8_valid(const char *s, std::size_t n) {
     auto *bytes = reinterpret_cast<const unsigned char *>(s);
     const unsigned char *end = bytes + n;
+    while (end - bytes >= 64 && ascii_block(bytes)) {
+        bytes += 64;
+    }
     while (bytes < end) {
+        if (end - bytes >= 64 && ascii_block(bytes)) {
+            bytes += 64;
+            continue;
+        }
         if (end - bytes >= 8) {
             unsigned long long word;
             std::memcpy(&word, bytes, sizeof word);

@@ -2254,6 +2254,10 @@ bool desktop_has_character_cells() {
     return desktop().character_cells;
 }
 
+bool desktop_use_cell_font(const char *face) {
+    return face != nullptr && installed_backend()->set_cell_font(face);
+}
+
 BOOL MessageBeep(UINT) {
     installed_backend()->beep();
     return TRUE;

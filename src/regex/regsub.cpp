@@ -141,20 +141,46 @@ char *regsub_expand_previous(const char *replacement) {
     return copy;
 }
 
+namespace {
+
+// The previous replacement already is the expansion of this one: the same text without a ~
+// (a substitute that replaces many times asks again for every replacement).
+const char *previous_if_same(const char *replacement, bool magic) {
+    const char *previous = previous_replacement
+                               ? static_cast<const char *>(previous_replacement->get_value())
+                               : nullptr;
+    if (previous == nullptr || std::strcmp(previous, replacement) != 0) {
+        return nullptr;
+    }
+    int length;
+    for (const char *p = replacement; *p != '\0'; p += length) {
+        if (tilde_at(p, magic, length)) {
+            return nullptr;
+        }
+    }
+    return previous;
+}
+
+}  // namespace
+
 int regsub(REGEXP *re, const char *replacement, char *destination, int room) {
     if (room <= 0) {
         return 0;
     }
     bool magic = o_magic[0];
-    char *expanded = expand_tilde(replacement, magic);
+    const char *expanded = previous_if_same(replacement, magic);
     if (expanded == nullptr) {
-        *destination = '\0';
-        return 0;
+        char *fresh = expand_tilde(replacement, magic);
+        if (fresh == nullptr) {
+            *destination = '\0';
+            return 0;
+        }
+        if (previous_replacement == nullptr) {
+            previous_replacement = new OPREVPTR;
+        }
+        previous_replacement->set_value(fresh);
+        expanded = fresh;
     }
-    if (previous_replacement == nullptr) {
-        previous_replacement = new OPREVPTR;
-    }
-    previous_replacement->set_value(expanded);
 
     Output output(destination, room);
     int persistent = 0;  // 'U' or 'L' while group text is converted, else 0

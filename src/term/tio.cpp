@@ -1,6 +1,7 @@
 #include "term/tio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -313,8 +314,6 @@ void apply_maps(int context) {
     }
 }
 
-// An abbreviation applies in the contexts it was made for (":ab" input and replace mode, ":ab!"
-// the command line too), and never before a key the windows sent.
 // Whether the key at the read index is a word character (in UTF-8 text of any script).
 bool word_key() {
     int c = static_cast<unsigned char>(keybuf[read_index]);
@@ -332,6 +331,8 @@ bool word_before(const char *text, int end) {
     return char_is_word(text_char(text, char_prev(text, end), nullptr));
 }
 
+// An abbreviation applies in the contexts it was made for (":ab" input and replace mode, ":ab!"
+// the command line too), and never before a key the windows sent.
 void expand_abbreviation(int context, const char *text, int length) {
     int c = static_cast<unsigned char>(keybuf[read_index]);
     if (word_key() || c == 22 || c == 8 || (keykind[read_index] & KEY_SENT)) {
@@ -499,6 +500,84 @@ int getabkey(int context, const char *text, int length) {
         expand_abbreviation(context, text, length);
     }
     return static_cast<signed char>(keybuf[read_index++]);
+}
+
+namespace {
+
+constexpr int CTRL_C = 3;
+constexpr unsigned LOOK_EVERY = 16;  // calls of interrupted() per look at the input
+constexpr std::chrono::milliseconds LOOK_INTERVAL{20};  // the least time between two looks
+
+int long_depth = 0;     // LongCommands alive
+bool stopping = false;  // the running command was asked to stop
+unsigned calls = 0;     // interrupted() calls since the outermost LongCommand began
+
+// A Ctrl-C among the typed keys (those not made by a map): it and the keys before it go.
+bool take_typed_interrupt() {
+    while (end_index < TYPEAHEAD) {
+        int got = ttyread_ready(keybuf + end_index, TYPEAHEAD - end_index);
+        if (got <= 0) {
+            break;
+        }
+        std::memset(keykind + end_index, ttyread_kind(), static_cast<size_t>(got));
+        end_index += got;
+    }
+    for (int i = std::max(read_index, user_mark); i < end_index; i++) {
+        if (keybuf[i] == CTRL_C && !(keykind[i] & KEY_SENT)) {
+            read_index = i + 1;
+            user_mark = std::max(user_mark, read_index);
+            if (read_index >= end_index) {
+                read_index = user_mark = end_index = 0;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first call of a command looks at once; later ones every LOOK_EVERY calls, and not more
+// often than LOOK_INTERVAL, so a fast loop spends little on it.
+bool time_to_look() {
+    static std::chrono::steady_clock::time_point last;
+    unsigned call = calls++;
+    if (call != 0 && call % LOOK_EVERY != 0) {
+        return false;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (call != 0 && now - last < LOOK_INTERVAL) {
+        return false;
+    }
+    last = now;
+    return true;
+}
+
+}  // namespace
+
+LongCommand::LongCommand() {
+    if (long_depth++ == 0) {
+        stopping = false;
+        calls = 0;
+    }
+    tty_long_command_begin();
+}
+
+LongCommand::~LongCommand() {
+    tty_long_command_end();
+    if (--long_depth == 0) {
+        stopping = false;
+    }
+}
+
+bool interrupted() {
+    if (stopping) {
+        return true;
+    }
+    bool look = time_to_look();
+    if (tty_fatal_signal_pending() || (look && take_typed_interrupt())) {
+        stopping = true;
+        msg("Interrupted");
+    }
+    return stopping;
 }
 
 bool keys_are_utf8() {
@@ -1062,6 +1141,9 @@ void tio_reset() {
     learn_shown = 0;
     exwrote = 0;
     oldcurs = 0;
+    long_depth = 0;
+    stopping = false;
+    calls = 0;
 }
 
 }  // namespace quill

@@ -1,6 +1,7 @@
 #include "win/wintop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "buffer/desktop_text.h"
@@ -81,6 +82,7 @@ LRESULT on_create(HWND window) {
     last_client_size = {0, 0};  // a new frame: its first size always sizes the grid
     bar_margin = status_bar_height();
     load_logfont();
+    apply_display_font();
     measure_cell(window);
     in_resize = true;
     fit_frame_to_grid();
@@ -273,6 +275,34 @@ void load_logfont() {
             "Error in QUILL.INI", MB_OK | MB_ICONEXCLAMATION);
         use_stock_font = true;
     }
+}
+
+void save_logfont(const LOGFONT &font) {
+    struct Key {
+        const char *name;
+        int value;
+    };
+    const Key keys[] = {{"Height", font.lfHeight},
+                        {"Width", font.lfWidth},
+                        {"Escapement", font.lfEscapement},
+                        {"Orientation", font.lfOrientation},
+                        {"Weight", font.lfWeight},
+                        {"CharSet", font.lfCharSet},
+                        {"OutPrecision", font.lfOutPrecision},
+                        {"ClipPrecision", font.lfClipPrecision},
+                        {"Quality", font.lfQuality},
+                        {"PitchAndFamily", font.lfPitchAndFamily}};
+    WritePrivateProfileString(FONT_SECTION, "FaceName", font.lfFaceName, SETTINGS_FILE);
+    for (const Key &key : keys) {
+        char value[16];
+        std::snprintf(value, sizeof value, "%d", key.value);
+        WritePrivateProfileString(FONT_SECTION, key.name, value, SETTINGS_FILE);
+    }
+}
+
+void apply_display_font() {
+    if (!use_stock_font)
+        desktop_use_cell_font(display_logfont.lfFaceName);
 }
 
 HFONT get_display_font() {

@@ -31,7 +31,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, int argc, char **argv, int s
 HWND create_top_window(HINSTANCE previous, HINSTANCE instance, int show);
 LRESULT TOPWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-void load_logfont();  // the display font from the settings (the stock font while there are none)
+void load_logfont();
+// Writes font to the settings' DefaultFont section: the next start uses it.
+void save_logfont(const LOGFONT &font);
+// Hands the display font to a desktop that draws cells in pixels (its grid follows).
+void apply_display_font();  // the display font from the settings (the stock font while there are
+                            // none)
 HFONT get_display_font();
 void delete_display_font(HFONT font);
 

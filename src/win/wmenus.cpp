@@ -479,26 +479,9 @@ void wmenu_setfont() {
                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    struct Key {
-        const char *name;
-        int value;
-    };
-    const Key keys[] = {{"Height", font.lfHeight},
-                        {"Width", font.lfWidth},
-                        {"Escapement", font.lfEscapement},
-                        {"Orientation", font.lfOrientation},
-                        {"Weight", font.lfWeight},
-                        {"CharSet", font.lfCharSet},
-                        {"OutPrecision", font.lfOutPrecision},
-                        {"ClipPrecision", font.lfClipPrecision},
-                        {"Quality", font.lfQuality},
-                        {"PitchAndFamily", font.lfPitchAndFamily}};
-    WritePrivateProfileString("DefaultFont", "FaceName", font.lfFaceName, SETTINGS_FILE);
-    for (const Key &key : keys) {
-        char value[16];
-        std::snprintf(value, sizeof value, "%d", key.value);
-        WritePrivateProfileString("DefaultFont", key.name, value, SETTINGS_FILE);
-    }
+    save_logfont(font);
+    load_logfont();
+    apply_display_font();
 }
 
 std::string help_file_path(const std::string &program) {

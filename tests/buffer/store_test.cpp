@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,39 @@ TEST_F(Store, PfetchOfTheSameLineTwiceDoesNotFetch) {
     fetchline(1);  // overwrites the line buffer, so pfetch must fetch again
     pfetch(2);
     EXPECT_STREQ(ptext, "Qb");
+}
+
+// Block 0 in the older layout (a 16-bit 0, then 16-bit block numbers up to a 0) is still read,
+// as is the present one; block 0 that makes no sense is refused.
+TEST_F(Store, BlockZeroIsReadInEitherLayout) {
+    load(dir, "f", two_per_block(6));
+    struct Case {
+        std::vector<std::uint16_t> words;   // block 0 of the older layout
+        bool readable;                      // whether it is taken
+        std::vector<std::uint32_t> blocks;  // the header it gives
+    } cases[] = {
+        {{0, 2, 3, 4}, true, {0, 2, 3, 4}},
+        {{0, 7, 65535, 9, 0, 12}, true, {0, 7, 65535, 9}},  // the first 0 ends the table
+        {{0}, true, {0}},
+        {{5, 2, 3}, false, {0}},  // entry 0 is always 0
+    };
+    for (const Case &c : cases) {
+        BLK old = {};
+        std::memcpy(old.c, c.words.data(), c.words.size() * sizeof c.words[0]);
+        ASSERT_EQ(pwrite(tmpfd, old.c, BLKSIZE, 0), BLKSIZE);
+        HEADER read;
+        std::int32_t lines = 0;
+        EXPECT_EQ(blk_read_stored_header(tmpfd, read, &lines), c.readable);
+        if (c.readable) {
+            EXPECT_EQ(read.n, c.blocks);
+            EXPECT_EQ(lines, -1) << "the older layout does not count lines";
+        }
+    }
+    ASSERT_TRUE(blk_store_header());
+    HEADER read;
+    std::int32_t lines = 0;
+    ASSERT_TRUE(blk_read_stored_header(tmpfd, read, &lines));
+    EXPECT_EQ(read.n, blk_saved_header().n);
 }
 
 // The line table's pending additions: counts changed in one block after another, forwards and

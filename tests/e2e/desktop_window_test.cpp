@@ -34,6 +34,10 @@ bool on_path(const std::string &program) {
     return false;
 }
 
+bool exists(const std::string &path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
 void sleep_ms(int ms) {
     usleep(static_cast<useconds_t>(ms) * 1000);
 }
@@ -225,6 +229,54 @@ TEST_F(DesktopWindow, AResizeReflowsTheGrid) {
     int taller = std::atoi(saved.c_str() + third);
     EXPECT_GT(taller, 15) << saved.substr(0, 20);
     EXPECT_LT(shorter, taller - 5) << saved.substr(0, 20);
+}
+
+// Settings, Font lists the fixed-pitch faces; OK keeps the one chosen for the next start and
+// the window goes on working in it.
+TEST_F(DesktopWindow, TheFontChooserKeepsTheFaceChosen) {
+    write_file(dir_.file("font.txt"), "text\n");
+    std::string window = start({"font.txt"}, "font.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    key(window, "alt+t");
+    key(window, "Return");  // Font...
+    key(window, "Return");  // OK: the first face, which fonts-dejavu-core brings
+    type(window, "Anew");
+    key(window, "Escape");
+    type(window, ":wq");
+    key(window, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("font.txt")), "textnew\n");
+    std::string settings = read_file(dir_.path() + "/home/.config/quill/quill.ini");
+    EXPECT_NE(settings.find("[DefaultFont]\nFaceName="), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("FaceName=Fixedsys"), std::string::npos) << settings;
+}
+
+// A line yanked in one window is pasted in another through the desktop clipboard.
+TEST_F(DesktopWindow, CopyAndPasteGoThroughTheDesktopClipboard) {
+    write_file(dir_.file("from.txt"), "shared words\n");
+    write_file(dir_.file("to.txt"), "mine\n");
+    std::string from = start({"from.txt"}, "from.txt");
+    ASSERT_FALSE(from.empty()) << output();
+    pid_t first = quill_;
+    type(from, "yy");
+    // The clipboard has the line once the window waits for its next key: the write after it
+    // shows that it has.
+    type(from, ":w copy.txt");
+    key(from, "Return");
+    for (int waited = 0; waited < SESSION_SECONDS * 20 && !exists(dir_.file("copy.txt")); waited++)
+        sleep_ms(50);
+    std::string to = start({"to.txt"}, "to.txt");
+    ASSERT_FALSE(to.empty()) << output();
+    key(to, "alt+e");
+    type(to, "p");  // Edit, Paste
+    type(to, ":wq");
+    key(to, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("to.txt")), "mine\nshared words\n");
+    quill_ = first;
+    type(from, ":q");
+    key(from, "Return");
+    EXPECT_EQ(quill_status(), 0);
 }
 
 TEST(DesktopWindowChoice, WithoutADesktopItSaysSoAndTheScriptStillRuns) {

@@ -180,6 +180,13 @@ void expect_layout(const std::string &root) {
     EXPECT_TRUE(fs::is_regular_file(root + "/usr/share/quill/quill-help.txt"));
     EXPECT_TRUE(fs::is_regular_file(root + "/usr/share/man/man1/quill.1.gz"));
     EXPECT_FALSE(fs::exists(root + "/usr/bin/quill-help.txt")) << "data files stay out of bin/";
+    // The launcher opens the files it is given in the desktop window; the icon is ours.
+    std::string entry = read_file(root + "/usr/share/applications/quill.desktop");
+    for (const char *line : {"Exec=quill --ui=gui %F\n", "MimeType=text/plain;\n", "Icon=quill\n",
+                             "Terminal=false\n"})
+        EXPECT_NE(entry.find(line), std::string::npos) << line;
+    std::string icon = read_file(root + "/usr/share/icons/hicolor/scalable/apps/quill.svg");
+    EXPECT_NE(icon.find("<svg"), std::string::npos);
 }
 
 TEST_F(Installed, CmakeInstallGivesAProgramThatFindsItsHelpAndItsManualPage) {

@@ -1,6 +1,7 @@
 // The desktop window's picture: cells drawn in pixels with the cell font, the XOR cursor block.
 #include "platform/cell_canvas.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,22 @@ TEST_F(CellCanvasTest, ANewSizeMakesANewGrid) {
     EXPECT_EQ(canvas.columns(), 120);
     EXPECT_EQ(canvas.rows(), 40);
     EXPECT_EQ(canvas.pixel_width(), 120 * canvas.cell_width());
+}
+
+}  // namespace
+}  // namespace quill
+
+namespace quill {
+namespace {
+
+// fonts-dejavu-core (a build dependency) brings a fixed-pitch face; proportional ones stay out.
+TEST(FixedPitchFaces, ListsTheMonospacedFacesOnceEach) {
+    std::vector<std::string> faces = fixed_pitch_faces();
+    EXPECT_NE(std::find(faces.begin(), faces.end(), "DejaVu Sans Mono"), faces.end());
+    EXPECT_EQ(std::find(faces.begin(), faces.end(), "DejaVu Sans"), faces.end());
+    EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
+    EXPECT_EQ(std::adjacent_find(faces.begin(), faces.end()), faces.end());
+    cell_canvas_release_fonts();
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ TEST(Utf8, ValidatesWholeTexts) {
          "bom",
          true},
         {"cut at the end \xE2\x86", false},
+        {std::string(100, 'a') + "\xFF", false},  // past the blocks taken 64 at a time
+        {"\xFF" + std::string(100, 'a'), false},
+        {std::string(63, 'a') + "\xC3\xA9" + std::string(70, 'b'), true},  // é across a block
+        {std::string(63, 'a') + "\xC3" + std::string(70, 'b'), false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(utf8_valid(c.text.data(), c.text.size()), c.valid) << c.text;
