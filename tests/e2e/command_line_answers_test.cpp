@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
+#include "e2e/session_fixture.h"
 #include "support/fixture.h"
 
 namespace quill::test {
@@ -18,15 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr char FIXED[] = "Use the `vudavo` program to recover lost files\n";
 
-class Answers : public ::testing::Test {
+class Answers : public SessionFolderTest<> {
 protected:
-    void SetUp() override {
-        if (quill_binary().empty()) {
-            GTEST_SKIP() << "QUILL_BINARY is not set: run the suite through ctest";
-        }
-        fs::create_directory(work.file("home"));
-        fs::create_directory(work.file("tmp"));
-    }
     // A preserved text of that content, last written at seconds since the epoch (UTC).
     void preserved(const std::string &folder, const std::string &name, const std::string &text,
                    long seconds) {
@@ -41,7 +35,6 @@ protected:
         all.push_back("TZ=UTC");
         return run_batch(work.path(), args, "", all);
     }
-    TempDir work;
 };
 
 TEST_F(Answers, PreservedTextsAreListedNewestFirstWithDateAndSize) {

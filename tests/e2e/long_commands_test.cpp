@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
+#include "e2e/session_fixture.h"
 #include "support/fixture.h"
 
 namespace quill::test {
@@ -39,17 +40,15 @@ std::vector<std::string> only_file_lines(const fs::path &folder) {
     return files.size() == 1 ? file_lines(files[0].string()) : std::vector<std::string>{};
 }
 
-class LongCommands : public ::testing::TestWithParam<int> {
+class LongCommands : public SessionFolderTest<::testing::TestWithParam<int>> {
 protected:
     void SetUp() override {
-        if (quill_binary().empty()) {
-            GTEST_SKIP() << "QUILL_BINARY is not set: run the suite through ctest";
+        SessionFolderTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        fs::create_directory(work.file("home"));
-        fs::create_directory(work.file("tmp"));
         write_file(work.file("notes"), "one\ntwo\n");
     }
-    TempDir work;
     PtySession session;
 };
 

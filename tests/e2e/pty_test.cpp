@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
+#include "e2e/session_fixture.h"
 #include "support/fixture.h"
 
 namespace quill::test {
@@ -20,14 +21,13 @@ bool same_modes(const termios &a, const termios &b) {
            a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-class Interactive : public ::testing::Test {
+class Interactive : public SessionFolderTest<> {
 protected:
     void SetUp() override {
-        if (quill_binary().empty()) {
-            GTEST_SKIP() << "QUILL_BINARY is not set: run the suite through ctest";
+        SessionFolderTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        fs::create_directory(work.file("home"));
-        fs::create_directory(work.file("tmp"));
         write_file(work.file("notes"), "one\ntwo\nthree\n");
     }
     // Starts quill -e notes and waits for the file to be read; remembers the terminal's modes.
@@ -43,7 +43,6 @@ protected:
         ASSERT_EQ(tcgetattr(session.terminal(), &after), 0);
         EXPECT_TRUE(same_modes(before, after)) << "the terminal was not restored";
     }
-    TempDir work;
     PtySession session;
     termios before = {};
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/session.h"
+#include "e2e/session_fixture.h"
 #include "support/fixture.h"
 #include "support/generated_text.h"
 
@@ -18,15 +19,8 @@ namespace fs = std::filesystem;
 
 constexpr const char *FULL = "The temp file cannot grow (File too large) -- the command was undone";
 
-class StoreSession : public ::testing::Test {
+class StoreSession : public SessionFolderTest<> {
 protected:
-    void SetUp() override {
-        if (quill_binary().empty()) {
-            GTEST_SKIP() << "QUILL_BINARY is not set: run the suite through ctest";
-        }
-        fs::create_directory(work.file("home"));
-        fs::create_directory(work.file("tmp"));
-    }
     // Runs the script on file (written with text first); the file's text comes back in *after.
     // limit, when above 0, is the largest file the program may write.
     BatchResult run(const std::string &text, const std::string &script, std::string *after,
@@ -40,7 +34,6 @@ protected:
         return result;
     }
     bool temp_files_left() { return !fs::is_empty(work.file("tmp")); }
-    TempDir work;
 };
 
 std::string numbered_lines(int count) {
