@@ -11,6 +11,7 @@
 #include "buffer/tmp.h"
 #include "ex/optvar.h"
 #include "platform/assert.h"
+#include "platform/tty.h"
 #include "term/redraw.h"
 #include "term/tio.h"
 
@@ -556,6 +557,18 @@ const std::vector<std::uint32_t> &blk_header_chain() {
     return chain;
 }
 
+namespace {
+
+// A hang-up or terminate signal that a long command stopped for ends the editor once its change
+// is whole, so that the text is preserved with all the command did.
+void end_if_signalled() {
+    if (int signal_number = tty_take_fatal_signal()) {
+        deathtrap(signal_number);
+    }
+}
+
+}  // namespace
+
 void beforedo(bool forundo) {
     if (do_depth > 0) {
         do_depth++;
@@ -621,6 +634,7 @@ void afterdo() {
         refusing = false;
         refused_last = true;
         undo_refused_change();
+        end_if_signalled();
         return;
     }
     if (pos_line(cursor) > nlines) {
@@ -637,6 +651,7 @@ void afterdo() {
             last_sync = now;
         }
     }
+    end_if_signalled();
 }
 
 void abortdo() {

@@ -21,6 +21,7 @@
 #include "ex/optvar.h"
 #include "ex/shell.h"
 #include "platform/files.h"
+#include "platform/tty.h"
 #include "platform/utf8.h"
 #include "term/curses.h"
 #include "term/redraw.h"
@@ -740,6 +741,14 @@ void ignore_size_limit_signal() {
 }
 
 void on_fatal_signal(int signal_number) {
+    if (tty_defer_fatal_signal(signal_number)) {
+        struct sigaction again {};  // the handler is reset on delivery: a second signal finds it
+        again.sa_handler = on_fatal_signal;
+        again.sa_flags = SA_RESETHAND;
+        sigemptyset(&again.sa_mask);
+        sigaction(signal_number, &again, nullptr);
+        return;
+    }
     deathtrap(signal_number);
 }
 

@@ -712,7 +712,12 @@ std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t 
     std::int32_t written = 0;
     char source[BLKSIZE];
     // A store that refuses the command has undone it: the lines past its end are gone.
+    LongCommand substituting;
     for (std::int32_t line = first; line <= last && !s.failed && !blk_refusing(); line++) {
+        if (interrupted()) {
+            s.failed = true;  // "Interrupted" says it all
+            break;
+        }
         std::strcpy(source, fetchline(line));
         if (!regexec(s.re, source, 1)) {
             continue;
@@ -977,7 +982,8 @@ struct ListenerScope {
 std::int32_t run_global(GlobalWalk &lines, REGEXP *re, bool want_match, const char *command) {
     std::int32_t reported = 0;
     ListenerScope scope(&lines);
-    while (lines.first_pending < lines.base.size() && reported >= 0) {
+    LongCommand walking;
+    while (lines.first_pending < lines.base.size() && reported >= 0 && !interrupted()) {
         std::size_t j = lines.first_pending++;
         std::int32_t line = lines.line(j);
         if (lines.deleted[j] || line < 1 || line > nlines) {

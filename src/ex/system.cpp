@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -363,10 +364,33 @@ void insert_piece(ReadBack &back, const char *piece, std::size_t length) {
     }
 }
 
+// Waits until the program's output can be read (or has ended). While it waits, an interrupt
+// ends the program: what it wrote so far is still read.
+void wait_readable(int handle) {
+    constexpr int LOOK_MS = 50;  // how long one wait lasts before an interrupt is looked for
+    struct pollfd ready {
+        handle, POLLIN, 0
+    };
+    bool ended = false;
+    for (;;) {
+        int got = poll(&ready, 1, LOOK_MS);
+        if (got > 0 || (got < 0 && errno != EINTR)) {
+            return;
+        }
+        if (!ended && interrupted()) {
+            if (RunningProgram *program = find_running(handle)) {
+                kill(program->pid, SIGTERM);
+            }
+            ended = true;
+        }
+    }
+}
+
 void read_into_text(int handle, ReadBack &back) {
     char piece[BLKSIZE];
     ssize_t got;
-    while ((got = read(handle, piece, BLKSIZE - 1)) > 0) {
+    LongCommand reading;
+    while ((wait_readable(handle), got = read(handle, piece, BLKSIZE - 1)) > 0) {
         back.bytes += static_cast<std::size_t>(got);
         insert_piece(back, piece, static_cast<std::size_t>(got));
     }
@@ -379,7 +403,8 @@ void read_into_text(int handle, ReadBack &back) {
 void write_to_screen(int handle, ReadBack &back) {
     char piece[BLKSIZE];
     ssize_t got;
-    while ((got = read(handle, piece, sizeof piece)) > 0) {
+    LongCommand reading;
+    while ((wait_readable(handle), got = read(handle, piece, sizeof piece)) > 0) {
         back.bytes += static_cast<std::size_t>(got);
         for (ssize_t i = 0; i < got; i++) {
             if (piece[i] == '\n') {

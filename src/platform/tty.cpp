@@ -13,14 +13,16 @@ namespace quill {
 
 namespace {
 
-struct termios saved_settings;           // the terminal's settings before raw mode
-volatile std::sig_atomic_t raw_fd = -1;  // the terminal in raw mode, -1 when none
-volatile std::sig_atomic_t resized = 0;  // SIGWINCH arrived since the last tty_take_resize
-int erase_char = 0;                      // VERASE of saved_settings
-bool hooks_installed = false;            // atexit and the signal handlers are in place
-char leave_bytes[TTY_LEAVE_MAX];         // written when raw mode comes off
-std::size_t leave_length = 0;            // bytes of leave_bytes in use
-int leave_fd = -1;                       // where they go
+struct termios saved_settings;                   // the terminal's settings before raw mode
+volatile std::sig_atomic_t raw_fd = -1;          // the terminal in raw mode, -1 when none
+volatile std::sig_atomic_t resized = 0;          // SIGWINCH arrived since the last tty_take_resize
+volatile std::sig_atomic_t long_commands = 0;    // long commands running (nested)
+volatile std::sig_atomic_t deferred_signal = 0;  // a hang-up or terminate waiting for one to end
+int erase_char = 0;                              // VERASE of saved_settings
+bool hooks_installed = false;                    // atexit and the signal handlers are in place
+char leave_bytes[TTY_LEAVE_MAX];                 // written when raw mode comes off
+std::size_t leave_length = 0;                    // bytes of leave_bytes in use
+int leave_fd = -1;                               // where they go
 
 constexpr int fatal_signals[] = {SIGHUP,  SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT,
                                  SIGSEGV, SIGBUS, SIGFPE,  SIGILL,  SIGALRM};
@@ -28,7 +30,19 @@ constexpr int nfatal = sizeof fatal_signals / sizeof fatal_signals[0];
 struct sigaction previous_actions[nfatal];   // what ran before ours, put back before re-raising
 void (*volatile fatal_hook)(int) = nullptr;  // the editor's fatal path
 
+void run_deferred_signal(int) {
+    int signal_number = deferred_signal;
+    deferred_signal = 0;  // taken here: the fatal path must not find it again
+    if (signal_number != 0 && fatal_hook != nullptr) {
+        tty_restore();
+        fatal_hook(signal_number);
+    }
+}
+
 void restore_on_signal(int signal_number) {
+    if (tty_defer_fatal_signal(signal_number)) {
+        return;
+    }
     tty_restore();
     for (int i = 0; i < nfatal; i++) {
         if (fatal_signals[i] != signal_number) {
@@ -152,6 +166,54 @@ int tty_read(int fd, char *buffer, int room, int timeout_tenths) {
         return errno == EINTR || errno == EAGAIN ? TTY_INTERRUPTED : -1;
     }
     return got == 0 ? -1 : static_cast<int>(got);
+}
+
+int tty_read_ready(int fd, char *buffer, int room) {
+    struct pollfd ready {
+        fd, POLLIN, 0
+    };
+    if (room < 1 || poll(&ready, 1, 0) != 1 || !(ready.revents & POLLIN)) {
+        return 0;
+    }
+    ssize_t got = read(fd, buffer, static_cast<size_t>(room));
+    return got > 0 ? static_cast<int>(got) : 0;
+}
+
+void tty_long_command_begin() {
+    long_commands = long_commands + 1;
+}
+
+void tty_long_command_end() {
+    if (long_commands > 0) {
+        long_commands = long_commands - 1;
+    }
+}
+
+bool tty_fatal_signal_pending() {
+    return deferred_signal != 0;
+}
+
+int tty_take_fatal_signal() {
+    int signal_number = deferred_signal;
+    if (signal_number != 0) {
+        alarm(0);
+        deferred_signal = 0;
+    }
+    return signal_number;
+}
+
+bool tty_defer_fatal_signal(int signal_number) {
+    if ((signal_number != SIGHUP && signal_number != SIGTERM) || long_commands == 0 ||
+        deferred_signal != 0 || fatal_hook == nullptr) {
+        return false;
+    }
+    deferred_signal = signal_number;
+    struct sigaction timeout {};
+    timeout.sa_handler = run_deferred_signal;
+    sigemptyset(&timeout.sa_mask);
+    sigaction(SIGALRM, &timeout, nullptr);
+    alarm(1);
+    return true;
 }
 
 bool tty_size(int fd, int *rows, int *columns) {

@@ -43,6 +43,21 @@ constexpr int TTY_INTERRUPTED = -2;  // tty_read: a signal (a resize) interrupte
 // end of input or on an error, TTY_INTERRUPTED when a signal interrupted the wait.
 int tty_read(int fd, char *buffer, int room, int timeout_tenths);
 
+// Reads up to room bytes that fd has ready, without waiting (Pre: room >= 1); 0 when none.
+int tty_read_ready(int fd, char *buffer, int room);
+
+// Long commands (a repeat, a global, a substitute, a search) look now and then whether they are
+// to stop. While one runs (tty_long_command_begin/end, nested), a hang-up or terminate signal
+// does not end the program at once: the handler notes it, the command stops at its next look,
+// and the fatal path runs where the command ends (tty_take_fatal_signal). When the command has
+// not taken it within a second, the fatal path runs from the alarm.
+void tty_long_command_begin();
+void tty_long_command_end();
+bool tty_fatal_signal_pending();  // a deferred signal waits
+int tty_take_fatal_signal();      // the deferred signal, once; 0 when none
+// For a fatal-signal handler: true when the signal was deferred (the handler then returns).
+bool tty_defer_fatal_signal(int signal_number);
+
 // The window size of terminal fd; false when unknown.
 bool tty_size(int fd, int *rows, int *columns);
 

@@ -591,6 +591,19 @@ int REGEXP::match_one(int c, int token) const {
     return 1;
 }
 
+int REGEXP::match_ascii(int c, int token) const {
+    if (token == RE_ANY) {
+        return 0;
+    }
+    if (is_class(token)) {
+        return classes[token - RE_CLASS]->matches_code(static_cast<char32_t>(c)) ? 0 : 1;
+    }
+    if (token >= RE_WIDE) {
+        return match_code(static_cast<char32_t>(c), token);
+    }
+    return token == c || (ignorecase && lower(token) == lower(c)) ? 0 : 1;
+}
+
 int REGEXP::match_code(char32_t code, int token) const {
     if (is_class(token)) {
         return classes[token - RE_CLASS]->matches_code(code) ? 0 : 1;
@@ -646,8 +659,16 @@ int REGEXP::wide_run(const Step &step, int position, int *lowest) {
     if (!memoize || memo.run_low > memo.run_end || position < memo.run_low ||
         position > memo.run_end) {
         bool joins = memoize && memo.run_low <= memo.run_end && position < memo.run_low;
-        int end = position;
+        int end = step.token == RE_ANY ? subject_length : position;  // . takes every character
         while (end < subject_length && !(joins && end == memo.run_low)) {
+            auto c = static_cast<unsigned char>(subject[end]);
+            if (c < 0x80) {
+                if (match_ascii(c, step.token) != 0) {
+                    break;
+                }
+                end++;
+                continue;
+            }
             int length = 1;
             char32_t code = utf8_decode(subject + end, subject + subject_length, &length);
             if (match_code(code, step.token) != 0) {
@@ -793,6 +814,13 @@ int REGEXP::match_step(const Step &step, int &position) {
     if (compiled_utf8 && token != 0) {
         if (position >= subject_length) {
             return 0;
+        }
+        if (text[position] < 0x80) {
+            if (match_ascii(text[position], token) != 0) {
+                return 0;
+            }
+            position++;
+            return 1;
         }
         int length = 1;
         char32_t code = utf8_decode(subject + position, subject + subject_length, &length);

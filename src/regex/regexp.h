@@ -156,6 +156,7 @@ private:
     Advance advance(int step, int position);
     int match_step(const Step &step, int &position);
     int match_code(char32_t code, int token) const;
+    int match_ascii(int c, int token) const;  // match_code for an ASCII character
     int wide_taken_by(const Step &step, int position, int *lowest);
     int wide_run(const Step &step, int position, int *lowest);
     int boundary_before(int position) const;

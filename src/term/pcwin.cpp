@@ -402,6 +402,9 @@ int read_window(char *buffer, int room, int timeout) {
         }
         MSG message;
         running = GetMessage(&message, nullptr, 0, 0) != 0;
+        if (int signal_number = tty_take_fatal_signal()) {
+            deathtrap(signal_number);  // deferred by a long command that waits for a key
+        }
         if (!running) {
             break;
         }
@@ -440,6 +443,9 @@ int read_terminal(char *buffer, int room, int timeout) {
             getsize(true);
         }
         int got = tty_read(0, buffer, room, timeout);
+        if (int signal_number = tty_take_fatal_signal()) {
+            deathtrap(signal_number);  // deferred by a long command that waits for a key
+        }
         if (got == TTY_INTERRUPTED) {
             if (timeout > 0) {
                 return 0;
@@ -878,6 +884,9 @@ int ttyread(char *buffer, int room, int timeout) {
     if (room < 1) {
         return 0;
     }
+    if (int signal_number = tty_take_fatal_signal()) {
+        deathtrap(signal_number);  // a long command stopped for it
+    }
     clipboard_render_delayed();  // before the editor waits, other programs see the last cut
     if (fake_source) {
         return read_fake(buffer, room);
@@ -886,6 +895,30 @@ int ttyread(char *buffer, int room, int timeout) {
         return read_window(buffer, room, timeout);
     }
     return read_terminal(buffer, room, timeout);
+}
+
+int ttyread_ready(char *buffer, int room) {
+    read_kind = 0;
+    if (room < 1) {
+        return 0;
+    }
+    if (fake_source) {
+        return 0;  // the arrivals of a test come one read at a time, as they are timed
+    }
+    if (!image_exists) {
+        return tty_is_terminal(0) ? tty_read_ready(0, buffer, room) : 0;
+    }
+    // Only key messages: a click or a menu waits until the command is done.
+    MSG message;
+    while (PeekMessage(&message, nullptr, WM_KEYDOWN, WM_CHAR, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    // A sequence still arriving (win_char_wait) is left for the key reader to take whole.
+    if (win_char_count() > 1 || (held_code < 0 && (charkey <= 0 || winch_getch_empty()))) {
+        return 0;
+    }
+    return take_key(buffer, room);
 }
 
 std::string pcwin_row_text(int row) {

@@ -87,6 +87,12 @@ void win_end_key_wait();
 bool ttyread_wait_ended();       // asked and not yet taken
 bool ttyread_take_wait_ended();  // the same, and the request is taken
 
+// Moves keys that have arrived into buffer without waiting (never more than room): the
+// terminal's ready bytes, or one key of the window's key messages through the keystroke queue
+// (ttyread_kind then tells what it is). Returns how many bytes; 0 when none has arrived, and in
+// batch, where the script is not read ahead.
+int ttyread_ready(char *buffer, int room);
+
 // The image as text (for tests and the screen dump): a row's grid_cols characters, the attribute
 // code of a cell, whether a row waits to be repainted.
 std::string pcwin_row_text(int row);

@@ -1,5 +1,7 @@
 #include "term/tio.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -492,6 +494,84 @@ int getabkey(int context, const char *text, int length) {
         expand_abbreviation(context, text, length);
     }
     return static_cast<signed char>(keybuf[read_index++]);
+}
+
+namespace {
+
+constexpr int CTRL_C = 3;
+constexpr unsigned LOOK_EVERY = 16;  // calls of interrupted() per look at the input
+constexpr std::chrono::milliseconds LOOK_INTERVAL{20};  // the least time between two looks
+
+int long_depth = 0;     // LongCommands alive
+bool stopping = false;  // the running command was asked to stop
+unsigned calls = 0;     // interrupted() calls since the outermost LongCommand began
+
+// A Ctrl-C among the typed keys (those not made by a map): it and the keys before it go.
+bool take_typed_interrupt() {
+    while (end_index < TYPEAHEAD) {
+        int got = ttyread_ready(keybuf + end_index, TYPEAHEAD - end_index);
+        if (got <= 0) {
+            break;
+        }
+        std::memset(keykind + end_index, ttyread_kind(), static_cast<size_t>(got));
+        end_index += got;
+    }
+    for (int i = std::max(read_index, user_mark); i < end_index; i++) {
+        if (keybuf[i] == CTRL_C && !(keykind[i] & KEY_SENT)) {
+            read_index = i + 1;
+            user_mark = std::max(user_mark, read_index);
+            if (read_index >= end_index) {
+                read_index = user_mark = end_index = 0;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first call of a command looks at once; later ones every LOOK_EVERY calls, and not more
+// often than LOOK_INTERVAL, so a fast loop spends little on it.
+bool time_to_look() {
+    static std::chrono::steady_clock::time_point last;
+    unsigned call = calls++;
+    if (call != 0 && call % LOOK_EVERY != 0) {
+        return false;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (call != 0 && now - last < LOOK_INTERVAL) {
+        return false;
+    }
+    last = now;
+    return true;
+}
+
+}  // namespace
+
+LongCommand::LongCommand() {
+    if (long_depth++ == 0) {
+        stopping = false;
+        calls = 0;
+    }
+    tty_long_command_begin();
+}
+
+LongCommand::~LongCommand() {
+    tty_long_command_end();
+    if (--long_depth == 0) {
+        stopping = false;
+    }
+}
+
+bool interrupted() {
+    if (stopping) {
+        return true;
+    }
+    bool look = time_to_look();
+    if (tty_fatal_signal_pending() || (look && take_typed_interrupt())) {
+        stopping = true;
+        msg("Interrupted");
+    }
+    return stopping;
 }
 
 bool keys_are_utf8() {
@@ -1038,6 +1118,9 @@ void tio_reset() {
     learn_shown = 0;
     exwrote = 0;
     oldcurs = 0;
+    long_depth = 0;
+    stopping = false;
+    calls = 0;
 }
 
 }  // namespace quill

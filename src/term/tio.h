@@ -52,6 +52,19 @@ void free_maps_abbrs();
 char *printable(const char *text);               // rendered in tmpblk
 int vgets(char prompt, char *buffer, int size);  // length, or -1 when cancelled
 
+// A command that may run long lives inside a LongCommand and asks interrupted() as it goes:
+// true once Ctrl-C was typed (on the terminal or in the window; the keys typed before it are
+// dropped) or a hang-up or terminate signal waits, and from then on until the outermost
+// LongCommand ends. The first true shows "Interrupted". Every 16th call looks at the input.
+class LongCommand {
+public:
+    LongCommand();
+    ~LongCommand();
+    LongCommand(const LongCommand &) = delete;
+    LongCommand &operator=(const LongCommand &) = delete;
+};
+bool interrupted();
+
 // Formats a message and shows it (ex mode: at once, as a line; visual mode: at the next key read).
 void msg(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void flushmsg();

@@ -103,7 +103,11 @@ LINEPOS m_fsrch(LINEPOS pos, char *text) {
         line++;
         column = 0;
     }
+    LongCommand searching;
     for (bool wrapped = false;; line++, column = 0) {
+        if (interrupted()) {
+            return 0;
+        }
         if (line > nlines) {
             if (!o_wrapscan[0] || wrapped) {
                 return not_found();
@@ -130,7 +134,11 @@ LINEPOS m_bsrch(LINEPOS pos, char *text) {
     }
     std::int32_t begin = pos_line(pos);
     int limit = pos_col(pos);
+    LongCommand searching;
     for (std::int32_t line = begin, wrapped = 0;; line--, limit = INT_MAX) {
+        if (interrupted()) {
+            return 0;
+        }
         if (line < 1) {
             if (!o_wrapscan[0] || wrapped) {
                 return not_found();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "buffer/blk.h"
@@ -448,7 +449,14 @@ LINEPOS v_insert(LINEPOS position, long count, int key) {
     }
     int was_doingdot = doingdot;
     LINEPOS result = pos;
+    std::optional<LongCommand> repeating;  // the replays, not the typing, can run long
     for (long round = 0; round < count; round++) {
+        if (round == 1) {
+            repeating.emplace();
+        }
+        if (round > 0 && interrupted()) {
+            break;  // the repeats so far stay, one change with the typed text
+        }
         result = input(pos, pos, KC_INPUT, indent_source);
         if (round > 0 && input_end == pos) {
             break;  // nothing typed, or the line or the buffer is full: the rest adds nothing
