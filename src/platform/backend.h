@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cell_text.h"
+
 namespace quill {
 
 struct BackendColour {
@@ -86,7 +88,7 @@ enum class BackendKey {
 
 struct BackendEvent {
     enum class Kind {
-        Char,       // a typed character: character (0..255), modifiers
+        Char,       // a typed character: character (a Unicode character), modifiers
         Key,        // a key: key, character (for BackendKey::Character), modifiers
         MouseDown,  // button pressed at x, y
         MouseUp,    // button released at x, y
@@ -123,8 +125,10 @@ public:
     // Fills rect with colour.
     virtual void fill_rect(const BackendRect &rect, BackendColour colour,
                            const BackendRect &clip) = 0;
-    // Draws bytes (8-bit characters, one cell each on a character desktop) with the top-left
-    // corner of the first at (x, y); opaque fills each character's box with background first.
+    // Draws text (UTF-8; a byte that is no part of a valid sequence is its code page 1252
+    // character) with the top-left corner of the first character at (x, y); opaque fills each
+    // character's box with background first. On a character desktop a character takes one cell,
+    // a wide one two, a combining mark none (cell_text.h lays text out so).
     virtual void draw_text(int x, int y, std::string_view bytes, const BackendFont &font,
                            BackendColour foreground, BackendColour background, bool opaque,
                            const BackendRect &clip) = 0;
@@ -136,7 +140,7 @@ public:
     // leave lines undrawn: they are hairlines between its cells.
     virtual void draw_line(int x0, int y0, int x1, int y1, BackendColour colour,
                            const BackendRect &clip) = 0;
-    // Width and height of bytes in font (on a character desktop: the count of bytes by 1).
+    // Width and height of text in font (on a character desktop: its cells by 1).
     virtual void measure_text(std::string_view bytes, const BackendFont &font, int *width,
                               int *height) const = 0;
     // The faces a pixel desktop can draw; a character desktop reports none (its one cell font
@@ -177,7 +181,7 @@ public:
     void draw_line(int, int, int, int, BackendColour, const BackendRect &) override {}
     void measure_text(std::string_view bytes, const BackendFont &, int *width,
                       int *height) const override {
-        *width = static_cast<int>(bytes.size());
+        *width = text_cell_count(bytes);
         *height = 1;
     }
     void present() override {}

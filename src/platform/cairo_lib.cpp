@@ -23,7 +23,11 @@ const DynSymbol cairo_symbols[] = {
     QUILL_CAIRO_FUNCTIONS(QUILL_CAIRO_SYMBOL)
 #undef QUILL_CAIRO_SYMBOL
 };
-const DynSymbol font_config_symbols[] = {{"FcFini", slot_of(cairo_fn.font_config_fini)}};
+const DynSymbol font_config_symbols[] = {
+#define QUILL_CAIRO_SYMBOL(field, function) {#function, slot_of(cairo_fn.field)},
+    QUILL_FONT_CONFIG_FUNCTIONS(QUILL_CAIRO_SYMBOL)
+#undef QUILL_CAIRO_SYMBOL
+        {"FcFini", slot_of(cairo_fn.font_config_fini)}};
 
 DynLibrary cairo_library{"Printing", cairo_files, cairo_symbols, std::size(cairo_symbols),
                          nullptr,    {}};

@@ -6,6 +6,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <string>
 
 namespace quill {
@@ -29,9 +30,26 @@ namespace quill {
     X(show_page, cairo_show_page)                                                                  \
     X(debug_reset_static_data, cairo_debug_reset_static_data)
 
+// The fontconfig functions that find a font for a character the chosen face lacks.
+#define QUILL_FONT_CONFIG_FUNCTIONS(X)                                                             \
+    X(pattern_create, FcPatternCreate)                                                             \
+    X(pattern_destroy, FcPatternDestroy)                                                           \
+    X(pattern_add_string, FcPatternAddString)                                                      \
+    X(pattern_add_char_set, FcPatternAddCharSet)                                                   \
+    X(pattern_get_string, FcPatternGetString)                                                      \
+    X(pattern_get_char_set, FcPatternGetCharSet)                                                   \
+    X(config_substitute, FcConfigSubstitute)                                                       \
+    X(default_substitute, FcDefaultSubstitute)                                                     \
+    X(font_match, FcFontMatch)                                                                     \
+    X(char_set_create, FcCharSetCreate)                                                            \
+    X(char_set_destroy, FcCharSetDestroy)                                                          \
+    X(char_set_add_char, FcCharSetAddChar)                                                         \
+    X(char_set_has_char, FcCharSetHasChar)
+
 struct CairoFunctions {
 #define QUILL_CAIRO_FIELD(field, function) decltype(&::function) field = nullptr;
     QUILL_CAIRO_FUNCTIONS(QUILL_CAIRO_FIELD)
+    QUILL_FONT_CONFIG_FUNCTIONS(QUILL_CAIRO_FIELD)
 #undef QUILL_CAIRO_FIELD
     void (*font_config_fini)() = nullptr;  // FcFini: drops fontconfig's caches
 };

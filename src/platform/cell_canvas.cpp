@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/cairo_lib.h"
-#include "platform/cp1252.h"
+#include "platform/cell_text.h"
 #include "platform/sdl_lib.h"
 
 namespace quill {
@@ -123,7 +123,7 @@ void CellCanvas::fill(const BackendRect &cells, BackendColour colour, const Back
 
 void CellCanvas::text(int x, int y, std::string_view bytes, BackendColour foreground,
                       BackendColour background, bool opaque, const BackendRect &clip) {
-    int count = static_cast<int>(std::min<std::size_t>(bytes.size(), 4096));
+    int count = std::min(text_cell_count(bytes), 4096);
     BackendRect r = visible({x, y, x + count, y + 1}, clip);
     if (cr_ == nullptr || r.empty())
         return;
@@ -133,17 +133,19 @@ void CellCanvas::text(int x, int y, std::string_view bytes, BackendColour foregr
     pixel_rect(r);
     draw_fn.clip(cr_);
     set_colour(cr_, foreground);
-    for (int column = r.left; column < r.right; column++) {
-        unsigned char byte =
-            static_cast<unsigned char>(bytes[static_cast<std::size_t>(column - x)]);
-        char32_t code = cp1252_to_unicode(byte);
-        if (code <= ' ' || code == 0x7F)
-            continue;  // blanks and control characters draw nothing
-        std::string glyph;
-        append_utf8(glyph, code);
-        draw_fn.move_to(cr_, column * cell_width_, y * cell_height_ + ascent_);
-        draw_fn.show_text(cr_, glyph.c_str());
-    }
+    int column = x;
+    for_each_cell(bytes, [&](const CellCharacter &character, int cells) {
+        char32_t code = character.code;
+        bool shown = column + cells > r.left && column < r.right && code > ' ' && code != 0x7F &&
+                     !(code >= 0x80 && code < 0xA0);  // blanks and controls draw nothing
+        if (shown) {
+            std::string glyph;
+            append_cell(glyph, character);
+            draw_fn.move_to(cr_, column * cell_width_, y * cell_height_ + ascent_);
+            draw_fn.show_text(cr_, glyph.c_str());
+        }
+        column += cells;  // a wide character takes two cells
+    });
     draw_fn.restore(cr_);
 }
 

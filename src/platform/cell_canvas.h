@@ -49,7 +49,8 @@ public:
     void close();  // drops the picture
 
     void fill(const BackendRect &cells, BackendColour colour, const BackendRect &clip);
-    // One cell per byte (the code page 1252), background filled first when opaque.
+    // UTF-8 text, one cell per character (two for a wide one; a stray byte is its code page
+    // 1252 character), background filled first when opaque.
     void text(int x, int y, std::string_view bytes, BackendColour foreground,
               BackendColour background, bool opaque, const BackendRect &clip);
     // Inverts every pixel's colour in the cells: twice restores them.

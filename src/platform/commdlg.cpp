@@ -1,4 +1,5 @@
 #include "platform/commdlg.h"
+#include "platform/cell_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -119,9 +120,9 @@ std::vector<std::pair<std::string, std::string>> parse_filters(const char *filte
 // Shows the folder (cut from the left to fit).
 void show_folder(HWND dialog, const FileDialog &d) {
     std::string shown = d.folder;
-    const std::size_t room = 28;
-    if (shown.size() > room)
-        shown = "..." + shown.substr(shown.size() - (room - 3));
+    const int room = 28;
+    if (text_cell_count(shown) > room)
+        shown = "..." + shown.substr(cells_suffix(shown, room - 3));
     SetDlgItemText(dialog, ID_FOLDER, shown.c_str());
 }
 

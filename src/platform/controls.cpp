@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_text.h"
 #include "platform/clipboard.h"
+#include "platform/cp1252.h"
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
 
@@ -139,10 +141,8 @@ std::string label_of(HWND window, char *mnemonic) {
     return shown;
 }
 
-std::string fit(std::string text, int width) {
-    width = std::max(width, 0);
-    text.resize(static_cast<std::size_t>(width), ' ');
-    return text;
+std::string fit(const std::string &text, int width) {
+    return fit_cells(text, width);
 }
 
 LRESULT common_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool *handled) {
@@ -194,8 +194,8 @@ void paint_check_button(HWND window) {
             std::string edge(static_cast<std::size_t>(width), '-');
             edge.front() = edge.back() = '+';
             std::string caption = label.empty() ? "" : " " + label + " ";
-            edge.replace(1, std::min(caption.size(), static_cast<std::size_t>(width - 2)),
-                         caption.substr(0, static_cast<std::size_t>(width - 2)));
+            std::string shown = caption.substr(0, cells_prefix(caption, width - 2));
+            edge.replace(1, static_cast<std::size_t>(text_cell_count(shown)), shown);
             top = edge;
         }
         p.text(0, 0, top, ink, FACE);
@@ -267,6 +267,47 @@ bool inside(HWND window, LPARAM lParam) {
 
 // --- edit fields ----------------------------------------------------------------------------
 
+// Edit fields hold UTF-8 (a stray byte is a character of its own); the caret, the selection and
+// the scroll stand between characters and move by whole characters.
+int next_character(const std::string &text, int at) {
+    if (at >= static_cast<int>(text.size()))
+        return static_cast<int>(text.size());
+    std::size_t next = static_cast<std::size_t>(at);
+    int cells = 1;
+    next_cell_character(text, &next, &cells);
+    return static_cast<int>(next);
+}
+
+int previous_character(const std::string &text, int at) {
+    int before = 0;
+    for (int i = 0; i < at;) {
+        before = i;
+        i = next_character(text, i);
+    }
+    return before;
+}
+
+// The cells of the character at text[at]; *next becomes the offset after it.
+int character_cells(const std::string &text, int at, int *next) {
+    std::size_t end = static_cast<std::size_t>(at);
+    int cells = 1;
+    next_cell_character(text, &end, &cells);
+    *next = static_cast<int>(end);
+    return cells;
+}
+
+// The longest start of text, in whole characters, that takes at most room bytes.
+std::size_t whole_characters(const std::string &text, int room) {
+    int kept = 0;
+    while (kept < static_cast<int>(text.size())) {
+        int next = next_character(text, kept);
+        if (next > room)
+            break;
+        kept = next;
+    }
+    return static_cast<std::size_t>(kept);
+}
+
 int selection_start(const ControlState &s) {
     return std::min(s.anchor, s.caret);
 }
@@ -289,7 +330,7 @@ bool replace_selection(HWND window, const std::string &text) {
     int start = selection_start(s);
     int end = selection_end(s);
     int room = s.limit - (static_cast<int>(s.text.size()) - (end - start));
-    std::string piece = text.substr(0, static_cast<std::size_t>(std::max(room, 0)));
+    std::string piece = text.substr(0, whole_characters(text, std::max(room, 0)));
     std::size_t newline = piece.find_first_of("\r\n");
     if (newline != std::string::npos)
         piece.resize(newline);  // a single-line field takes the first line
@@ -343,30 +384,50 @@ void move_caret(HWND window, int to, bool extend) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// The cells from the scroll to the caret.
+int cells_before_caret(const ControlState &s) {
+    int cells = 0;
+    for (int at = s.scroll; at < s.caret;)
+        cells += character_cells(s.text, at, &at);
+    return cells;
+}
+
 void paint_edit(HWND window) {
     CellPainter p(window);
     ControlState &s = state_of(window);
     bool focused = GetFocus() == window;
     int width = std::max(p.columns(), 1);
     // Keep the caret in view, with the last column free for it at the end.
+    s.scroll = std::clamp(s.scroll, 0, static_cast<int>(s.text.size()));
     if (s.caret < s.scroll)
         s.scroll = s.caret;
-    if (s.caret >= s.scroll + width)
-        s.scroll = s.caret - width + 1;
-    s.scroll = std::clamp(s.scroll, 0, static_cast<int>(s.text.size()));
+    while (s.scroll < s.caret && cells_before_caret(s) >= width)
+        s.scroll = next_character(s.text, s.scroll);
     p.fill(FIELD);
     COLORREF ink = IsWindowEnabled(window) ? INK : GREY_INK;
     int start = selection_start(s);
     int end = selection_end(s);
-    for (int column = 0; column < width; ++column) {
-        int at = s.scroll + column;
-        char c = at < static_cast<int>(s.text.size()) ? s.text[static_cast<std::size_t>(at)] : ' ';
-        if (static_cast<unsigned char>(c) < 32)
-            c = '?';
+    int at = s.scroll;
+    for (int column = 0; column < width;) {
+        int next = at + 1;
+        int cells = 1;
+        std::string shown(1, ' ');
+        if (at < static_cast<int>(s.text.size())) {
+            cells = character_cells(s.text, at, &next);
+            if (static_cast<unsigned char>(s.text[static_cast<std::size_t>(at)]) < 32)
+                shown[0] = '?';
+            else
+                shown.assign(s.text, static_cast<std::size_t>(at),
+                             static_cast<std::size_t>(next - at));
+        }
+        if (column + cells > width)
+            break;  // a wide character that does not fit whole is not shown
         bool lit = focused && at >= start && at < end;
         bool caret = focused && at == s.caret && start == end;
-        p.text(column, 0, std::string(1, c), lit || caret ? HILITE_INK : ink,
+        p.text(column, 0, shown, lit || caret ? HILITE_INK : ink,
                lit || caret ? HILITE_FACE : FIELD);
+        column += cells;
+        at = next;
     }
     if (focused)
         SetCaretPos((s.caret - s.scroll) * p.cell_width(), 0);
@@ -389,10 +450,10 @@ void edit_key(HWND window, WPARAM key) {
     }
     switch (key) {
     case VK_LEFT:
-        move_caret(window, s.caret - 1, shift);
+        move_caret(window, previous_character(s.text, s.caret), shift);
         break;
     case VK_RIGHT:
-        move_caret(window, s.caret + 1, shift);
+        move_caret(window, next_character(s.text, s.caret), shift);
         break;
     case VK_HOME:
         move_caret(window, 0, shift);
@@ -405,7 +466,9 @@ void edit_key(HWND window, WPARAM key) {
             copy_selection(window);
             replace_selection(window, "");
         } else if (s.anchor == s.caret && s.caret < static_cast<int>(s.text.size())) {
-            s.text.erase(static_cast<std::size_t>(s.caret), 1);
+            int next = next_character(s.text, s.caret);
+            s.text.erase(static_cast<std::size_t>(s.caret),
+                         static_cast<std::size_t>(next - s.caret));
             edit_changed(window);
         } else {
             replace_selection(window, "");
@@ -422,13 +485,15 @@ void edit_key(HWND window, WPARAM key) {
     }
 }
 
-void edit_char(HWND window, unsigned char c) {
+void edit_char(HWND window, char32_t c) {
     ControlState &s = state_of(window);
     switch (c) {
     case 8:  // Backspace
         if (s.anchor == s.caret && s.caret > 0) {
-            s.text.erase(static_cast<std::size_t>(s.caret - 1), 1);
-            s.caret = s.anchor = s.caret - 1;
+            int before = previous_character(s.text, s.caret);
+            s.text.erase(static_cast<std::size_t>(before),
+                         static_cast<std::size_t>(s.caret - before));
+            s.caret = s.anchor = before;
             edit_changed(window);
         } else if (s.anchor != s.caret) {
             replace_selection(window, "");
@@ -453,16 +518,29 @@ void edit_char(HWND window, unsigned char c) {
     }
     if (c < 32 || c == 127)
         return;
-    if (!replace_selection(window, std::string(1, static_cast<char>(c))))
+    std::string typed;
+    append_utf8(typed, c);
+    if (!replace_selection(window, typed))
         MessageBeep(0);
 }
 
-int column_at(HWND window, LPARAM lParam) {
+// The offset in the field's text of the character at a point of the field.
+int offset_at(HWND window, LPARAM lParam) {
+    const ControlState &s = state_of(window);
     HDC dc = GetDC(window);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     ReleaseDC(window, dc);
-    return MAKEPOINT(lParam).x / std::max(tm.tmAveCharWidth, 1);
+    int column = MAKEPOINT(lParam).x / std::max(tm.tmAveCharWidth, 1);
+    int at = s.scroll;
+    for (int cells = 0; at < static_cast<int>(s.text.size());) {
+        int next = at;
+        cells += character_cells(s.text, at, &next);
+        if (cells > column)
+            break;
+        at = next;
+    }
+    return at;
 }
 
 int row_height(HWND window) {
@@ -621,12 +699,13 @@ void list_key(HWND window, WPARAM key) {
 }
 
 // Typing a character selects the next item that starts with it.
-void list_char(HWND window, unsigned char c) {
+void list_char(HWND window, char32_t c) {
     if (c < 32)
         return;
     ControlState &s = state_of(window);
-    char text[2] = {static_cast<char>(c), '\0'};
-    LRESULT found = list_find(window, static_cast<WPARAM>(s.selected), text, false);
+    std::string text;
+    append_utf8(text, c);
+    LRESULT found = list_find(window, static_cast<WPARAM>(s.selected), text.c_str(), false);
     if (found != LB_ERR)
         list_select(window, static_cast<int>(found), true);
 }
@@ -856,7 +935,7 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         const CREATESTRUCT *create = reinterpret_cast<const CREATESTRUCT *>(lParam);
         s.text = create != nullptr && create->lpszName != nullptr ? create->lpszName : "";
         if (static_cast<int>(s.text.size()) > s.limit)
-            s.text.resize(static_cast<std::size_t>(s.limit));
+            s.text.resize(whole_characters(s.text, s.limit));
         return 0;
     }
     case WM_PAINT:
@@ -877,7 +956,7 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         const char *text = reinterpret_cast<const char *>(lParam);
         s.text = text != nullptr ? text : "";
         if (static_cast<int>(s.text.size()) > s.limit)
-            s.text.resize(static_cast<std::size_t>(s.limit));
+            s.text.resize(whole_characters(s.text, s.limit));
         s.anchor = s.caret = static_cast<int>(s.text.size());
         s.scroll = 0;
         InvalidateRect(window, nullptr, FALSE);
@@ -899,16 +978,16 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         edit_key(window, wParam);
         return 0;
     case WM_CHAR:
-        edit_char(window, static_cast<unsigned char>(wParam));
+        edit_char(window, static_cast<char32_t>(wParam));
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(window);
-        move_caret(window, s.scroll + column_at(window, lParam), key_down(VK_SHIFT));
+        move_caret(window, offset_at(window, lParam), key_down(VK_SHIFT));
         SetCapture(window);
         return 0;
     case WM_MOUSEMOVE:
         if (GetCapture() == window)
-            move_caret(window, s.scroll + column_at(window, lParam), true);
+            move_caret(window, offset_at(window, lParam), true);
         return 0;
     case WM_LBUTTONUP:
         if (GetCapture() == window)
@@ -976,7 +1055,7 @@ LRESULT list_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         list_key(window, wParam);
         return 0;
     case WM_CHAR:
-        list_char(window, static_cast<unsigned char>(wParam));
+        list_char(window, static_cast<char32_t>(wParam));
         return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE: {
@@ -1180,7 +1259,7 @@ LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (s.edit == nullptr && s.list != nullptr) {
             ControlState &list = state_of(s.list);
             int before = list.selected;
-            list_char(s.list, static_cast<unsigned char>(wParam));
+            list_char(s.list, static_cast<char32_t>(wParam));
             if (list.selected != before) {
                 combo_set_text_from_list(window);
                 notify(window, CBN_SELCHANGE);

@@ -147,7 +147,10 @@ bool find_clipboard_tool(ClipboardTool *tool) {
     std::string other;
     if (set_in_environment("WAYLAND_DISPLAY") && tool_program("wl-copy", &path) &&
         tool_program("wl-paste", &other)) {
-        *tool = {path, {"wl-copy", "--type", "text/plain"}, other, {"wl-paste", "--no-newline"}};
+        *tool = {path,
+                 {"wl-copy", "--type", "text/plain;charset=utf-8"},
+                 other,
+                 {"wl-paste", "--no-newline", "--type", "text/plain;charset=utf-8"}};
         return true;
     }
     if (!set_in_environment("DISPLAY")) {
@@ -155,9 +158,9 @@ bool find_clipboard_tool(ClipboardTool *tool) {
     }
     if (tool_program("xclip", &path)) {
         *tool = {path,
-                 {"xclip", "-selection", "clipboard", "-in"},
+                 {"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-in"},
                  path,
-                 {"xclip", "-selection", "clipboard", "-out"}};
+                 {"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-out"}};
         return true;
     }
     if (tool_program("xsel", &path)) {

@@ -1,4 +1,5 @@
 #include "platform/dialogs.h"
+#include "platform/cell_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -218,10 +219,11 @@ void paint_button(HWND window) {
             cells.back() = marked ? '>' : ']';
         }
         int room = std::max(width - 2, 0);
-        std::string inner = label.substr(0, static_cast<std::size_t>(room));
-        int at = 1 + (room - static_cast<int>(inner.size())) / 2;
+        std::string inner = label.substr(0, cells_prefix(label, room));
+        int at = 1 + (room - text_cell_count(inner)) / 2;
         if (width >= 2)
-            cells.replace(static_cast<std::size_t>(at), inner.size(), inner);
+            cells.replace(static_cast<std::size_t>(at),
+                          static_cast<std::size_t>(text_cell_count(inner)), inner);
         TextOut(dc, 0, y, cells.c_str(), static_cast<int>(cells.size()));
     } else {
         HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -1252,10 +1254,11 @@ std::vector<std::string> wrap_text(const std::string &text, int width) {
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        while (line.size() > limit) {
-            std::size_t cut = line.rfind(' ', limit);
+        while (text_cell_count(line) > static_cast<int>(limit)) {
+            std::size_t fits = cells_prefix(line, static_cast<int>(limit));
+            std::size_t cut = line.rfind(' ', fits);
             if (cut == std::string::npos || cut == 0)
-                cut = limit;
+                cut = std::max<std::size_t>(fits, 1);
             lines.push_back(line.substr(0, cut));
             line.erase(0, cut);
             while (!line.empty() && line.front() == ' ')

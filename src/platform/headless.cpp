@@ -104,15 +104,6 @@ constexpr NamedKey NAMED_KEYS[] = {
     {"delete", BackendKey::Delete},
 };
 
-// A code point as a byte of the display's character set; false when it has none.
-bool to_byte(char32_t code_point, unsigned char *byte) {
-    int mapped = unicode_to_cp1252(code_point);
-    if (mapped < 0)
-        return false;
-    *byte = static_cast<unsigned char>(mapped);
-    return true;
-}
-
 // Decodes one UTF-8 character at text[*at]; a byte that does not start a valid sequence is
 // taken as it is.
 char32_t next_code_point(std::string_view text, std::size_t *at) {
@@ -135,7 +126,7 @@ char32_t next_code_point(std::string_view text, std::size_t *at) {
     return value;
 }
 
-BackendEvent char_event(unsigned char c) {
+BackendEvent char_event(char32_t c) {
     BackendEvent e;
     e.kind = BackendEvent::Kind::Char;
     e.character = c;
@@ -494,16 +485,11 @@ bool parse_headless_keys(std::string_view text, std::vector<BackendEvent> &event
         }
         std::size_t before = at;
         char32_t code_point = next_code_point(text, &at);
-        unsigned char byte = 0;
-        if (at - before == 1)
-            byte = static_cast<unsigned char>(text[before]);
-        else if (!to_byte(code_point, &byte)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(code_point));
-            error = std::string("the character ") + code + " cannot be typed here";
-            return false;
+        if (at - before == 1 && code_point >= 0x80) {
+            char32_t shown = cp1252_to_unicode(static_cast<unsigned char>(code_point));
+            code_point = shown != 0 ? shown : code_point;  // a stray byte: its code page character
         }
-        events.push_back(char_event(byte));
+        events.push_back(char_event(code_point));
     }
     return true;
 }
@@ -593,12 +579,17 @@ std::string HeadlessBackend::row_text(int row) const {
     std::string text;
     std::size_t kept = 0;
     for (int column = 0; column < columns_; ++column) {
-        unsigned char c = cell(column, row).character;
-        char32_t code_point = cp1252_to_unicode(c);
-        if (c < 0x20 || c == 0x7F || code_point == 0)
-            code_point = '?';
-        append_utf8(text, code_point);
-        if (c != ' ')
+        auto at = [this, row](int i) {
+            const HeadlessCell &shown = cell(i, row);
+            CellCharacter c{shown.character, {}};
+            std::copy(std::begin(shown.marks), std::end(shown.marks), std::begin(c.marks));
+            return c;
+        };
+        CellCharacter c = shown_in_row(at, columns_, column);
+        if ((c.code < 0x20 && c.code != 0) || c.code == 0x7F)
+            c = CellCharacter{U'?', {}};
+        append_cell(text, c);
+        if (c.code != ' ')
             kept = text.size();
     }
     text.resize(kept);
@@ -677,19 +668,27 @@ void HeadlessBackend::draw_text(int x, int y, std::string_view bytes, const Back
                                 const BackendRect &clip) {
     if (y < 0 || y >= rows_)
         return;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        long long column = static_cast<long long>(x) + static_cast<long long>(i);
+    long long column = x;
+    auto put = [&](const CellCharacter &shown) {
+        if (column >= 0 && column < columns_ && inside(static_cast<int>(column), y, clip)) {
+            HeadlessCell &cell = at(static_cast<int>(column), y);
+            cell.character = shown.code;
+            if (shown.marks[0] != 0 || cell.marks[0] != 0)
+                std::copy(std::begin(shown.marks), std::end(shown.marks), std::begin(cell.marks));
+            cell.foreground = foreground;
+            if (opaque)
+                cell.background = background;
+            cell.inverted = false;
+        }
+        ++column;
+    };
+    for_each_cell(bytes, [&](const CellCharacter &shown, int cells) {
         if (column >= columns_)
-            break;
-        if (column < 0 || !inside(static_cast<int>(column), y, clip))
-            continue;
-        HeadlessCell &cell = at(static_cast<int>(column), y);
-        cell.character = static_cast<unsigned char>(bytes[i]);
-        cell.foreground = foreground;
-        if (opaque)
-            cell.background = background;
-        cell.inverted = false;
-    }
+            return;
+        put(shown);
+        if (cells == 2)
+            put(CellCharacter{0, {}});
+    });
 }
 
 void HeadlessBackend::xor_rect(const BackendRect &rect, BackendColour colour,
@@ -713,7 +712,7 @@ void HeadlessBackend::draw_line(int, int, int, int, BackendColour, const Backend
 
 void HeadlessBackend::measure_text(std::string_view bytes, const BackendFont &, int *width,
                                    int *height) const {
-    *width = static_cast<int>(bytes.size());
+    *width = text_cell_count(bytes);
     *height = 1;
 }
 

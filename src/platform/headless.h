@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/cell_text.h"
 
 namespace quill {
 
@@ -64,10 +65,11 @@ bool parse_headless_keys(std::string_view text, std::vector<BackendEvent> &event
                          std::string &error);
 
 struct HeadlessCell {
-    unsigned char character = ' ';
+    char32_t character = ' ';  // 0: the right half of the wide character before it
     BackendColour foreground{0, 0, 0};
     BackendColour background{0, 0, 0};
-    bool inverted = false;  // XORed an odd number of times (the cursor block)
+    bool inverted = false;             // XORed an odd number of times (the cursor block)
+    char32_t marks[CELL_MARKS] = {};  // combining marks on the character, 0 where none
 };
 
 class HeadlessBackend : public DesktopBackend {

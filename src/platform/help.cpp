@@ -1,4 +1,5 @@
 #include "platform/help.h"
+#include "platform/cell_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -87,7 +88,7 @@ void paint_viewer(HWND window) {
     FillRect(dc, &client, brush);
     DeleteObject(brush);
     auto put = [&](int row, std::string text, bool lit, COLORREF face) {
-        text.resize(static_cast<std::size_t>(columns), ' ');
+        text = fit_cells(text, columns);
         SetTextColor(dc, lit ? HILITE_INK : INK);
         SetBkColor(dc, lit ? HILITE_FACE : face);
         TextOut(dc, 0, row * ch, text.c_str(), static_cast<int>(text.size()));
@@ -260,10 +261,11 @@ RECT fit_to_frame(Viewer &v) {
     int columns = std::max((area.right - area.left) / std::max(tm.tmAveCharWidth, 1) - 2, 20);
     std::vector<std::string> wrapped;
     for (std::string line : v.unwrapped) {
-        while (static_cast<int>(line.size()) > columns) {
-            std::size_t cut = line.rfind(' ', static_cast<std::size_t>(columns));
+        while (text_cell_count(line) > columns) {
+            std::size_t fits = cells_prefix(line, columns);
+            std::size_t cut = line.rfind(' ', fits);
             if (cut == std::string::npos || cut == 0)
-                cut = static_cast<std::size_t>(columns);
+                cut = std::max<std::size_t>(fits, 1);
             wrapped.push_back(line.substr(0, cut));
             line.erase(0, cut);
             while (!line.empty() && line.front() == ' ')
@@ -293,7 +295,7 @@ LRESULT viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_CHAR:
         v.note.clear();
-        viewer_char(window, v, static_cast<unsigned char>(wParam));
+        viewer_char(window, v, wParam < 0x100 ? static_cast<unsigned char>(wParam) : 0);
         return 0;
     case WM_LBUTTONDOWN: {
         int cw, ch, columns, rows;

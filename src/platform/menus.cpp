@@ -1,4 +1,5 @@
 #include "platform/menus.h"
+#include "platform/cell_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,7 +139,7 @@ std::vector<int> title_columns(const Menu &bar) {
     int x = 1;
     for (const MenuItem &item : bar.items) {
         columns.push_back(x);
-        x += static_cast<int>(menu_shown_text(item.text, nullptr, nullptr).size()) + 2;
+        x += text_cell_count(menu_shown_text(item.text, nullptr, nullptr)) + 2;
     }
     columns.push_back(x);
     return columns;
@@ -157,18 +158,19 @@ void draw_label(int x, int y, const std::string &text, int width, BackendColour 
     std::string shown = menu_shown_text(text, &accelerator, &mnemonic);
     std::string cells = " " + shown;
     if (!accelerator.empty()) {
-        int gap = std::max(width - static_cast<int>(cells.size() + accelerator.size()) - 1, 1);
+        int gap = std::max(width - text_cell_count(cells) - text_cell_count(accelerator) - 1, 1);
         cells += std::string(static_cast<std::size_t>(gap), ' ') + accelerator;
     }
-    if (static_cast<int>(cells.size()) < width)
-        cells.resize(static_cast<std::size_t>(width), ' ');
+    if (text_cell_count(cells) < width)
+        cells = fit_cells(cells, width);
     backend.draw_text(x * cw, y * ch, cells, font, ink, face, true, clip);
     if (!mark_mnemonic || mnemonic == 0)
         return;
     for (std::size_t i = 0; i < shown.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(shown[i])) == mnemonic) {
-            backend.draw_text((x + 1 + static_cast<int>(i)) * cw, y * ch,
-                              std::string_view(&shown[i], 1), font, MNEMONIC_INK, face, true, clip);
+            backend.draw_text((x + 1 + text_cell_count(std::string_view(shown).substr(0, i))) * cw,
+                              y * ch, std::string_view(&shown[i], 1), font, MNEMONIC_INK, face,
+                              true, clip);
             break;
         }
 }
@@ -218,8 +220,8 @@ BoxGeometry box_geometry(HWND window, const Menu &bar, int title, const Menu &po
     for (const MenuItem &item : popup.items) {
         std::string accelerator;
         std::string shown = menu_shown_text(item.text, &accelerator, nullptr);
-        int need = static_cast<int>(shown.size()) + 2 +
-                   (accelerator.empty() ? 0 : static_cast<int>(accelerator.size()) + 3);
+        int need = text_cell_count(shown) + 2 +
+                   (accelerator.empty() ? 0 : text_cell_count(accelerator) + 3);
         inner = std::max(inner, need);
     }
     DesktopMetrics m = desktop_backend().metrics();
@@ -610,7 +612,8 @@ void MenuTracker::run(int title, bool open, POINT *pressed_at) {
             continue;
         case WM_CHAR:
         case WM_SYSCHAR:
-            on_char(static_cast<unsigned char>(message.wParam), message.message == WM_SYSCHAR);
+            on_char(message.wParam < 0x100 ? static_cast<unsigned char>(message.wParam) : 0,
+                    message.message == WM_SYSCHAR);
             continue;
         case WM_KEYUP:
         case WM_SYSKEYUP:

@@ -9,12 +9,13 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
 #include "platform/cairo_lib.h"
+#include "platform/cell_text.h"
 #include "platform/controls.h"
-#include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/helper_program.h"
@@ -32,6 +33,93 @@ constexpr int FACE_WIDTH = 30;                   // a fixed-pitch face is 0.6 of
 constexpr double PRINTABLE_BORDER = 18;          // points (a quarter inch) no printer reaches
 constexpr std::uintptr_t FIRST_DC = 0x40000000;  // printer handles lie above the windows' ones
 constexpr const char *SYSTEM_FOLDER = "/usr/lib/quill";
+constexpr const char *PAGE_FACE = "monospace";  // the pages' face
+
+// The faces that draw the characters the page's face lacks, found through fontconfig (as a
+// desktop finds them) and kept for the document.
+class FontFallback {
+public:
+    FontFallback() = default;
+    FontFallback(const FontFallback &) = delete;
+    FontFallback &operator=(const FontFallback &) = delete;
+    ~FontFallback() { release(); }
+
+    // The family that draws code: empty for the page's own face (also when no face has it).
+    const std::string &family_for(char32_t code) {
+        static const std::string own;
+        if (code < 0x80 || !page_face_ready() || cairo_fn.char_set_has_char(page_chars_, code)) {
+            return own;
+        }
+        auto found = families_.find(code);
+        if (found == families_.end()) {
+            found = families_.emplace(code, find_family(code)).first;
+        }
+        return found->second;
+    }
+
+    // Gives back what fontconfig made (before its caches go).
+    void release() {
+        if (page_face_ != nullptr) {
+            cairo_fn.pattern_destroy(page_face_);
+        }
+        page_face_ = nullptr;
+        page_chars_ = nullptr;
+        families_.clear();
+    }
+
+private:
+    static FcPattern *best_match(FcPattern *pattern) {
+        cairo_fn.config_substitute(nullptr, pattern, FcMatchPattern);
+        cairo_fn.default_substitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern *match = cairo_fn.font_match(nullptr, pattern, &result);
+        cairo_fn.pattern_destroy(pattern);
+        return match;
+    }
+
+    bool page_face_ready() {
+        if (page_face_ == nullptr) {
+            FcPattern *pattern = cairo_fn.pattern_create();
+            cairo_fn.pattern_add_string(pattern, FC_FAMILY,
+                                        reinterpret_cast<const FcChar8 *>(PAGE_FACE));
+            page_face_ = best_match(pattern);
+            if (page_face_ == nullptr ||
+                cairo_fn.pattern_get_char_set(page_face_, FC_CHARSET, 0, &page_chars_) !=
+                    FcResultMatch) {
+                page_chars_ = nullptr;
+            }
+        }
+        return page_chars_ != nullptr;
+    }
+
+    static std::string find_family(char32_t code) {
+        FcPattern *pattern = cairo_fn.pattern_create();
+        FcCharSet *wanted = cairo_fn.char_set_create();
+        cairo_fn.char_set_add_char(wanted, code);
+        cairo_fn.pattern_add_char_set(pattern, FC_CHARSET, wanted);
+        cairo_fn.pattern_add_string(pattern, FC_FAMILY,
+                                    reinterpret_cast<const FcChar8 *>(PAGE_FACE));
+        cairo_fn.char_set_destroy(wanted);
+        FcPattern *match = best_match(pattern);
+        std::string family;
+        FcCharSet *chars = nullptr;
+        FcChar8 *name = nullptr;
+        if (match != nullptr &&
+            cairo_fn.pattern_get_char_set(match, FC_CHARSET, 0, &chars) == FcResultMatch &&
+            cairo_fn.char_set_has_char(chars, code) &&
+            cairo_fn.pattern_get_string(match, FC_FAMILY, 0, &name) == FcResultMatch) {
+            family = reinterpret_cast<const char *>(name);
+        }
+        if (match != nullptr) {
+            cairo_fn.pattern_destroy(match);
+        }
+        return family;
+    }
+
+    FcPattern *page_face_ = nullptr;            // the page's face as fontconfig matched it
+    FcCharSet *page_chars_ = nullptr;           // its characters (owned by page_face_)
+    std::map<char32_t, std::string> families_;  // the family found for each character asked
+};
 
 struct Printer {
     std::string device;  // the printer's name
@@ -44,6 +132,7 @@ struct Printer {
     bool in_page = false;
     bool drawn = false;  // the current page has text on it
     int pages = 0;
+    std::unique_ptr<FontFallback> fonts;  // the faces for characters the page's face lacks
 };
 
 struct PrinterState {
@@ -345,8 +434,8 @@ int StartDoc(HDC dc, const DOCINFO *info) {
     double scale = std::min(inside_width / page_width, inside_height / page_height);
     cairo_fn.translate(p->cr, PRINTABLE_BORDER, PRINTABLE_BORDER);
     cairo_fn.scale(p->cr, scale, scale);
-    cairo_fn.select_font_face(p->cr, "monospace", CAIRO_FONT_SLANT_NORMAL,
-                              CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_fn.select_font_face(p->cr, PAGE_FACE, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    p->fonts = std::make_unique<FontFallback>();
     cairo_fn.set_font_size(p->cr, LINE_HEIGHT);
     cairo_fn.set_source_rgb(p->cr, 0, 0, 0);
     return 1;
@@ -381,6 +470,7 @@ int EndDoc(HDC dc) {
         EndPage(dc);  // a page begun but left empty is not printed
     }
     close_surface(*p);
+    p->fonts.reset();
     // The font caches go with the document: nothing of cairo or fontconfig outlives a print.
     cairo_fn.debug_reset_static_data();
     cairo_fn.font_config_fini();
@@ -405,13 +495,41 @@ BOOL printer_text_out(HDC dc, int x, int y, const char *text, int length) {
     if (p == nullptr || p->cr == nullptr || (text == nullptr && length > 0)) {
         return FALSE;
     }
-    std::string utf8;
-    for (int i = 0; i < length; i++) {
-        char32_t code = cp1252_to_unicode(static_cast<unsigned char>(text[i]));
-        append_utf8(utf8, code != 0 ? code : U'?');
-    }
+    // The text's UTF-8 (a stray byte as its code page 1252 character) in runs of one face: a
+    // character the page's face lacks is drawn in a face that has it.
     cairo_fn.move_to(p->cr, x, y + BASELINE);
-    cairo_fn.show_text(p->cr, utf8.c_str());
+    std::string run;
+    std::string run_family;
+    auto show_run = [p, &run, &run_family]() {
+        if (run.empty()) {
+            return;
+        }
+        cairo_fn.select_font_face(p->cr, run_family.empty() ? PAGE_FACE : run_family.c_str(),
+                                  CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_fn.show_text(p->cr, run.c_str());
+        run.clear();
+    };
+    for (const CellCharacter &cell : text_to_cells(std::string_view(text, length))) {
+        if (cell.code == 0) {
+            continue;  // the right half of a wide character
+        }
+        const std::string &family =
+            p->fonts != nullptr ? p->fonts->family_for(cell.code) : std::string();
+        if (family != run_family) {
+            show_run();
+            run_family = family;
+        }
+        if (cell.code < 0x20) {
+            run += '?';
+        } else {
+            append_cell(run, cell);
+        }
+    }
+    show_run();
+    if (!run_family.empty()) {
+        cairo_fn.select_font_face(p->cr, PAGE_FACE, CAIRO_FONT_SLANT_NORMAL,
+                                  CAIRO_FONT_WEIGHT_NORMAL);
+    }
     p->drawn = true;
     return TRUE;
 }

@@ -7,7 +7,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "platform/cp1252.h"
+#include "platform/cell_text.h"
 #include "platform/desktop_clipboard.h"
 #include "platform/sdl_lib.h"
 
@@ -55,32 +55,16 @@ int modifiers_of(Uint16 mod) {
            ((mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0 ? MOD_ALT : 0);
 }
 
-// The characters of UTF-8 text in the code page of the cells; characters it lacks are dropped.
-std::string code_page_text(const char *utf8) {
+// The window system's text (UTF-8, a stray byte its code page 1252 character) as UTF-8.
+std::string utf8_text(const std::string &text) {
     std::string out;
-    const auto *p = reinterpret_cast<const unsigned char *>(utf8);
-    while (*p != 0) {
-        char32_t code = *p;
-        int more = code < 0x80 ? 0 : code < 0xE0 ? 1 : code < 0xF0 ? 2 : 3;
-        code &= more == 0 ? 0x7F : more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07;
-        p++;
-        for (int i = 0; i < more && (*p & 0xC0) == 0x80; i++, p++)
-            code = code << 6 | (*p & 0x3F);
-        int byte = unicode_to_cp1252(code);
-        if (byte >= 0)
-            out.push_back(static_cast<char>(byte));
-    }
+    for_each_cell(text,
+                  [&out](const CellCharacter &character, int) { append_cell(out, character); });
     return out;
 }
 
-std::string utf8_text(const std::string &bytes) {
-    std::string out;
-    for (unsigned char c : bytes)
-        append_utf8(out, cp1252_to_unicode(c));
-    return out;
-}
-
-bool window_open = false;  // a desktop window is open (the clipboard goes through it)
+bool window_open = false;   // a desktop window is open (the clipboard goes through it)
+bool display_lost = false;  // the X connection is gone: no call may talk to the display again
 
 // Texts as the clipboard has them (bytes, lines ending in carriage return and newline) on the
 // editor's side, newlines on the desktop's.
@@ -127,7 +111,7 @@ public:
                    BackendColour foreground, BackendColour background, bool opaque,
                    const BackendRect &clip) override {
         canvas_.text(x, y, bytes, foreground, background, opaque, clip);
-        touch({x, y, x + static_cast<int>(bytes.size()), y + 1}, clip);
+        touch({x, y, x + text_cell_count(bytes), y + 1}, clip);
     }
     void xor_rect(const BackendRect &rect, BackendColour, const BackendRect &clip) override {
         canvas_.invert(rect, clip);
@@ -136,7 +120,7 @@ public:
     void draw_line(int, int, int, int, BackendColour, const BackendRect &) override {}
     void measure_text(std::string_view bytes, const BackendFont &, int *width,
                       int *height) const override {
-        *width = static_cast<int>(bytes.size());
+        *width = text_cell_count(bytes);
         *height = 1;
     }
     std::vector<std::string> font_faces() const override { return fixed_pitch_faces(); }
@@ -202,6 +186,10 @@ private:
 
 SdlBackend::~SdlBackend() {
     window_open = false;
+    if (display_lost) {
+        canvas_.close();
+        return;  // the window went with the display; SDL would wait for it forever
+    }
     if (ibeam_ != nullptr)
         sdl_fn.FreeCursor(ibeam_);
     if (arrow_ != nullptr)
@@ -300,12 +288,19 @@ void SdlBackend::text_input(const char *text) {
         drop_text_ = false;
         return;
     }
-    for (char c : code_page_text(text)) {
+    std::string typed = text != nullptr ? text : "";
+    for_each_cell(typed, [this](const CellCharacter &character, int) {
         BackendEvent event;
         event.kind = BackendEvent::Kind::Char;
-        event.character = static_cast<unsigned char>(c);
+        event.character = character.code;  // a Unicode character; marks come as their own
         push(event);
-    }
+        for (char32_t mark : character.marks) {
+            if (mark != 0) {
+                event.character = mark;
+                push(event);
+            }
+        }
+    });
 }
 
 void SdlBackend::set_pointer(int column, int row) {
@@ -487,6 +482,7 @@ struct _XDisplay;
 // The connection to the X server is gone (the server ended, the session closed): Xlib would end
 // the program at once. It takes the hang-up's way out instead, which keeps unsaved text.
 int on_lost_display(_XDisplay *) {
+    display_lost = true;
     raise(SIGHUP);
     _exit(1);
 }

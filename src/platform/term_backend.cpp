@@ -168,7 +168,7 @@ int backend_modifiers(unsigned modifiers) {
 // A typed character as the window system takes it: the keys that have names as keys, control
 // characters as Ctrl with their letter, Alt+character as a key (a system key), the rest as
 // characters.
-BackendEvent character_event(unsigned char c, unsigned modifiers) {
+BackendEvent character_event(char32_t c, unsigned modifiers) {
     BackendEvent event;
     event.modifiers = backend_modifiers(modifiers);
     event.kind = BackendEvent::Kind::Key;
@@ -250,7 +250,7 @@ BackendEvent backend_event(const TermEvent &in) {
 }
 
 struct Cell {
-    unsigned char character = ' ';
+    CellCharacter character;  // code 0: the right half of the wide character before it
     BackendColour foreground{0, 0, 0};
     BackendColour background{255, 255, 255};
     bool inverted = false;  // XORed an odd number of times: shown in reverse
@@ -272,7 +272,7 @@ public:
     void draw_line(int, int, int, int, BackendColour, const BackendRect &) override {}
     void measure_text(std::string_view bytes, const BackendFont &, int *width,
                       int *height) const override {
-        *width = static_cast<int>(bytes.size());
+        *width = text_cell_count(bytes);
         *height = 1;
     }
     void place_cursor(CursorPlace place, int x, int y) override {
@@ -298,7 +298,8 @@ private:
     bool read_input(int wait_ms);
     bool input_waiting();
     void paint();
-    cchar_t shown_cell(const Cell &cell, bool reverse);
+    cchar_t shown_cell(const Cell &cell, const CellCharacter &character, bool reverse);
+    void shown_characters(const CellCharacter &character, wchar_t *text) const;
     int colour_pair(BackendColour foreground, BackendColour background);
     BackendColour regular_background() const;
     // Visits the cells of rect inside clip and the desktop.
@@ -472,7 +473,7 @@ void TerminalBackend::each_cell(const BackendRect &rect, const BackendRect &clip
 void TerminalBackend::fill_rect(const BackendRect &rect, BackendColour colour,
                                 const BackendRect &clip) {
     each_cell(rect, clip, [colour](Cell &cell, int, int) {
-        cell.character = ' ';
+        cell.character = CellCharacter{};
         cell.background = colour;
         cell.inverted = false;
     });
@@ -481,9 +482,17 @@ void TerminalBackend::fill_rect(const BackendRect &rect, BackendColour colour,
 void TerminalBackend::draw_text(int x, int y, std::string_view bytes, const BackendFont &,
                                 BackendColour foreground, BackendColour background, bool opaque,
                                 const BackendRect &clip) {
-    BackendRect run{x, y, x + static_cast<int>(bytes.size()), y + 1};
+    thread_local std::vector<CellCharacter> shown;
+    shown.clear();
+    for_each_cell(bytes, [](const CellCharacter &character, int cells) {
+        shown.push_back(character);
+        if (cells == 2) {
+            shown.push_back(CellCharacter{0, {}});
+        }
+    });
+    BackendRect run{x, y, x + static_cast<int>(shown.size()), y + 1};
     each_cell(run, clip, [&](Cell &cell, int cx, int) {
-        cell.character = static_cast<unsigned char>(bytes[static_cast<std::size_t>(cx - x)]);
+        cell.character = shown[static_cast<std::size_t>(cx - x)];
         cell.foreground = foreground;
         if (opaque) {
             cell.background = background;
@@ -534,20 +543,36 @@ BackendColour TerminalBackend::regular_background() const {
             static_cast<std::uint8_t>(best)};
 }
 
-cchar_t TerminalBackend::shown_cell(const Cell &cell, bool reverse) {
-    char32_t code = cp1252_to_unicode(cell.character);
-    if (code == 0 || code < 0x20 || code == 0x7F) {
-        code = '?';
-    }
-    if (code >= 0x80 && !utf8_) {
+// The wide characters curses is given for a cell: the character and its marks, or "?" for a
+// control character or one the terminal's encoding cannot show.
+void TerminalBackend::shown_characters(const CellCharacter &character, wchar_t *text) const {
+    auto showable = [this](char32_t code) {
+        if (code < 0x80 || utf8_) {
+            return true;
+        }
         char bytes[MB_LEN_MAX];
         std::mbstate_t state{};
-        if (std::wcrtomb(bytes, static_cast<wchar_t>(code), &state) ==
-            static_cast<std::size_t>(-1)) {
-            code = '?';
+        return std::wcrtomb(bytes, static_cast<wchar_t>(code), &state) !=
+               static_cast<std::size_t>(-1);
+    };
+    char32_t code = character.code;
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || !showable(code)) {
+        text[0] = L'?';
+        return;
+    }
+    text[0] = static_cast<wchar_t>(code);
+    int n = 1;
+    for (char32_t mark : character.marks) {
+        if (mark != 0 && showable(mark)) {
+            text[n++] = static_cast<wchar_t>(mark);
         }
     }
-    wchar_t text[2] = {static_cast<wchar_t>(code), L'\0'};
+}
+
+cchar_t TerminalBackend::shown_cell(const Cell &cell, const CellCharacter &character,
+                                    bool reverse) {
+    wchar_t text[CELL_MARKS + 2] = {};
+    shown_characters(character, text);
     attr_t attributes = A_NORMAL;
     int pair = 0;
     if (depth_ == TermColourDepth::none) {
@@ -608,11 +633,21 @@ void TerminalBackend::paint() {
             if (cell.inverted && x == cursor_x_ && y == cursor_y_) {
                 cursor_shown = true;
             }
-            if (!repaint_all_ && cell == written_[i] && depth_ != TermColourDepth::none) {
+            auto at = [this, y](int column) {
+                return cells_[static_cast<std::size_t>(y * width_ + column)].character;
+            };
+            CellCharacter character = shown_in_row(at, width_, x);
+            if (character.code == 0) {
+                written_[i] = cell;  // written with the wide character on its left
+                continue;
+            }
+            bool wide = character.code != ' ' && x + 1 < width_ && at(x + 1).code == 0;
+            if (!repaint_all_ && cell == written_[i] && depth_ != TermColourDepth::none &&
+                (!wide || cells_[i + 1] == written_[i + 1])) {
                 continue;
             }
             bool reverse = depth_ == TermColourDepth::none && !(cell.background == regular);
-            cchar_t shown = shown_cell(cell, reverse);
+            cchar_t shown = shown_cell(cell, character, reverse);
             mvwadd_wch(stdscr, y, x, &shown);
             written_[i] = cell;
         }
@@ -639,16 +674,16 @@ void TerminalBackend::set_title(const std::string &title) {
     }
     // Control characters would end the sequence early or start another: they are left out.
     std::string shown;
-    for (unsigned char c : title) {
+    for (const CellCharacter &cell : text_to_cells(title)) {
+        char32_t code = cell.code;
         if (shown.size() >= TITLE_MAX) {
             break;
         }
-        char32_t code = cp1252_to_unicode(c);
-        if (code < 0x20 || code == 0x7F || code == 0) {
+        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0)) {
             continue;
         }
         if (utf8_) {
-            append_utf8(shown, code);
+            append_cell(shown, cell);
         } else {
             shown += code < 0x80 ? static_cast<char>(code) : '?';
         }

@@ -49,9 +49,11 @@ bool utf8_code(std::string_view bytes, std::size_t n, char32_t *code) {
     return true;
 }
 
-unsigned char cp1252_or_question_mark(char32_t code) {
-    int byte = unicode_to_cp1252(code);
-    return byte >= 0 ? static_cast<unsigned char>(byte) : '?';
+// A byte that is no part of a UTF-8 sequence (or any byte of a terminal that does not speak
+// UTF-8) stands for its code page 1252 character.
+char32_t byte_character(unsigned char byte) {
+    char32_t code = cp1252_to_unicode(byte);
+    return code != 0 ? code : byte;
 }
 
 // xterm's modifier parameter: 1 + the sum of Shift 1, Alt 2, Ctrl 4, Meta 8.
@@ -139,7 +141,7 @@ void key_event(TermEvent *event, TermKey key, unsigned modifiers) {
     event->modifiers = modifiers;
 }
 
-void character_event(TermEvent *event, unsigned char character, unsigned modifiers) {
+void character_event(TermEvent *event, char32_t character, unsigned modifiers) {
     *event = TermEvent{};
     event->kind = TermEventKind::character;
     event->character = character;
@@ -174,7 +176,7 @@ std::size_t escape_key(TermEvent *event) {
 
 }  // namespace
 
-std::string term_text_to_cp1252(std::string_view bytes, bool utf8) {
+std::string term_text_to_utf8(std::string_view bytes, bool utf8) {
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
@@ -182,10 +184,13 @@ std::string term_text_to_cp1252(std::string_view bytes, bool utf8) {
         std::size_t n = utf8 ? utf8_length(lead) : 0;
         char32_t code = 0;
         if (n > 0 && i + n <= bytes.size() && utf8_code(bytes.substr(i), n, &code)) {
-            out += static_cast<char>(cp1252_or_question_mark(code));
+            out.append(bytes, i, n);
             i += n;
-        } else {
+        } else if (lead < 0x80) {
             out += static_cast<char>(lead);
+            i++;
+        } else {
+            append_utf8(out, byte_character(lead));
             i++;
         }
     }
@@ -277,7 +282,7 @@ bool TermInputDecoder::take_paste(TermEvent *event) {
     paste_.clear();
     *event = TermEvent{};
     event->kind = TermEventKind::paste;
-    event->text = term_text_to_cp1252(lines, utf8_);
+    event->text = term_text_to_utf8(lines, utf8_);
     return true;
 }
 
@@ -292,28 +297,28 @@ std::size_t TermInputDecoder::decode_character(std::string_view bytes, TermEvent
     unsigned char lead = static_cast<unsigned char>(bytes[0]);
     std::size_t n = utf8_ ? utf8_length(lead) : 0;
     if (n == 0) {
-        character_event(event, lead, 0);
+        character_event(event, byte_character(lead), 0);
         return 1;
     }
     if (bytes.size() < n) {
         for (std::size_t i = 1; i < bytes.size(); i++) {
             if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-                character_event(event, lead, 0);
+                character_event(event, byte_character(lead), 0);
                 return 1;
             }
         }
         if (!expired_) {
             return 0;
         }
-        character_event(event, lead, 0);
+        character_event(event, byte_character(lead), 0);
         return 1;
     }
     char32_t code = 0;
     if (!utf8_code(bytes, n, &code)) {
-        character_event(event, lead, 0);
+        character_event(event, byte_character(lead), 0);
         return 1;
     }
-    character_event(event, cp1252_or_question_mark(code), 0);
+    character_event(event, code, 0);
     return n;
 }
 
@@ -411,7 +416,7 @@ std::size_t TermInputDecoder::decode_csi(std::string_view bytes, TermEvent *even
             code &= 0x1F;
         }
         dropped_ = false;
-        character_event(event, cp1252_or_question_mark(code), modifiers & TERM_ALT);
+        character_event(event, code, modifiers & TERM_ALT);
         return used;
     }
     TermKey key = letter_key(final_byte);

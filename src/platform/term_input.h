@@ -2,7 +2,7 @@
 // strings of the terminal's description, the xterm forms of cursor and function keys with their
 // Shift, Alt and Ctrl modifiers, Alt+letter as Escape then the letter, a lone Escape once
 // the wait for more bytes ran out, xterm mouse reports (SGR and the older byte form) and
-// bracketed paste. Characters come out in code page 1252, the cells' character set.
+// bracketed paste. Characters come out as Unicode characters.
 // Knows nothing of the editor or of windows.
 #pragma once
 
@@ -45,7 +45,7 @@ enum class TermMouseAction { press, release, move, wheel };
 
 struct TermEvent {
     TermEventKind kind = TermEventKind::character;
-    unsigned char character = 0;                      // character: the byte, code page 1252
+    char32_t character = 0;                           // character: a Unicode character
     TermKey key = TermKey::none;                      // key
     unsigned modifiers = 0;                           // TERM_* bits
     TermMouseAction action = TermMouseAction::press;  // mouse
@@ -110,8 +110,8 @@ private:
     bool dropped_ = false;                // the last decode consumed bytes without an event
 };
 
-// Code page 1252 text from the terminal's bytes (UTF-8 when utf8); characters the code page
-// lacks become "?".
-std::string term_text_to_cp1252(std::string_view bytes, bool utf8);
+// UTF-8 text from the terminal's bytes (UTF-8 when utf8); any other byte stands for its code
+// page 1252 character.
+std::string term_text_to_utf8(std::string_view bytes, bool utf8);
 
 }  // namespace quill

@@ -1,4 +1,5 @@
 #include "platform/windows.h"
+#include "platform/cell_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -586,9 +587,9 @@ void paint_frame(const Window &w) {
     BackendFont font;
     int width = whole.right - whole.left;
     std::string caption = w.text.empty() ? std::string() : " " + w.text + " ";
-    if (static_cast<int>(caption.size()) > width - 2)
-        caption.resize(static_cast<std::size_t>(std::max(width - 2, 0)));
-    int caption_x = whole.left + (width - static_cast<int>(caption.size())) / 2;
+    if (text_cell_count(caption) > width - 2)
+        caption.resize(cells_prefix(caption, width - 2));
+    int caption_x = whole.left + (width - text_cell_count(caption)) / 2;
     for (const BackendRect &piece : pieces) {
         if (cell_framed(w)) {
             std::string top(static_cast<std::size_t>(width), '-');
@@ -811,7 +812,7 @@ void take_key(const BackendEvent &e) {
                               !(e.modifiers & (MOD_CTRL | MOD_SHIFT)));
     HWND h = handle_of(target->id);
     if (e.kind == BackendEvent::Kind::Char) {
-        post(h, alt ? WM_SYSCHAR : WM_CHAR, e.character & 0xff, alt ? KEY_ALT_DOWN | 1 : 1);
+        post(h, alt ? WM_SYSCHAR : WM_CHAR, e.character, alt ? KEY_ALT_DOWN | 1 : 1);
         return;
     }
     LPARAM lParam = 1;

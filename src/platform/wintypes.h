@@ -144,7 +144,10 @@ constexpr UINT WM_NCPAINT = 0x0085;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;  // wParam: VK_*; lParam: repeat count 1
 constexpr UINT WM_KEYUP = 0x0101;
-constexpr UINT WM_CHAR = 0x0102;        // wParam: the character (0..255)
+constexpr UINT WM_CHAR = 0x0102;        // wParam: a Unicode character (see CHAR_TEXT_BYTE)
+// lParam bit of WM_CHAR: wParam is a byte of the editor's text as it stands (the keystroke
+// queue's own sequences), not a character to encode.
+constexpr LPARAM CHAR_TEXT_BYTE = LPARAM{1} << 28;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;  // a key with Alt held
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;     // the character of a key with Alt held

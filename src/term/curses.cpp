@@ -1,14 +1,17 @@
 #include "term/curses.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "platform/cp1252.h"
 #include "platform/tty.h"
 #include "platform/windows.h"
 #include "term/pcwin.h"
@@ -63,6 +66,27 @@ long stored = 0;           // bytes stored since the start
 long stored_at_move = -1;  // stored when the cursor was last moved; -1: its place is unknown
 int moved_row = 0, moved_column = 0;  // where it was moved to
 
+// Whether the user's locale (LC_ALL, else LC_CTYPE, else LANG) names the UTF-8 codeset.
+bool locale_speaks_utf8() {
+    static int known = -1;
+    if (known < 0) {
+        const char *value = nullptr;
+        for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            value = std::getenv(name);
+            if (value != nullptr && *value != '\0') {
+                break;
+            }
+        }
+        std::string locale = value != nullptr ? value : "";
+        for (char &c : locale) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        known =
+            locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos;
+    }
+    return known == 1;
+}
+
 // What muted operations would have changed. The row and column follow the dropped output so
 // that a newline, or text past the last column, counts as reaching the next row.
 bool muted = false;
@@ -99,6 +123,9 @@ void muted_store(int c) {
         muted_row = muted_row < 0 ? -1 : muted_row + 1;
     }
     muted_touch_row();
+    if ((c & 0xC0) == 0x80 && text_is_utf8()) {
+        return;  // the rest of a UTF-8 character: no column of its own
+    }
     muted_column++;
 }
 
@@ -673,6 +700,16 @@ void move(int row, int column) {
 void addch(int c) {
     if (pcbios()) {
         v_put(c);
+        return;
+    }
+    if ((c & 0x80) != 0 && !text_is_utf8() && !batchmode && locale_speaks_utf8()) {
+        // A cp1252 text's byte goes to a UTF-8 terminal as its character.
+        char32_t code = cp1252_to_unicode(static_cast<unsigned char>(c));
+        std::string bytes;
+        append_utf8(bytes, code != 0 ? code : U'?');
+        for (char b : bytes) {
+            store(static_cast<unsigned char>(b));
+        }
         return;
     }
     store(c);

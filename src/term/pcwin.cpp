@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "buffer/preserve.h"
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "platform/clipboard.h"
+#include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/tty.h"
+#include "platform/utf8.h"
 #include "platform/windows.h"
 #include "term/curses.h"
 #include "term/redraw.h"
@@ -52,18 +55,34 @@ namespace {
 constexpr int MIN_ROWS = 2;  // the smallest grid a window size gives
 constexpr int MIN_COLUMNS = 30;
 
+// One cell of the image: a character in UTF-8 with its combining marks (in a cp1252 text the
+// byte's Unicode character; a byte with none stays as it is), or the right half of a wide
+// character.
+constexpr int CELL_BYTES = 14;  // a character with a few marks; more marks go unshown
+struct ScreenCell {
+    char bytes[CELL_BYTES];  // the character, not terminated
+    std::uint8_t length;     // its bytes; 0 for the right half of the wide character before it
+    std::uint8_t wide;       // 1: a wide character, whose right half is the next cell
+};
+constexpr ScreenCell BLANK_CELL = {{' '}, 1, 0};
+
 // One row of the screen image.
 struct ScreenRow {
-    std::unique_ptr<char[]> text;            // grid_cols + 4 bytes; null for a blank row
+    std::unique_ptr<ScreenCell[]> text;      // grid_cols + 2 cells; null for a blank row
     std::unique_ptr<std::uint16_t[]> attrs;  // grid_cols + 1 attribute codes
     std::uint16_t changed = 0;               // non-zero: repaint at the next flush
 };
 
 std::vector<ScreenRow> image;       // grid_rows rows while the image exists
 std::unique_ptr<char[]> blank_row;  // grid_cols + 2 blanks and a NUL
-bool image_exists = false;          // init_pcwin ran and the image was not freed since
-bool running = true;                // false once the quit message came
-HPEN erase_pen = nullptr;           // made by erase_window until erase_release_resources
+
+// A UTF-8 sequence whose bytes are still coming through v_put.
+char pending[4];
+int pending_length = 0;     // bytes of it so far
+int pending_need = 0;       // bytes it takes
+bool image_exists = false;  // init_pcwin ran and the image was not freed since
+bool running = true;        // false once the quit message came
+HPEN erase_pen = nullptr;   // made by erase_window until erase_release_resources
 HBRUSH erase_brush = nullptr;
 int held_code = -1;           // the code byte of a function key not yet delivered
 unsigned char read_kind = 0;  // ttyread_kind
@@ -92,10 +111,24 @@ ScreenRow &cursor_row() {
 // Gives a blank row its text, all blanks with attribute 0.
 void give_text(ScreenRow &row) {
     if (row.text == nullptr) {
-        row.text = std::make_unique<char[]>(static_cast<std::size_t>(grid_cols) + 4);
-        std::memcpy(row.text.get(), blank_row.get(), static_cast<std::size_t>(grid_cols) + 4);
+        row.text = std::make_unique<ScreenCell[]>(static_cast<std::size_t>(grid_cols) + 2);
+        std::fill_n(row.text.get(), grid_cols + 2, BLANK_CELL);
         std::fill_n(row.attrs.get(), grid_cols + 1, 0);
     }
+}
+
+// Before column of row is written: a wide character it is half of loses its other half.
+void break_wide(ScreenRow &row, int column) {
+    if (row.text == nullptr || column < 0 || column >= grid_cols) {
+        return;
+    }
+    ScreenCell &cell = row.text[column];
+    if (cell.length == 0 && column > 0) {
+        row.text[column - 1] = BLANK_CELL;
+    } else if (cell.wide && column + 1 < grid_cols) {
+        row.text[column + 1] = BLANK_CELL;
+    }
+    cell = BLANK_CELL;
 }
 
 ScreenRow new_blank_row() {
@@ -124,18 +157,159 @@ void next_row() {
     }
 }
 
-void put_visible(int c) {
+// Stores one character (bytes, length, taking cells columns) at the cursor and moves past it. A
+// wide character that does not fit at the end of the row goes whole to the next row; a mark
+// (cells 0) joins the character before it.
+void put_character(const char *bytes, int length, int cells) {
     if (!inside(cur_row, cur_col)) {
         return;  // the callers keep the cursor inside; a slip writes nothing
     }
     ScreenRow &row = cursor_row();
     row.changed = 1;
     give_text(row);
-    row.text[cur_col] = static_cast<char>(c);
+    if (cells == 0) {
+        int column = cur_col - 1;
+        if (column > 0 && row.text[column].length == 0) {
+            column--;
+        }
+        if (column >= 0) {
+            ScreenCell &base = row.text[column];
+            if (base.length + length <= CELL_BYTES) {
+                std::memcpy(base.bytes + base.length, bytes, static_cast<std::size_t>(length));
+                base.length = static_cast<std::uint8_t>(base.length + length);
+            }
+            return;
+        }
+        cells = 1;
+    }
+    if (cells == 2 && cur_col + 1 >= grid_cols) {
+        put_character(" ", 1, 1);
+        put_character(bytes, length, cells);
+        return;
+    }
+    break_wide(row, cur_col);
+    ScreenCell &cell = row.text[cur_col];
+    cell.length = static_cast<std::uint8_t>(std::min(length, CELL_BYTES));
+    std::memcpy(cell.bytes, bytes, cell.length);
+    cell.wide = cells == 2 ? 1 : 0;
+    row.attrs[cur_col] = static_cast<std::uint16_t>(vmode);
+    if (cells == 2) {
+        break_wide(row, cur_col + 1);
+        row.text[cur_col + 1].length = 0;
+        row.attrs[cur_col + 1] = static_cast<std::uint16_t>(vmode);
+    }
+    cur_col = static_cast<std::int16_t>(cur_col + cells);
+    if (cur_col >= grid_cols) {
+        cur_col = 0;
+        next_row();
+    }
+}
+
+// A byte that is no character of the text: shown as itself (the window shows such a byte as
+// its code page 1252 character).
+void put_byte(unsigned char c) {
+    char byte = static_cast<char>(c);
+    put_character(&byte, 1, 1);
+}
+
+// The bytes of an unfinished UTF-8 sequence go out one by one.
+void flush_pending() {
+    int length = pending_length;
+    pending_length = pending_need = 0;
+    for (int i = 0; i < length; i++) {
+        put_byte(static_cast<unsigned char>(pending[i]));
+    }
+}
+
+void put_decoded(const char *bytes, int length) {
+    int used = 1;
+    char32_t code = utf8_decode(bytes, bytes + length, &used);
+    if ((code & kUtf8InvalidByte) != 0 || used != length) {
+        for (int i = 0; i < length; i++) {
+            put_byte(static_cast<unsigned char>(bytes[i]));
+        }
+        return;
+    }
+    put_character(bytes, length, char_joins(code) ? 0 : std::min(char_cells(code), 2));
+}
+
+void put_cp1252(unsigned char c) {
+    char32_t code = cp1252_to_unicode(c);
+    if (code == 0) {
+        put_byte(c);
+        return;
+    }
+    std::string bytes;
+    append_utf8(bytes, code);
+    put_character(bytes.data(), static_cast<int>(bytes.size()), 1);
+}
+
+// The length of the UTF-8 sequence that lead begins (0: lead begins none).
+int sequence_length(unsigned char lead) {
+    return lead >= 0xC2 && lead <= 0xDF   ? 2
+           : lead >= 0xE0 && lead <= 0xEF ? 3
+           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                          : 0;
+}
+
+void put_utf8(unsigned char c) {
+    if (pending_length > 0 && (c & 0xC0) == 0x80) {
+        pending[pending_length++] = static_cast<char>(c);
+        if (pending_length == pending_need) {
+            int length = pending_length;
+            pending_length = pending_need = 0;
+            put_decoded(pending, length);
+        }
+        return;
+    }
+    flush_pending();
+    int need = sequence_length(c);
+    if (need == 0) {
+        put_byte(c);
+        return;
+    }
+    pending[0] = static_cast<char>(c);
+    pending_length = 1;
+    pending_need = need;
+}
+
+// An ASCII character over a cell that is no half of a wide one: the common case, kept short.
+bool put_ascii(unsigned char byte) {
+    if (pending_length > 0 || !inside(cur_row, cur_col)) {
+        return false;
+    }
+    ScreenRow &row = cursor_row();
+    if (row.text == nullptr) {
+        return false;
+    }
+    ScreenCell &cell = row.text[cur_col];
+    if (cell.wide || cell.length == 0) {
+        return false;
+    }
+    row.changed = 1;
+    cell.bytes[0] = static_cast<char>(byte);
+    cell.length = 1;
     row.attrs[cur_col] = static_cast<std::uint16_t>(vmode);
     if (++cur_col >= grid_cols) {
         cur_col = 0;
         next_row();
+    }
+    return true;
+}
+
+void put_visible(int c) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+        if (put_ascii(byte)) {
+            return;
+        }
+        flush_pending();
+        char ascii = static_cast<char>(byte);
+        put_character(&ascii, 1, 1);
+    } else if (text_is_utf8()) {
+        put_utf8(byte);
+    } else {
+        put_cp1252(byte);
     }
 }
 
@@ -157,6 +331,7 @@ void build_image(OldImage *old) {
         row = new_blank_row();
         row.changed = 0;
     }
+    pending_length = pending_need = 0;
     blank_row = std::make_unique<char[]>(static_cast<std::size_t>(grid_cols) + 4);
     std::memset(blank_row.get(), ' ', static_cast<std::size_t>(grid_cols) + 2);
     blank_row[static_cast<std::size_t>(grid_cols) + 2] = '\0';
@@ -175,8 +350,11 @@ void build_image(OldImage *old) {
         to.changed = 1;
         if (from.text != nullptr) {
             give_text(to);
-            std::memcpy(to.text.get(), from.text.get(), static_cast<std::size_t>(width));
+            std::copy_n(from.text.get(), width, to.text.get());
             std::copy_n(from.attrs.get(), width, to.attrs.get());
+            if (width > 0 && to.text[width - 1].wide) {
+                to.text[width - 1] = BLANK_CELL;  // its right half was cut off
+            }
         }
     }
     // The cursor keeps its column and its distance from the bottom row.
@@ -257,6 +435,28 @@ void use_attribute(HDC hdc, int attribute) {
     use_element(hdc, element_of(attribute));
 }
 
+bool blank_cell(const ScreenCell &cell) {
+    return cell.length == 1 && cell.bytes[0] == ' ';
+}
+
+// The UTF-8 text of cells from..to-1 (right halves of wide characters add nothing) into text.
+void cells_text(const ScreenCell *cells, int from, int to, std::string &text) {
+    text.clear();
+    for (int k = from; k < to; k++) {
+        if (cells[k].length == 1) {
+            text += cells[k].bytes[0];
+        } else {
+            text.append(cells[k].bytes, cells[k].length);
+        }
+    }
+}
+
+std::string cells_text(const ScreenCell *cells, int from, int to) {
+    std::string text;
+    cells_text(cells, from, to, text);
+    return text;
+}
+
 void paint_row(HDC hdc, int row_number) {
     const ScreenRow &row = image[static_cast<std::size_t>(row_number)];
     int y = row_number * line_space;
@@ -265,9 +465,9 @@ void paint_row(HDC hdc, int row_number) {
         TextOut(hdc, 0, y, blank_row.get(), grid_cols);
         return;
     }
-    const char *text = row.text.get();
+    const ScreenCell *cells = row.text.get();
     int last = grid_cols - 1;
-    while (last >= 0 && text[last] == ' ') {
+    while (last >= 0 && blank_cell(cells[last])) {
         last--;
     }
     int start = 0;
@@ -277,7 +477,9 @@ void paint_row(HDC hdc, int row_number) {
             end++;
         }
         use_attribute(hdc, row.attrs[start]);
-        TextOut(hdc, start * char_space, y, text + start, end - start);
+        static std::string text;  // kept between paints: no allocation per run
+        cells_text(cells, start, end, text);
+        TextOut(hdc, start * char_space, y, text.data(), static_cast<int>(text.size()));
         start = end;
     }
     if (start < grid_cols) {
@@ -496,6 +698,16 @@ void move_rows_to(int target_row) {
     }
 }
 
+// Whether the character at pos takes two cells (a wide character of UTF-8 text).
+bool wide_at(LINEPOS pos) {
+    pfetch(pos_line(pos));
+    int index = pos_col(pos);
+    if (!text_is_utf8() || index >= plen || static_cast<unsigned char>(ptext[index]) < 0x80) {
+        return false;
+    }
+    return char_cells(text_char(ptext, index, nullptr)) == 2;
+}
+
 void move_columns_to(int target_column) {
     int column = 0, row = 0;
     screen_position(&column, &row);
@@ -506,8 +718,9 @@ void move_columns_to(int target_column) {
         step(right ? m_right(cursor, 1, 'l', 0) : m_left(cursor, 1), 0);
         if (right && cursor <= before && before != 0) {  // 0: no text, no position to move from
             pfetch(pos_line(before));
-            if (pos_col(before) + 1 < plen) {
-                cursor = before + 1;
+            int next = char_next(ptext, pos_col(before));
+            if (next < plen) {
+                cursor = make_pos(pos_line(before), next);  // one whole character on
             }
         }
         screen_position(&column, &row);
@@ -515,9 +728,12 @@ void move_columns_to(int target_column) {
             break;
         }
         if (right ? column >= target_column : column <= target_column) {
-            // A wide character (a tab) passed the target: the nearer side wins.
-            if (column != target_column &&
-                std::abs(before_column - target_column) < std::abs(column - target_column)) {
+            // A wide character (a tab) passed the target: the nearer side wins; the right half
+            // of a character two cells wide is that character's.
+            bool right_half = right && column - before_column == 2 &&
+                              target_column == before_column + 1 && wide_at(before);
+            if (column != target_column && (right_half || std::abs(before_column - target_column) <
+                                                              std::abs(column - target_column))) {
                 cursor = before;
             }
             break;
@@ -545,6 +761,7 @@ std::int32_t scroll_bar_line(int position) {
 }
 
 void v_move(int column, int row) {
+    flush_pending();
     cur_col = static_cast<std::int16_t>(column);
     cur_row = static_cast<std::int16_t>(row);
 }
@@ -570,7 +787,7 @@ int v_put(int c) {
             cur_col--;
         }
         if (inside(cur_row, cur_col) && cursor_row().text != nullptr) {
-            cursor_row().text[cur_col] = ' ';
+            break_wide(cursor_row(), cur_col);
             cursor_row().changed = 1;  // shown at the next paint rather than left stale
         }
         break;
@@ -598,8 +815,8 @@ void v_ce() {
     row.changed = 1;
     int from = std::clamp<int>(cur_col, 0, grid_cols);
     if (row.text != nullptr) {
-        std::memset(row.text.get() + from, ' ', static_cast<std::size_t>(grid_cols - from));
-        row.text[grid_cols] = '\0';
+        break_wide(row, from);
+        std::fill(row.text.get() + from, row.text.get() + grid_cols, BLANK_CELL);
     }
     std::fill(row.attrs.get() + from, row.attrs.get() + grid_cols, 0);
 }
@@ -926,8 +1143,10 @@ std::string pcwin_row_text(int row) {
         return "";
     }
     const ScreenRow &r = image[static_cast<std::size_t>(row)];
-    const char *text = r.text != nullptr ? r.text.get() : blank_row.get();
-    return std::string(text, static_cast<std::size_t>(grid_cols));
+    if (r.text == nullptr) {
+        return std::string(blank_row.get(), static_cast<std::size_t>(grid_cols));
+    }
+    return cells_text(r.text.get(), 0, grid_cols);
 }
 
 int pcwin_cell_attribute(int row, int column) {

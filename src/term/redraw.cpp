@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "ex/optvar.h"
 #include "platform/assert.h"
+#include "platform/utf8.h"
 #include "term/curses.h"
 #include "term/tio.h"
 #include "visual/vi.h"
@@ -36,8 +38,8 @@ std::int32_t shown_top = 0;           // the lines whose rows show their text (o
 std::int32_t shown_bottom = NO_LINE;  // ...
 std::int32_t drawn_changes = 0;       // changes at the last redraw
 std::int32_t smart_line = 0;          // the line whose drawn image is kept, 0 = none
-char smart_image[IMAGE_SIZE];         // that image, one character per column from leftcol
-int smart_length = 0;                 // its columns up to the last non-blank
+struct Cell;
+int smart_length = 0;  // its columns up to the last non-blank
 
 // The visible selection as last shown.
 std::int32_t sel_top = 0, sel_bottom = 0;  // its first and last line, 0 = none
@@ -55,10 +57,99 @@ int cache_column = 0;
 std::int32_t cache_changes = -1;
 
 // One cell of a laid-out row.
+constexpr int CELL_BYTES = 14;  // a character with a few combining marks; more marks go unshown
 struct Cell {
-    char c;
+    char bytes[CELL_BYTES];   // the character shown (UTF-8 in UTF-8 text), not terminated
+    unsigned char length;     // its bytes; 0 for the right half of a wide character
     unsigned char attribute;  // 0 normal, 2 bold, 4 underline, 5 alternate, 7 selection
 };
+
+Cell smart_image[IMAGE_SIZE];  // the smart line's image, one cell per column from leftcol
+
+Cell byte_cell(char c, unsigned char attribute) {
+    Cell cell;
+    cell.bytes[0] = c;
+    cell.length = 1;
+    cell.attribute = attribute;
+    return cell;
+}
+
+bool blank(const Cell &cell) {
+    return cell.length == 1 && cell.bytes[0] == ' ';
+}
+
+bool same_character(const Cell &a, const Cell &b) {
+    return a.length == b.length && std::memcmp(a.bytes, b.bytes, a.length) == 0;
+}
+
+// Writes a cell; the right half of a wide character was written with its left half.
+void put_cell(const Cell &cell) {
+    for (int i = 0; i < cell.length; i++) {
+        addch(static_cast<unsigned char>(cell.bytes[i]));
+    }
+}
+
+bool utf8_text() {
+    return text_is_utf8();
+}
+
+// Decodes the character at text, a NUL-terminated line (the NUL ends any sequence).
+char32_t decode_at(const char *text, int *used) {
+    return utf8_decode(text, text + 4, used);
+}
+
+// A byte that is no character, or a C1 control: shown as its value in hex between angle
+// brackets, four cells.
+bool shown_as_hex(char32_t code) {
+    return (code & kUtf8InvalidByte) != 0 || code < 0xA0;
+}
+
+// Cells of the non-ASCII UTF-8 character at text[index]; *length becomes its bytes with the
+// marks that join it (one cursor stop). A mark with nothing before it takes a cell of its own.
+int utf8_columns(const char *text, int index, int *length) {
+    int used = 1;
+    char32_t code = decode_at(text + index, &used);
+    *length = char_next(text, index) - index;
+    if (shown_as_hex(code)) {
+        return 4;
+    }
+    return std::clamp(char_cells(code), 1, 2);
+}
+
+// The k-th cell of the character at text[index] (length bytes, w cells wide) as shown.
+Cell shown_cell(const char *text, int index, int length, int w, int k, unsigned char attribute) {
+    unsigned char c = static_cast<unsigned char>(text[index]);
+    if (c == '\t' && !o_list[0]) {
+        return byte_cell(' ', attribute);
+    }
+    if (c < 32 || c == 127) {
+        return byte_cell(k == 0 ? '^' : static_cast<char>(c ^ 0x40), attribute);
+    }
+    if (w == 4 && c >= 0x80 && utf8_text()) {
+        int used = 1;
+        char32_t code = decode_at(text + index, &used);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "<%02x>",
+                      static_cast<unsigned>(code & kUtf8InvalidByte ? c : code));
+        return byte_cell(hex[k], attribute);
+    }
+    if (k > 0) {
+        Cell right{};
+        right.length = 0;
+        right.attribute = attribute;
+        return right;
+    }
+    Cell cell;
+    int kept = std::min(length, CELL_BYTES);
+    while (kept < length && kept > 1 &&
+           (static_cast<unsigned char>(text[index + kept]) & 0xC0) == 0x80) {
+        kept--;  // marks that do not fit are left out whole
+    }
+    cell.length = static_cast<unsigned char>(kept);
+    std::memcpy(cell.bytes, text + index, cell.length);
+    cell.attribute = attribute;
+    return cell;
+}
 
 bool visual_screen() {
     return mode == MODE_VI || mode == MODE_COLON;
@@ -118,7 +209,7 @@ int layout(const char *text, std::int32_t line, Cell *cells, int width) {
         int length = 1;
         int w = char_columns(text, i, column, &length);
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (length == 3) {
+        if (w == 0 && font_change(text, i)) {
             char letter = text[i + 2];
             font = letter == 'B'                    ? 2
                    : letter == 'I'                  ? 5
@@ -127,25 +218,30 @@ int layout(const char *text, std::int32_t line, Cell *cells, int width) {
                                                     : font;
         }
         unsigned char attribute = selected && i >= select_from && i < select_to ? 7 : font;
+        if (w == 1 && length == 1 && c >= 32 && c != 127) {
+            if (column++ >= leftcol) {
+                cells[count++] = byte_cell(static_cast<char>(c), attribute);
+            }
+            i += length;
+            continue;
+        }
+        bool wide = w == 2 && c >= 0x80;
         for (int k = 0; k < w && count < width; k++, column++) {
             if (column < leftcol) {
                 continue;
             }
-            char shown = ' ';
-            if (c == '\t' && !o_list[0]) {
-                shown = ' ';
-            } else if (c < 32 || c == 127) {
-                shown = k == 0 ? '^' : static_cast<char>(c ^ 0x40);
-            } else {
-                shown = static_cast<char>(c);
+            if (wide && (k == 1 ? column == leftcol : count + 1 >= width)) {
+                // Half a wide character at either edge: the row shows a blank there.
+                cells[count++] = byte_cell(' ', attribute);
+                continue;
             }
-            cells[count++] = Cell{shown, attribute};
+            cells[count++] = shown_cell(text, i, length, w, k, attribute);
         }
         i += length;
     }
     if (o_list[0] && count < width && column >= leftcol) {
         bool in_selection = selected && i >= select_from && i < select_to;
-        cells[count++] = Cell{'$', static_cast<unsigned char>(in_selection ? 7 : 0)};
+        cells[count++] = byte_cell('$', static_cast<unsigned char>(in_selection ? 7 : 0));
     }
     return count;
 }
@@ -189,14 +285,14 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
     Cell cells[IMAGE_SIZE];
     int count = layout(text, line, cells, width);
     int last = count;
-    while (last > 0 && cells[last - 1].c == ' ' && cells[last - 1].attribute == 0) {
+    while (last > 0 && blank(cells[last - 1]) && cells[last - 1].attribute == 0) {
         last--;
     }
     unsigned char attribute = 0;
     for (int k = 0; k < last; k++) {
         set_attribute(attribute, cells[k].attribute);
         attribute = cells[k].attribute;
-        addch(static_cast<unsigned char>(cells[k].c));
+        put_cell(cells[k]);
     }
     set_attribute(attribute, 0);
     if (last < width || !AM) {
@@ -221,18 +317,16 @@ void draw_line_here(std::int32_t line, bool clear_first) {
     }
 }
 
-int build_image(const char *text, char *image) {
+int build_image(const char *text, Cell *image) {
     int width = text_columns();
-    Cell cells[IMAGE_SIZE];
-    int count = layout(text, 0, cells, width);
+    int count = layout(text, 0, image, width);
     int last = 0;
     for (int k = 0; k < count; k++) {
-        image[k] = cells[k].c;
-        if (cells[k].c != ' ') {
+        if (!blank(image[k])) {
             last = k + 1;
         }
     }
-    std::memset(image + count, ' ', static_cast<size_t>(IMAGE_SIZE - count));
+    std::fill(image + count, image + width, byte_cell(' ', 0));  // only the row's cells count
     return last;
 }
 
@@ -244,15 +338,22 @@ constexpr int MOST_INSERTED = 8;  // characters put in by the terminal's insert 
 
 // How many characters were put in at first to make image out of the kept one: the row that
 // results from shifting the rest of the row right (what passes its edge is lost) is image's.
-// 0 when no such insertion gives it.
-int inserted_at(const char *image, int first) {
+// 0 when no such insertion gives it, or when what was put in is not plain ASCII.
+int inserted_at(const Cell *image, int first) {
     int width = text_columns();
     if (first >= smart_length || width > IMAGE_SIZE) {
         return 0;
     }
     for (int added = 1; added <= MOST_INSERTED && first + added < width; added++) {
-        if (std::memcmp(image + first + added, smart_image + first,
-                        static_cast<std::size_t>(width - first - added)) == 0) {
+        if (image[first + added - 1].length != 1 ||
+            static_cast<unsigned char>(image[first + added - 1].bytes[0]) >= 0x80) {
+            return 0;
+        }
+        bool shifted = image[first + added].length != 0;  // no wide character cut in half
+        for (int k = first + added; shifted && k < width; k++) {
+            shifted = same_character(image[k], smart_image[k - added]);
+        }
+        if (shifted) {
             return added;
         }
     }
@@ -261,38 +362,45 @@ int inserted_at(const char *image, int first) {
 
 // Characters put into the line: the terminal shifts the rest of the row itself. False (nothing
 // sent) when the new image is not the kept one with a few characters put in.
-bool insert_into_smart_line(int row, const char *image, int length, int first) {
+bool insert_into_smart_line(int row, const Cell *image, int length, int first) {
     int added = curses_can_insert_chars() && length > 0 ? inserted_at(image, first) : 0;
     if (added == 0) {
         return false;
     }
     move_to_column(row, first);
     for (int k = first; k < first + added; k++) {
-        insch(static_cast<unsigned char>(image[k]));
+        insch(static_cast<unsigned char>(image[k].bytes[0]));
     }
     return true;
 }
 
-// Rewrites only the columns of the smart line that differ from its kept image.
-void update_smart_line(int row, const char *image, int length) {
+// Rewrites only the columns of the smart line that differ from its kept image; a changed half
+// of a wide character rewrites the whole character.
+void update_smart_line(int row, const Cell *image, int length) {
     int first = 0;
     int common = std::min(length, smart_length);
-    while (first < common && image[first] == smart_image[first]) {
+    while (first < common && same_character(image[first], smart_image[first])) {
         first++;
     }
     if (first == length && length == smart_length) {
         return;
     }
+    while (first > 0 && (image[first].length == 0 || smart_image[first].length == 0)) {
+        first--;
+    }
     int width = text_columns();
     if (insert_into_smart_line(row, image, length, first)) {
-        std::memcpy(smart_image, image, IMAGE_SIZE);
+        std::copy(image, image + text_columns(), smart_image);
         smart_length = length;
         return;
     }
     move_to_column(row, first);
     int skipped = 0;
     for (int k = first; k < length; k++) {
-        if (image[k] == smart_image[k] && k < smart_length) {
+        bool same = k < smart_length && same_character(image[k], smart_image[k]) &&
+                    (k + 1 >= length || image[k + 1].length != 0 ||
+                     same_character(image[k + 1], smart_image[k + 1]));
+        if (same) {
             skipped++;
             continue;
         }
@@ -300,11 +408,11 @@ void update_smart_line(int row, const char *image, int length) {
             move_to_column(row, k);
         } else {
             for (int s = k - skipped; s < k; s++) {
-                addch(static_cast<unsigned char>(image[s]));
+                put_cell(image[s]);
             }
         }
         skipped = 0;
-        addch(static_cast<unsigned char>(image[k]));
+        put_cell(image[k]);
     }
     if (smart_length > length && length < width) {
         if (skipped > 0) {
@@ -312,7 +420,7 @@ void update_smart_line(int row, const char *image, int length) {
         }
         clrtoeol();
     }
-    std::memcpy(smart_image, image, IMAGE_SIZE);
+    std::copy(image, image + text_columns(), smart_image);
     smart_length = length;
 }
 
@@ -326,10 +434,10 @@ void smartdrawtext(const char *text, std::int32_t line, bool draw) {
         smart_line = 0;
         return;
     }
-    char image[IMAGE_SIZE];
+    Cell image[IMAGE_SIZE];
     int length = build_image(text, image);
     if (!draw) {
-        std::memcpy(smart_image, image, IMAGE_SIZE);
+        std::copy(image, image + text_columns(), smart_image);
         smart_length = length;
         smart_line = line;
         return;
@@ -341,12 +449,12 @@ void smartdrawtext(const char *text, std::int32_t line, bool draw) {
     move(row, 0);
     draw_number(line);
     for (int k = 0; k < length; k++) {
-        addch(static_cast<unsigned char>(image[k]));
+        put_cell(image[k]);
     }
     if (length < text_columns()) {
         clrtoeol();
     }
-    std::memcpy(smart_image, image, IMAGE_SIZE);
+    std::copy(image, image + text_columns(), smart_image);
     smart_length = length;
     smart_line = line;
 }
@@ -603,15 +711,21 @@ void forget_screen() {
 int char_columns(const char *text, int index, int column, int *length) {
     *length = 1;
     unsigned char c = static_cast<unsigned char>(text[index]);
-    if (c == '\t' && !o_list[0]) {
-        return tabstop() - column % tabstop();
-    }
     if (c < 32 || c == 127) {
-        return 2;
+        if (utf8_text() && static_cast<unsigned char>(text[index + 1]) >= 0x80) {
+            *length = char_next(text, index) - index;  // marks on it go unshown
+        }
+        return c == '\t' && !o_list[0] ? tabstop() - column % tabstop() : 2;
+    }
+    if (c >= 0x80 && utf8_text()) {
+        return utf8_columns(text, index, length);
     }
     if (font_change(text, index)) {
         *length = 3;
         return 0;
+    }
+    if (utf8_text() && static_cast<unsigned char>(text[index + 1]) >= 0x80) {
+        *length = char_next(text, index) - index;  // the marks that join it
     }
     return 1;
 }

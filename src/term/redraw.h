@@ -31,9 +31,10 @@ int idx2col(LINEPOS pos, const char *text, int inputting);
 // returns physcol.
 int mark2phys(LINEPOS pos, const char *text, int inputting);
 
-// Screen width of the character at text[index] when it starts at screen column column; *length
-// becomes the bytes it takes (3 for a font change under charattr, which takes no width).
-// Pre: text[index] is not NUL.
+// Screen width (cells) of the character at text[index] when it starts at screen column column;
+// *length becomes the bytes it takes with the combining marks that join it (3 for a font change
+// under charattr, which takes no width). In UTF-8 text a wide character takes 2, a byte of no
+// character 4 (shown as <e9>). Pre: text[index] is not NUL.
 int char_columns(const char *text, int index, int column, int *length);
 
 // Text columns of a screen row (fewer with number on), at most the line image's 256.

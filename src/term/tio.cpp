@@ -19,6 +19,7 @@
 #include "ex/shell.h"
 #include "platform/cp1252.h"
 #include "platform/tty.h"
+#include "platform/utf8.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
@@ -72,7 +73,12 @@ int learn_shown = 0;              // the recording buffer's name last written on
 
 // A message longer than the pending buffer keeps its first 79 characters.
 void copy_cut(char (&to)[MSGSIZE], const char *from) {
-    size_t length = std::min(std::strlen(from), sizeof to - 1);
+    size_t whole = std::strlen(from);
+    size_t length = std::min(whole, sizeof to - 1);
+    while (length > 0 && length < whole && text_is_utf8() &&
+           (static_cast<unsigned char>(from[length]) & 0xC0) == 0x80) {
+        length--;  // a character is cut off whole
+    }
     std::memcpy(to, from, length);
     to[length] = '\0';
 }
@@ -1021,9 +1027,26 @@ void flushmsg() {
     }
     move(LINES - 1, 0);
     if (!accumulating && pending[0] != '\0') {
+        // Cut to the row, so that the last column is never written: the screen must not scroll.
+        int room = std::max(COLS - 3, 0);
+        int length = 0;
+        for (int cells = 0; pending[length] != '\0';) {
+            int next = char_next(pending, length);
+            int width = 1;
+            if (static_cast<unsigned char>(pending[length]) >= 0x80 && text_is_utf8()) {
+                width = std::clamp(char_cells(text_char(pending, length, nullptr)), 1, 4);
+            }
+            if (cells + width > room) {
+                break;
+            }
+            cells += width;
+            length = next;
+        }
         standout();
         addch(' ');
-        qaddstr(pending);
+        for (int i = 0; i < length; i++) {
+            addch(static_cast<unsigned char>(pending[i]));
+        }
         addch(' ');
         standend();
     }

@@ -10,6 +10,7 @@
 
 #include "buffer/blk.h"
 #include "buffer/chars.h"
+#include "buffer/desktop_text.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "buffer/recycle.h"
@@ -231,6 +232,7 @@ HGLOBAL clipboard_copy_of(const cut_buffer &record) {
     if (!record_text(record, text)) {
         return nullptr;
     }
+    text = text_to_desktop(text);  // the clipboard holds UTF-8
     std::size_t size = text.size() + std::count(text.begin(), text.end(), '\n') + 1;
     HGLOBAL memory = GlobalAlloc(GHND, size);
     char *bytes = memory != nullptr ? static_cast<char *>(GlobalLock(memory)) : nullptr;
@@ -314,6 +316,11 @@ bool clipboard_fetch(std::string &text) {
     CloseClipboard();
     if (bytes == nullptr) {
         msg("Clipboard is empty");
+        return false;
+    }
+    if (!desktop_to_text(text, text)) {
+        beep();
+        msg(TEXT_CANNOT_HOLD);
         return false;
     }
     return true;

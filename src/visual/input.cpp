@@ -35,8 +35,9 @@ namespace {
 constexpr int LINE_MAX_TEXT = 2046;    // characters a line holds (its newline fills the block)
 constexpr int SHOW_MATCH_TENTHS = 10;  // how long the cursor rests on a matching bracket
 
-constexpr int NO_CARET = -1;  // Input::under_caret: ^V shows no "^"
-constexpr int INSERTED = -2;  // Input::under_caret: the "^" was inserted
+constexpr int NO_CARET = -1;                   // Input::under_caret: ^V shows no "^"
+constexpr int INSERTED = -2;                   // Input::under_caret: the "^" was inserted
+constexpr int INVALID_UNDER_CARET = 0x200000;  // or'ed with a byte of no UTF-8 character
 
 constexpr int CTRL_A = 1, CTRL_B = 2, CTRL_D = 4, CTRL_F = 6, CTRL_H = 8, CTRL_J = 10, CTRL_L = 12,
               CTRL_M = 13, CTRL_O = 15, CTRL_P = 16, CTRL_R = 18, CTRL_T = 20, CTRL_U = 21,
@@ -268,7 +269,15 @@ void take_back_caret(Input &in) {
             in.to--;
         }
     } else if (in.under_caret != NO_CARET) {
-        char text[2] = {static_cast<char>(in.under_caret), '\0'};
+        char text[5] = {static_cast<char>(in.under_caret), '\0'};
+        if (text_is_utf8() && in.under_caret >= 0x80) {
+            bool invalid = (in.under_caret & INVALID_UNDER_CARET) != 0;
+            int size = invalid ? 1 : utf8_encode(static_cast<char32_t>(in.under_caret), text);
+            text[size] = '\0';
+            if (in.to > cursor) {
+                in.to += size - 1;  // the character is longer than the ^ it replaces
+            }
+        }
         change(cursor, cursor + 1, text);
     }
     in.under_caret = NO_CARET;
@@ -280,6 +289,12 @@ bool literal_key(Input &in) {
     int length = length_of(line);
     pfetch(line);
     int under = pos_col(cursor) < length ? static_cast<unsigned char>(ptext[pos_col(cursor)]) : 0;
+    if (text_is_utf8() && under >= 0x80) {
+        // The whole character the ^ may overtype, so that taking the ^ back restores it.
+        char32_t code = text_char(ptext, pos_col(cursor), nullptr);
+        under =
+            (code & kUtf8InvalidByte) != 0 ? INVALID_UNDER_CARET | under : static_cast<int>(code);
+    }
     type_character(in, '^');
     cursor--;
     in.under_caret = length_of(line) > length ? INSERTED : under;

@@ -2,10 +2,14 @@
 #include "win/windefer.h"
 #include "win/wmenus.h"
 
+#include <string>
+
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "ex/lquill.h"
 #include "platform/gdi.h"
 #include "term/pcwin.h"
+#include "term/tio.h"
 #include "visual/vi.h"
 #include "win/winchque.h"
 #include "win/winqueue.h"
@@ -43,6 +47,25 @@ void queue_extended(int code) {
     winch_addch(0);
     winch_addch(code);
     charkey += 2;
+}
+
+// A typed character goes into the queue as the text holds it: its UTF-8 bytes in UTF-8 text,
+// its code page byte in cp1252 text; one the code page lacks is refused, never changed.
+void queue_typed_character(char32_t code) {
+    char bytes[4];
+    int length = code < 0x80 ? 1 : text_store(code, bytes);
+    if (code < 0x80) {
+        bytes[0] = static_cast<char>(code);
+    }
+    if (length == 0) {
+        MessageBeep(0);
+        msg(TEXT_CANNOT_HOLD);
+        return;
+    }
+    for (int i = 0; i < length; i++) {
+        winch_addch(static_cast<unsigned char>(bytes[i]));
+    }
+    charkey += length;
 }
 
 void on_keydown(WPARAM virtual_key) {
@@ -244,8 +267,12 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         paint(window);
         return 0;
     case WM_CHAR:
-        winch_addch(static_cast<int>(wparam & 0xFF));
-        charkey += 1;
+        if (lparam & CHAR_TEXT_BYTE) {
+            winch_addch(static_cast<int>(wparam & 0xFF));
+            charkey += 1;
+        } else {
+            queue_typed_character(static_cast<char32_t>(wparam));
+        }
         return 0;
     case WM_KEYDOWN:
         on_keydown(wparam);

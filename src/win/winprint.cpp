@@ -6,6 +6,7 @@
 #include <string>
 
 #include "buffer/blk.h"
+#include "buffer/desktop_text.h"
 #include "buffer/misc.h"
 #include "ex/lfile.h"
 #include "ex/lquill.h"
@@ -133,7 +134,9 @@ void WBPRINT::print_tab() {
 
 void WBPRINT::flush_line() {
     if (line_buffer != nullptr && used > 0) {
-        TextOut(printer_dc, x, line_height * position + margin, line_buffer, used);
+        std::string shown = text_to_desktop(std::string_view(line_buffer, used));  // UTF-8
+        TextOut(printer_dc, x, line_height * position + margin, shown.data(),
+                static_cast<int>(shown.size()));
     }
     std::free(line_buffer);
     line_buffer = nullptr;

@@ -153,9 +153,8 @@ void end_queue() {
     win_char_wait(send_count);
     winch_set_sending(true);
     for (int i = 0; i < send_count; i++) {
-        // The character goes as a signed byte, as a typed one would; the window keeps its low byte.
-        SendMessage(ghWnd, WM_CHAR, static_cast<WPARAM>(static_cast<signed char>(send_buffer[i])),
-                    0);
+        // A byte of the text as it stands: the window queues it without encoding it again.
+        SendMessage(ghWnd, WM_CHAR, static_cast<unsigned char>(send_buffer[i]), CHAR_TEXT_BYTE);
     }
     winch_set_sending(false);
     win_char_reset();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "buffer/desktop_text.h"
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/main.h"
@@ -355,7 +356,8 @@ void set_win_title() {
 }
 
 void win_show_messages(const char *text) {
-    MessageBox(top_hWnd, text, "vi", MB_OK | MB_ICONINFORMATION);
+    // The messages hold the text's bytes; the box shows UTF-8.
+    MessageBox(top_hWnd, text_to_desktop(text).c_str(), "vi", MB_OK | MB_ICONINFORMATION);
 }
 
 void wintop_reset() {

@@ -3,9 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "buffer/chars.h"
+#include "buffer/desktop_text.h"
 #include "ex/lquill.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
+#include "platform/windows.h"
 #include "term/tio.h"
 #include "win/winbar.h"
 #include "win/winqueue.h"
@@ -56,7 +59,12 @@ void win_paste_clipboard() {
         end_queue();
         return;
     }
-    std::string text = clipboard_as_one_line();
+    std::string text;
+    if (!desktop_to_text(clipboard_as_one_line(), text)) {
+        MessageBeep(0);
+        msg(TEXT_CANNOT_HOLD);
+        return;
+    }
     begin_queue_noreset();
     win_queue_add_string(text.c_str());
     end_queue();

@@ -1,7 +1,11 @@
 #include "win/wsearch.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "buffer/chars.h"
+#include "buffer/desktop_text.h"
 #include "ex/optvar.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
@@ -102,6 +106,27 @@ void read_options(HWND dialog) {
     o_magic[0] = IsDlgButtonChecked(dialog, ID_MAGIC) == BST_CHECKED;
 }
 
+// The dialog's fields and histories are UTF-8; the remembered texts are in the text's encoding,
+// as the editor reads them.
+void show_field(HWND dialog, int id, const char *text) {
+    SetDlgItemText(dialog, id, text_to_desktop(text).c_str());
+}
+
+// Reads a field into the remembered text (into, DIALOG_TEXT_ROOM bytes) and its UTF-8 into
+// typed; false, with a box, when the text cannot hold one of its characters.
+bool read_field(HWND dialog, int id, char *into, std::string &typed) {
+    char field[DIALOG_TEXT_ROOM] = {};
+    GetDlgItemText(dialog, id, field, TEXT_LIMIT);
+    typed = field;
+    std::string text;
+    if (!desktop_to_text(typed, text)) {
+        win_message(TEXT_CANNOT_HOLD);
+        return false;
+    }
+    std::snprintf(into, DIALOG_TEXT_ROOM, "%s", text.c_str());
+    return true;
+}
+
 // Test-compiles pattern, its errors shown in a box; true when it compiled.
 bool pattern_compiles(const char *pattern) {
     LREGEXP *compiled = win_regcomp(1, pattern);
@@ -117,7 +142,7 @@ BOOL SEARCHDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         search_history.Initialize(10, "SearchHistory", "Search", SETTINGS_FILE);
         Ctl3dSubclassDlgEx(dialog, 0);
         SendDlgItemMessage(dialog, ID_SEARCH_PATTERN, CB_LIMITTEXT, TEXT_LIMIT - 1, 0);
-        SetDlgItemText(dialog, ID_SEARCH_PATTERN, last_search);
+        show_field(dialog, ID_SEARCH_PATTERN, last_search);
         CheckDlgButton(dialog, search_backward ? ID_BACKWARD : ID_FORWARD, BST_CHECKED);
         CheckDlgButton(dialog, ID_IGNORE_CASE, o_ignorecase[0] ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(dialog, ID_MAGIC, o_magic[0] ? BST_CHECKED : BST_UNCHECKED);
@@ -125,19 +150,22 @@ BOOL SEARCHDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDOK:
-            GetDlgItemText(dialog, ID_SEARCH_PATTERN, last_search, TEXT_LIMIT);
+        case IDOK: {
+            std::string typed;
+            message_caption = "Search String";
+            if (!read_field(dialog, ID_SEARCH_PATTERN, last_search, typed))
+                return TRUE;
             read_options(dialog);
             search_backward = IsDlgButtonChecked(dialog, ID_BACKWARD) == BST_CHECKED;
-            message_caption = "Search String";
             if (!pattern_compiles(last_search))
                 return TRUE;  // the box said why; the dialog stays open
-            search_history.AddToHistory(last_search);
+            search_history.AddToHistory(typed.c_str());
             win_queue_send(search_backward ? QueueSequence::search_backward
                                            : QueueSequence::search_forward,
                            last_search);
             EndDialog(dialog, IDOK);
             return TRUE;
+        }
         case IDCANCEL:
             read_options(dialog);
             search_backward = IsDlgButtonChecked(dialog, ID_BACKWARD) == BST_CHECKED;
@@ -163,8 +191,8 @@ BOOL REPLACEDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         CheckDlgButton(dialog, replace_first_only ? ID_FIRST_ONLY : ID_ALL_ON_LINE, BST_CHECKED);
         SendDlgItemMessage(dialog, ID_PATTERN, CB_LIMITTEXT, TEXT_LIMIT - 1, 0);
         SendDlgItemMessage(dialog, ID_REPLACEMENT, CB_LIMITTEXT, TEXT_LIMIT - 1, 0);
-        SetDlgItemText(dialog, ID_PATTERN, last_pattern);
-        SetDlgItemText(dialog, ID_REPLACEMENT, last_replacement);
+        show_field(dialog, ID_PATTERN, last_pattern);
+        show_field(dialog, ID_REPLACEMENT, last_replacement);
         fill_from_history(dialog, ID_PATTERN, search_history);
         fill_from_history(dialog, ID_REPLACEMENT, replace_history);
         return TRUE;
@@ -174,9 +202,11 @@ BOOL REPLACEDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             read_options(dialog);
             replace_line_only = IsDlgButtonChecked(dialog, ID_LINE_ONLY) == BST_CHECKED;
             replace_first_only = IsDlgButtonChecked(dialog, ID_FIRST_ONLY) == BST_CHECKED;
-            GetDlgItemText(dialog, ID_PATTERN, last_pattern, TEXT_LIMIT);
-            GetDlgItemText(dialog, ID_REPLACEMENT, last_replacement, TEXT_LIMIT);
+            std::string typed_pattern, typed_replacement;
             message_caption = "Replace Expression";
+            if (!read_field(dialog, ID_PATTERN, last_pattern, typed_pattern) ||
+                !read_field(dialog, ID_REPLACEMENT, last_replacement, typed_replacement))
+                return TRUE;
             LREGEXP *compiled = win_regcomp(1, last_pattern);
             bool refused = compiled == nullptr;
             HWND frame = GetParent(ghWnd) != nullptr ? GetParent(ghWnd) : ghWnd;
@@ -191,8 +221,8 @@ BOOL REPLACEDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             free_win_regcomp(compiled);
             if (refused)
                 return TRUE;
-            search_history.AddToHistory(last_pattern);
-            replace_history.AddToHistory(last_replacement);
+            search_history.AddToHistory(typed_pattern.c_str());
+            replace_history.AddToHistory(typed_replacement.c_str());
             replace_pending = true;
             wmenu_replace_again();
             EndDialog(dialog, IDOK);
@@ -217,7 +247,8 @@ void win_message(const char *text) {
     HWND frame = ghWnd;
     while (frame != nullptr && GetParent(frame) != nullptr)
         frame = GetParent(frame);
-    MessageBox(frame, text, message_caption, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(frame, text_to_desktop(text != nullptr ? text : "").c_str(), message_caption,
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::vector<std::string> &win_message_history() {

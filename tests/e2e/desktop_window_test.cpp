@@ -138,8 +138,11 @@ protected:
 
     // Starts quill --ui=gui with args in the folder; the window's id once it has a title
     // naming title, empty when none came.
-    std::string start(const std::vector<std::string> &args, const std::string &title) {
-        std::vector<std::string> argv = {quill_binary(), "--ui=gui"};
+    std::string start(const std::vector<std::string> &args, const std::string &title,
+                      const char *screen = "--ui=gui") {
+        std::vector<std::string> argv = {quill_binary()};
+        if (screen != nullptr)
+            argv.push_back(screen);
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> settings = env();
         // The desktop's own libraries (SDL's D-Bus link, fontconfig's caches) keep memory to
@@ -297,7 +300,7 @@ TEST_F(DesktopWindow, LosingTheDisplayKeepsTheUnsavedText) {
     kill(xvfb_, SIGTERM);
     waitpid(xvfb_, nullptr, 0);
     xvfb_ = -1;
-    quill_status();
+    EXPECT_NE(quill_status(), -1) << "the program hung once the display was gone";
     EXPECT_EQ(read_file(dir_.file("kept.txt")), "base\n");
     std::string folder = dir_.path() + "/home/.state/quill";
     std::string kept;
@@ -308,6 +311,18 @@ TEST_F(DesktopWindow, LosingTheDisplayKeepsTheUnsavedText) {
         closedir(d);
     }
     EXPECT_EQ(kept, "baseunsaved\n") << output();
+}
+
+// Started as a desktop launcher starts it (no terminal, nothing on standard input, no --ui),
+// Quill opens its window.
+TEST_F(DesktopWindow, ALauncherStartOpensTheWindow) {
+    write_file(dir_.file("launched.txt"), "text\n");
+    std::string window = start({"launched.txt"}, "launched.txt", nullptr);
+    ASSERT_FALSE(window.empty()) << output();
+    type(window, "x:wq");
+    key(window, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("launched.txt")), "ext\n");
 }
 
 TEST(DesktopWindowChoice, WithoutADesktopItSaysSoAndTheScriptStillRuns) {

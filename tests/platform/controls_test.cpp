@@ -164,6 +164,34 @@ TEST_F(ControlsTest, KeyboardRules) {
     }
 }
 
+// An edit field holds characters: the cursor keys, Backspace and Delete move over and take
+// whole characters, wide ones included, and the limit never cuts one in half.
+TEST_F(ControlsTest, AnEditFieldEditsWholeCharacters) {
+    struct Case {
+        const char *keys;
+        const char *combo;
+        const char *edit;
+    };
+    const Case cases[] = {
+        {"caf\xc3\xa9<BS>e<Enter>", "cafe", ""},
+        {"\xe6\x97\xa5\xe6\x9c\xac<Left><BS>x<Enter>", "x\xe6\x9c\xac", ""},
+        {"a\xf0\x9f\x98\x80"
+         "b<Home><Right><Del><Enter>",
+         "ab", ""},
+        {"e\xcc\x81t\xc3\xa9<Home><Del><Enter>", "t\xc3\xa9", ""},  // e and its mark go as one
+        {"na\xc3\xafve<Left><Left><Left><BS>\xc3\xaf<Enter>", "n\xc3\xaf\xc3\xafve", ""},
+        // The edit field holds 5 bytes: the third "é" does not fit and is refused whole.
+        {"<S-Tab><S-Tab><S-Tab>\xc3\xa9\xc3\xa9\xc3\xa9<Enter>", "", "\xc3\xa9\xc3\xa9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        SetUp();
+        EXPECT_EQ(run(c.keys), IDOK);
+        EXPECT_EQ(outcome.combo, c.combo);
+        EXPECT_EQ(outcome.edit, c.edit);
+    }
+}
+
 // The terminal's own cursor stands on the caret of the focused field, and nowhere while a control
 // without one (a list, a button) has the focus in a dialog.
 TEST_F(ControlsTest, TheDesktopCursorFollowsTheFocusedFieldsCaret) {

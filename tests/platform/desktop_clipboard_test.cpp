@@ -96,19 +96,19 @@ TEST_F(DesktopClipboardTest, TheToolFollowsTheDesktop) {
          "wayland-0",
          ":0",
          {"wl-copy", "wl-paste", "xclip"},
-         "wl-copy --type text/plain",
+         "wl-copy --type text/plain;charset=utf-8",
          "wl-paste"},
         {"wayland without wl-paste falls to X11",
          "wayland-0",
          ":0",
          {"wl-copy", "xclip"},
-         "xclip -selection clipboard -in",
+         "xclip -selection clipboard -t UTF8_STRING -in",
          "xclip"},
         {"X11 with xclip",
          nullptr,
          ":0",
          {"xclip", "xsel"},
-         "xclip -selection clipboard -in",
+         "xclip -selection clipboard -t UTF8_STRING -in",
          "xclip"},
         {"X11 with xsel", nullptr, ":0", {"xsel"}, "xsel --clipboard --input", "xsel"},
         {"no display", "", "", {"wl-copy", "wl-paste", "xclip"}, "", ""},
@@ -149,7 +149,8 @@ TEST_F(DesktopClipboardTest, TextGoesOutWithNewlinesAndComesBackWithCarriageRetu
     ASSERT_TRUE(put_text("one\r\ntwo\r\n"));
     EXPECT_EQ(recorded("xclip.in"), "one\ntwo\n");
     // Opening the clipboard asks the desktop first; then the text goes out.
-    EXPECT_EQ(recorded("xclip.args"), "-selection clipboard -out\n-selection clipboard -in\n");
+    EXPECT_EQ(recorded("xclip.args"), "-selection clipboard -t UTF8_STRING -out\n"
+                                      "-selection clipboard -t UTF8_STRING -in\n");
 
     // Our own text read back from the desktop keeps the in-process copy as it is.
     test::write_file(dir.file("desktop"), "one\ntwo\n");
@@ -168,6 +169,19 @@ TEST_F(DesktopClipboardTest, TextGoesOutWithNewlinesAndComesBackWithCarriageRetu
     EXPECT_EQ(clipboard_text(), "from\r\nelse\r\nwhere");
 }
 
+// The desktop's clipboard is asked for UTF-8 and given the UTF-8 bytes as they are.
+TEST_F(DesktopClipboardTest, TextGoesBothWaysAsUtf8) {
+    fake_tool("xclip");
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv display("DISPLAY", ":0");
+    clipboard_connect();
+    ASSERT_TRUE(put_text("caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xe2\x86\x92\r\n"));
+    EXPECT_EQ(recorded("xclip.in"), "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xe2\x86\x92\n");
+    test::write_file(dir.file("desktop"), "na\xc3\xafve \xf0\x9f\x98\x80");
+    EXPECT_EQ(clipboard_text(), "na\xc3\xafve \xf0\x9f\x98\x80");
+    EXPECT_EQ(osc52_sequence("\xc3\xa9"), "\033]52;c;w6k=\a") << "OSC 52 carries the UTF-8 bytes";
+}
+
 TEST_F(DesktopClipboardTest, AHangingToolBlocksOnlyForAMomentAndIsNotAskedAgain) {
     fake_tool("xclip", "sleep 10\n");
     ClipboardTool tool;
@@ -182,7 +196,8 @@ TEST_F(DesktopClipboardTest, AHangingToolBlocksOnlyForAMomentAndIsNotAskedAgain)
     EXPECT_EQ(clipboard_text(), "kept\r\n");
     auto took = std::chrono::steady_clock::now() - started;
     EXPECT_LT(took, std::chrono::seconds(3));
-    EXPECT_EQ(recorded("xclip.args"), "-selection clipboard -out\n");  // given up after one try
+    EXPECT_EQ(recorded("xclip.args"),
+              "-selection clipboard -t UTF8_STRING -out\n");  // given up after one try
 }
 
 TEST(HelperProgram, RunsWithoutAShellAndReportsHowItEnded) {

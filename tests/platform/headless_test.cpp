@@ -87,7 +87,8 @@ TEST(HeadlessScriptTest, ReadsEveryKindOfStep) {
          {"char 60", "char 97", "char 60", "char 98", "char 32", "char 60", "char 120", "char 32",
           "char 121", "char 62", "char 32", "char 60"}},
         {"keys <Space><S-a>", {"char 32", "char 65"}},
-        {"keys \xc3\xa9\xe2\x82\xac", {"char 233", "char 128"}},  // é and the euro sign
+        {"keys \xc3\xa9\xe2\x82\xac", {"char 233", "char 8364"}},  // é and the euro sign
+        {"keys \xe2\x98\x83\xf0\x9f\x98\x80\xe9", {"char 9731", "char 128512", "char 233"}},
         {"keys", {}},
         {"press 3 4\nrelease right 5 6\nclick middle 1 2\nmove 7 8",
          {"down 1 3,4", "up 3 5,6", "down 2 1,2", "up 2 1,2", "move 7,8"}},
@@ -130,7 +131,6 @@ TEST(HeadlessScriptTest, BadLinesAreNamedAndNothingIsKept) {
     const BadCase cases[] = {
         {"keys a\nkeys <Foo>", "line 2: unknown key <Foo> (write <lt> for a plain '<')"},
         {"keys <F13>", "line 1: unknown key <F13> (write <lt> for a plain '<')"},
-        {"keys \xe2\x98\x83", "line 1: the character U+2603 cannot be typed here"},
         {"jump 1 2", "line 1: unknown step \"jump\""},
         {"press 1", "line 1: expected a column and a row, as in \"press 10 5\""},
         {"press left -1 2", "line 1: expected a column and a row, as in \"press 10 5\""},
@@ -181,7 +181,7 @@ LRESULT painter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HDC dc = BeginPaint(window, &paint);
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkColor(dc, RGB(0, 0, 128));
-    TextOut(dc, 0, 0, "ab\xe9\x80\x81\x07", 6);
+    TextOut(dc, 0, 0, "a\xe6\x97\xa5\xe9\x80\x07", 7);  // UTF-8, two stray bytes, a control
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 0));
     TextOut(dc, 1, 1, "x", 1);
@@ -205,13 +205,14 @@ TEST_F(HeadlessDumpTest, RowsColoursAndTheCursorBlock) {
     RegisterClass(&wc);
     CreateWindow("Painter", "Title", WS_VISIBLE, 1, 0, 6, 2, nullptr, nullptr, nullptr, nullptr);
     drain();
-    EXPECT_EQ(desktop->dump(false), "--- screen 8x3, cursor row 1 column 3, title \"Title\"\n"
-                                    " ab\xc3\xa9\xe2\x82\xac??\n"  // é, the euro, two controls
-                                    "  x\n"
-                                    "\n");
+    EXPECT_EQ(desktop->dump(false),
+              "--- screen 8x3, cursor row 1 column 3, title \"Title\"\n"
+              " a\xe6\x97\xa5\xc3\xa9\xe2\x82\xac?\n"  // 日 in two cells, é, €
+              "  x\n"
+              "\n");
     EXPECT_EQ(desktop->dump(true),
               "--- screen 8x3, cursor row 1 column 3, title \"Title\"\n"
-              " ab\xc3\xa9\xe2\x82\xac??\n"
+              " a\xe6\x97\xa5\xc3\xa9\xe2\x82\xac?\n"
               "abbbbbba\n"
               "  x\n"
               "acdaccca\n"  // the XORed cell: white on white became black on black

@@ -40,10 +40,10 @@ std::string key_name(TermKey key) {
 std::string describe(const TermEvent &e) {
     switch (e.kind) {
     case TermEventKind::character: {
-        unsigned char c = e.character;
+        char32_t c = e.character;
         std::string shown = c == 27    ? "<esc>"
                             : c < 32   ? "^" + std::string(1, char(c + 64))
-                            : c >= 127 ? "\\x" + std::to_string(c)
+                            : c >= 127 ? "\\x" + std::to_string(static_cast<unsigned>(c))
                                        : std::string(1, char(c));
         return "char " + modifier_prefix(e.modifiers) + shown;
     }
@@ -170,17 +170,19 @@ TEST(TermInput, EscapeAltAndSplitSequences) {
         });
 }
 
-TEST(TermInput, CharactersComeOutInTheCellsCodePage) {
+TEST(TermInput, CharactersComeOutAsUnicodeCharacters) {
     TermInputDecoder decoder;
     run_cases(decoder,
               {
-                  {{"\xc3\xa9"}, {"char \\x233"}},      // e acute
-                  {{"\xe2\x82\xac"}, {"char \\x128"}},  // the euro sign, 0x80 in the code page
-                  {{"\xe2\x82", "\xac"}, {"char \\x128"}, false},
-                  {{"\xe4\xb8\xad"}, {"char ?"}},  // no such character in the code page
+                  {{"\xc3\xa9"}, {"char \\x233"}},       // e acute
+                  {{"\xe2\x82\xac"}, {"char \\x8364"}},  // the euro sign
+                  {{"\xe2\x82", "\xac"}, {"char \\x8364"}, false},
+                  {{"\xe4\xb8\xad"}, {"char \\x20013"}},       // a CJK ideograph
+                  {{"\xf0\x9f\x98\x80"}, {"char \\x128512"}},  // an emoji
                   {{"\xff\xc3("},
-                   {"char \\x255", "char \\x195", "char ("}},  // not UTF-8: bytes as they are
-                  {{"\xc3"}, {"char \\x195"}},                 // cut short and the wait ran out
+                   {"char \\x255", "char \\x195", "char ("}},  // not UTF-8: code page characters
+                  {{"\x80"}, {"char \\x8364"}},
+                  {{"\xc3"}, {"char \\x195"}},  // cut short and the wait ran out
                   {{"\033\xc3\xa9"}, {"char <esc>", "char \\x233"}},
               });
     decoder.set_utf8(false);
@@ -224,17 +226,19 @@ TEST(TermInput, MouseReports) {
 
 TEST(TermInput, APasteArrivesWhole) {
     TermInputDecoder decoder;
-    run_cases(decoder,
-              {
-                  {{"\033[200~dd:q!\r\033[201~x"}, {"paste [dd:q!\n]", "char x"}},
-                  {{"\033[200~one\r\ntwo\rthree\033[201~"}, {"paste [one\ntwo\nthree]"}},
-                  // In pieces, with the end mark split, and with sequences inside taken as text.
-                  {{"\033[20", "0~a\033[A", "b\033[2", "01~"}, {"paste [a\033[Ab]"}, false},
-                  {{"\033[200~caf\xc3\xa9\033[201~"}, {"paste [caf\xe9]"}},
-                  {{"\033[200~\033[201~"}, {"paste []"}},
-                  // A paste whose end never comes ends when the wait runs out.
-                  {{"\033[200~lost end\033[20"}, {"paste [lost end\033[20]"}},
-              });
+    run_cases(
+        decoder,
+        {
+            {{"\033[200~dd:q!\r\033[201~x"}, {"paste [dd:q!\n]", "char x"}},
+            {{"\033[200~one\r\ntwo\rthree\033[201~"}, {"paste [one\ntwo\nthree]"}},
+            // In pieces, with the end mark split, and with sequences inside taken as text.
+            {{"\033[20", "0~a\033[A", "b\033[2", "01~"}, {"paste [a\033[Ab]"}, false},
+            {{"\033[200~caf\xc3\xa9 \xe6\x97\xa5\033[201~"}, {"paste [caf\xc3\xa9 \xe6\x97\xa5]"}},
+            {{"\033[200~caf\xe9\033[201~"}, {"paste [caf\xc3\xa9]"}},  // a stray byte
+            {{"\033[200~\033[201~"}, {"paste []"}},
+            // A paste whose end never comes ends when the wait runs out.
+            {{"\033[200~lost end\033[20"}, {"paste [lost end\033[20]"}},
+        });
     decoder.reset();
     std::string start = "\033[200~abc";
     decoder.feed(start.data(), start.size());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "buffer/chars.h"
 #include "ex/lquill.h"
 #include "platform/windows.h"
 #include "support/window_fixture.h"
@@ -213,6 +214,35 @@ TEST_F(DriverTest, TypedKeysReachTheKeyReaderThroughTheWindow) {
     EXPECT_EQ(keys[0], 'i');
     ASSERT_EQ(ttyread(keys, 4, 0), 2);
     EXPECT_EQ(std::string(keys, 2), "#H");
+}
+
+// UTF-8 text: a cell holds a character with its marks; a wide character takes two cells and
+// goes whole to the next row when only one is left; writing over half of one blanks the other.
+TEST_F(DriverTest, CellsHoldCharactersAndWideOnesTakeTwo) {
+    text_encoding = TextEncoding::Utf8;
+    v_move(0, 1);
+    write("caf\xc3\xa9 e\xcc\x81 \xe6\x97\xa5\xe6\x9c\xac!");
+    EXPECT_EQ(row(1), "caf\xc3\xa9 e\xcc\x81 \xe6\x97\xa5\xe6\x9c\xac!");
+    EXPECT_EQ(cur_col, 12);  // café 4, a blank, é 1, a blank, 日本 4, ! 1
+    v_move(8, 1);
+    write("x");  // over the right half of 日
+    EXPECT_EQ(row(1), "caf\xc3\xa9 e\xcc\x81  x\xe6\x9c\xac!");
+    v_move(v_cols() - 1, 2);
+    write("\xe6\x97\xa5");
+    EXPECT_EQ(row(2), "") << "the last cell stays blank";
+    EXPECT_EQ(row(3), "\xe6\x97\xa5");
+    EXPECT_EQ(cur_col, 2);
+    v_move(0, 4);
+    write("\xe9!");  // a stray byte is kept as it is
+    EXPECT_EQ(row(4), "\xe9!");
+    win_flush();
+    EXPECT_EQ(shown(9, 1).character, U'\u672c');
+    EXPECT_EQ(shown(10, 1).character, 0u) << "the right half of a wide character";
+    EXPECT_EQ(shown(0, 4).character, U'\u00e9') << "a stray byte shows as its code page character";
+    text_encoding = TextEncoding::Cp1252;
+    v_move(0, 5);
+    write("caf\xe9 \x80");
+    EXPECT_EQ(row(5), "caf\xc3\xa9 \xe2\x82\xac") << "cp1252 bytes become their characters";
 }
 
 TEST_F(DriverTest, TheGridCanBeSetFromTheOptions) {

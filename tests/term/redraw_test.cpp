@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/modify.h"
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
@@ -42,6 +43,56 @@ TEST_F(ScreenColumns, TabsControlCharactersAndFontChangesTakeTheirWidth) {
     EXPECT_EQ(idx2col(make_pos(1, 3), "a\\fBb", 0), 1);  // a font change takes no room
     o_charattr[0] = 0;
     EXPECT_EQ(idx2col(make_pos(1, 3), "a\\fBb", 0), 3);
+}
+
+// UTF-8 text: columns count cells. é is two bytes and one cell, 日 three bytes and two cells, the
+// emoji four bytes and two cells, e and a combining acute one cell, a stray byte four (<e9>).
+TEST_F(ScreenColumns, InUtf8TextColumnsCountCellsNotBytes) {
+    struct Case {
+        const char *text;
+        int index;
+        int column;
+    };
+    const Case cases[] = {
+        {"caf\xc3\xa9!", 5, 4},
+        {"\xe6\x97\xa5\xe6\x9c\xac!", 3, 2},
+        {"\xe6\x97\xa5\xe6\x9c\xac!", 6, 4},
+        {"\xf0\x9f\x98\x80x", 4, 2},
+        {"e\xcc\x81x", 3, 1},
+        {"a\xe9"
+         "b",
+         2, 5},
+        {"\xc2\x9b!", 2, 4},  // a C1 control shows as <9b>
+        {"\t\xe6\x97\xa5", 1, 8},
+        {"\xe6\x97\xa5\t!", 4, 8},
+    };
+    text_encoding = TextEncoding::Utf8;
+    for (const Case &c : cases) {
+        changes++;
+        EXPECT_EQ(idx2col(make_pos(1, c.index), c.text, 0), c.column) << c.text << " " << c.index;
+    }
+    int length = 0;
+    EXPECT_EQ(char_columns("e\xcc\x81x", 0, 0, &length), 1);
+    EXPECT_EQ(length, 3) << "the mark joins the e";
+    EXPECT_EQ(char_columns("\xe6\x97\xa5", 0, 0, &length), 2);
+    EXPECT_EQ(length, 3);
+    text_encoding = TextEncoding::Cp1252;
+    changes++;
+    EXPECT_EQ(idx2col(make_pos(1, 5), "caf\xc3\xa9!", 0), 5) << "cp1252: a byte is a character";
+}
+
+TEST_F(ScreenColumns, AWideCharacterScrollsIntoViewWhole) {
+    std::string line;
+    for (int i = 0; i < 60; i++) {
+        line += "\xe6\x97\xa5";  // 120 cells
+    }
+    text_encoding = TextEncoding::Utf8;
+    COLS = 80;
+    o_sidescroll[0] = 1;
+    topline = 1;
+    EXPECT_EQ(mark2phys(make_pos(1, 3 * 40), line.c_str(), 0), 79);
+    EXPECT_EQ(leftcol, 1);
+    text_encoding = TextEncoding::Cp1252;
 }
 
 TEST_F(ScreenColumns, TheCachedColumnFollowsTheLineAndItsChanges) {

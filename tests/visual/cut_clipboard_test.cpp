@@ -1,5 +1,6 @@
 // Every cut goes to the clipboard with carriage returns before its newlines, and a paste without
 // a buffer name takes the clipboard's text, whoever put it there.
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/misc.h"
 #include "buffer/modify.h"
 #include "buffer/tmp.h"
 #include "ex/ex.h"
+#include "ex/optvar.h"
 #include "platform/clipboard.h"
 #include "platform/desktop_clipboard.h"
 #include "platform/globalmem.h"
@@ -124,6 +127,47 @@ TEST_F(CutClipboardTest, TextFromAnotherProgramPastesAtTheCursor) {
         cutname(0);
         EXPECT_NE(paste(at(1, 1), c.after, false), 0);
         EXPECT_EQ(text(), c.expected);
+        tmpabort(true);
+    }
+}
+
+// The clipboard speaks UTF-8: cp1252 text goes out as its characters and comes back as its
+// bytes; a character cp1252 cannot hold refuses the paste instead of turning into "?".
+TEST_F(CutClipboardTest, TheClipboardHoldsUtf8WhateverTheTextsEncoding) {
+    struct Case {
+        TextEncoding encoding;
+        const char *line;    // the file's one line
+        const char *held;    // what the cut of its first three bytes leaves on the clipboard
+        const char *pasted;  // another program's text, pasted after the first character
+        const char *result;  // the line after that paste; null: refused
+    };
+    const Case cases[] = {
+        {TextEncoding::Cp1252, "\xe9t\xe9\n", "\xc3\xa9t\xc3\xa9", "\xe2\x82\xac!",
+         "\xe9\x80!t\xe9\n"},
+        {TextEncoding::Cp1252, "abc\n", "abc", "\xe2\x86\x92", nullptr},
+        {TextEncoding::Utf8, "\xc3\xa9t\n", "\xc3\xa9t", "\xe2\x86\x92", "\xc3\xa9\xe2\x86\x92t\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::snprintf(o_encoding, sizeof o_encoding, "%s",
+                      c.encoding == TextEncoding::Utf8 ? "utf-8" : "cp1252");
+        load("f.txt", c.line);
+        ASSERT_EQ(text_encoding, c.encoding);
+        cut_into(0, at(1, 0), at(1, 3));
+        EXPECT_EQ(clipboard(), c.held);
+        put_on_clipboard(c.pasted);
+        msg_history_clear();
+        cutname(0);
+        LINEPOS pasted = paste(at(1, c.encoding == TextEncoding::Utf8 ? 2 : 1), false, false);
+        if (c.result == nullptr) {
+            EXPECT_EQ(pasted, 0);
+            EXPECT_EQ(text(), c.line);
+            ASSERT_FALSE(msg_history().empty());
+            EXPECT_EQ(msg_history().back(), "That character can't be stored in a cp1252 text");
+        } else {
+            EXPECT_NE(pasted, 0);
+            EXPECT_EQ(text(), c.result);
+        }
         tmpabort(true);
     }
 }

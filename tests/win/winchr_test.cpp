@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "buffer/chars.h"
 #include "ex/lquill.h"
 #include "support/window_fixture.h"
 #include "term/tio.h"
@@ -67,6 +68,36 @@ TEST_F(KeyTableTest, TypedCharactersArriveAsTheyAreAndAreCounted) {
     type("a:<Enter><Esc><Tab><BS>");
     EXPECT_EQ(charkey, 6);
     EXPECT_EQ(queued(), "a:\r\033\t\b");
+}
+
+// A typed character is queued as the text holds it; cp1252 text refuses one it cannot hold
+// rather than queue a stand-in.
+TEST_F(KeyTableTest, TypedCharactersAreQueuedInTheTextsEncoding) {
+    struct EncodingCase {
+        TextEncoding encoding;
+        const char *keys;
+        const char *queued;
+        bool refused;
+    };
+    const EncodingCase cases[] = {
+        {TextEncoding::Utf8, "A\xe2\x86\x92", "A\xe2\x86\x92", false},
+        {TextEncoding::Utf8, "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80",
+         "\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80", false},
+        {TextEncoding::Cp1252, "\xc3\xa9\xe2\x82\xac", "\xe9\x80", false},
+        {TextEncoding::Cp1252, "A\xe2\x86\x92", "A", true},
+    };
+    for (const EncodingCase &c : cases) {
+        text_encoding = c.encoding;
+        msg_history_clear();
+        charkey = 0;
+        type(c.keys);
+        EXPECT_EQ(charkey, static_cast<int>(std::string(c.queued).size())) << c.keys;
+        EXPECT_EQ(queued(), c.queued) << c.keys;
+        bool refused = !msg_history().empty() &&
+                       msg_history().back() == "That character can't be stored in a cp1252 text";
+        EXPECT_EQ(refused, c.refused) << c.keys;
+    }
+    text_encoding = TextEncoding::Cp1252;
 }
 
 TEST_F(KeyTableTest, TheScrollBarActsWhenItsActionEnds) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/tmp.h"
 #include "ex/optvar.h"
 #include "platform/printer.h"
@@ -275,6 +276,31 @@ TEST_F(PrintTest, LongLinesWrapAtEightyColumnsAndTabsAndControlsAreShown) {
     EXPECT_EQ(lines[2], long_line.substr(160));
     EXPECT_EQ(lines[3], "ab      c");
     EXPECT_EQ(lines[4], "^Az");
+}
+
+// UTF-8 text prints as its characters; one the page's face lacks (the emoji here) is drawn in
+// a face fontconfig finds for it.
+TEST_F(PrintTest, Utf8TextPrintsItsCharactersWithFacesForTheOnesTheFaceLacks) {
+    std::snprintf(o_encoding, sizeof o_encoding, "utf-8");  // the file loads as UTF-8
+    load_text("caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x98\x80 end\n");
+    ASSERT_TRUE(text_is_utf8());
+    win_print_file();
+    std::string pdf = dir.file("out/text.pdf");
+    std::vector<std::string> lines = page_lines(pdf, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x98\x80 end");
+    std::string fonts = run("/usr/bin/pdffonts '" + pdf + "'");
+    std::string page_face = run("/usr/bin/fc-match -f '%{family}' monospace");
+    std::string emoji_face = run("/usr/bin/fc-match -f '%{family}' 'monospace:charset=1f600'");
+    if (emoji_face.find("Mono") != std::string::npos || emoji_face == page_face) {
+        GTEST_SKIP() << "this system has no second face with the emoji (" << emoji_face << ")";
+    }
+    auto no_blanks = [](std::string name) {
+        std::erase(name, ' ');
+        return name.substr(0, name.find(','));
+    };
+    EXPECT_NE(fonts.find("+" + no_blanks(page_face) + " "), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("+" + no_blanks(emoji_face) + " "), std::string::npos) << fonts;
 }
 
 TEST_F(PrintTest, AnEmptyTextPrintsNothingAndAPrintNeverOverwritesAFile) {
