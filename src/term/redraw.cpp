@@ -56,6 +56,17 @@ int cache_index = 0;
 int cache_column = 0;
 std::int32_t cache_changes = -1;
 
+// char_columns with the plain ASCII character (no tab, control, font change or joining mark
+// after it) kept inline: the common case of every line.
+inline int columns_at(const char *text, int index, int column, int *length) {
+    unsigned char c = static_cast<unsigned char>(text[index]);
+    if (c > 32 && c < 127 && c != '\\' && static_cast<unsigned char>(text[index + 1]) < 0x80) {
+        *length = 1;
+        return 1;
+    }
+    return char_columns(text, index, column, length);
+}
+
 // One cell of a laid-out row.
 constexpr int CELL_BYTES = 14;  // a character with a few combining marks; more marks go unshown
 struct Cell {
@@ -79,6 +90,9 @@ bool blank(const Cell &cell) {
 }
 
 bool same_character(const Cell &a, const Cell &b) {
+    if (a.length == 1) {
+        return b.length == 1 && a.bytes[0] == b.bytes[0];
+    }
     return a.length == b.length && std::memcmp(a.bytes, b.bytes, a.length) == 0;
 }
 
@@ -207,7 +221,7 @@ int layout(const char *text, std::int32_t line, Cell *cells, int width) {
     int i = 0;
     while (text[i] != '\0' && count < width) {
         int length = 1;
-        int w = char_columns(text, i, column, &length);
+        int w = columns_at(text, i, column, &length);
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (w == 0 && font_change(text, i)) {
             char letter = text[i + 2];
@@ -772,7 +786,7 @@ int idx2col(LINEPOS pos, const char *text, int inputting) {
     }
     int length = 1;
     while (i < index && text[i] != '\0') {
-        column += char_columns(text, i, column, &length);
+        column += columns_at(text, i, column, &length);
         i += length;
     }
     if (cacheable) {
