@@ -148,13 +148,17 @@ int tty_erase_char() {
 }
 
 int tty_read(int fd, char *buffer, int room, int timeout_tenths) {
+    return tty_read_ms(fd, buffer, room, timeout_tenths > 0 ? timeout_tenths * 100 : -1);
+}
+
+int tty_read_ms(int fd, char *buffer, int room, int timeout_ms) {
     if (room < 1) {
         return 0;
     }
     struct pollfd wait_for {
         fd, POLLIN, 0
     };
-    int ready = poll(&wait_for, 1, timeout_tenths > 0 ? timeout_tenths * 100 : -1);
+    int ready = poll(&wait_for, 1, timeout_ms > 0 ? timeout_ms : -1);
     if (ready == 0) {
         return 0;
     }

@@ -42,6 +42,8 @@ constexpr int TTY_INTERRUPTED = -2;  // tty_read: a signal (a resize) interrupte
 // first byte and returns 0 when none came; otherwise waits for the next byte. Returns -1 at the
 // end of input or on an error, TTY_INTERRUPTED when a signal interrupted the wait.
 int tty_read(int fd, char *buffer, int room, int timeout_tenths);
+// As tty_read with a timeout in milliseconds (> 0).
+int tty_read_ms(int fd, char *buffer, int room, int timeout_ms);
 
 // Reads up to room bytes that fd has ready, without waiting (Pre: room >= 1); 0 when none.
 int tty_read_ready(int fd, char *buffer, int room);

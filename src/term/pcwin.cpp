@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "buffer/blk.h"
@@ -639,12 +640,17 @@ int read_fake(char *buffer, int room) {
     return count;
 }
 
+int next_wait_ms =
+    0;  // a timed read of the terminal waits this many milliseconds instead (0: its tenths)
+
 int read_terminal(char *buffer, int room, int timeout) {
     for (;;) {
         if (tty_take_resize()) {
             getsize(true);
         }
-        int got = tty_read(0, buffer, room, timeout);
+        int wait_ms = std::exchange(next_wait_ms, 0);
+        int got = timeout > 0 && wait_ms > 0 ? tty_read_ms(0, buffer, room, wait_ms)
+                                             : tty_read(0, buffer, room, timeout);
         if (int signal_number = tty_take_fatal_signal()) {
             deathtrap(signal_number);  // deferred by a long command that waits for a key
         }
@@ -1105,11 +1111,9 @@ int ttyread(char *buffer, int room, int timeout) {
         deathtrap(signal_number);  // a long command stopped for it
     }
     clipboard_render_delayed();  // before the editor waits, other programs see the last cut
-    if (fake_source) {
-        return read_fake(buffer, room);
-    }
-    if (image_exists) {
-        return read_window(buffer, room, timeout);
+    if (fake_source || image_exists) {
+        next_wait_ms = 0;  // the terminal's short wait is for the terminal's own bytes
+        return fake_source ? read_fake(buffer, room) : read_window(buffer, room, timeout);
     }
     return read_terminal(buffer, room, timeout);
 }
@@ -1176,6 +1180,10 @@ bool ttyread_take_wait_ended() {
     bool was = wait_ended;
     wait_ended = false;
     return was;
+}
+
+void ttyread_next_wait_ms(int ms) {
+    next_wait_ms = ms;
 }
 
 void ttyread_fake(bool on) {

@@ -99,6 +99,10 @@ std::string pcwin_row_text(int row);
 int pcwin_cell_attribute(int row, int column);
 bool pcwin_row_changed(int row);
 
+// The next timed read of the terminal waits ms milliseconds instead of its tenths (the other key
+// sources keep their own waits).
+void ttyread_next_wait_ms(int ms);
+
 // Test hook: while on, ttyread takes its keys from a queue of arrivals instead of the terminal.
 // Each ttyread call delivers (part of) the next arrival; an empty queue is the end of input.
 void ttyread_fake(bool on);

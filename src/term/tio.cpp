@@ -18,6 +18,7 @@
 #include "ex/optvar.h"
 #include "ex/shell.h"
 #include "platform/cp1252.h"
+#include "platform/keywait.h"
 #include "platform/tty.h"
 #include "platform/utf8.h"
 #include "term/curses.h"
@@ -293,12 +294,23 @@ bool expand(int rawlen, const char *cooked, bool as_visual) {
     return true;
 }
 
+// Reads more keys for a map that is not yet decided. A terminal sends a key that starts with
+// Escape (the cursor and function keys) in one burst, so the wait for its rest is the terminal's
+// short one (ESCDELAY); keytime is the wait for the rest of the user's maps.
+int fill_for_map(int context) {
+    if (keybuf[read_index] == '\033') {
+        ttyread_next_wait_ms(std::max(desktop_key_wait_ms(), 1));
+        return fill(context, 1);
+    }
+    return fill(context, o_keytime[0]);
+}
+
 void apply_maps(int context) {
     for (int expansions = 0; expansions < MAX_EXPANSIONS; expansions++) {
         KeyMap *best = nullptr;
         int count = count_matches(context, &best);
         while (count > 1) {
-            if (fill(context, o_keytime[0]) == 0) {
+            if (fill_for_map(context) == 0) {
                 break;
             }
             count = count_matches(context, &best);

@@ -51,17 +51,11 @@ constexpr unsigned char with_context(unsigned char kind, int context_index) {
 }
 constexpr int CONTEXT_REPLACE_ONE = 1, CONTEXT_BUFFER = 2, CONTEXT_MARK = 3, CONTEXT_DEST = 4;
 
-// Adapters from a handler's own parameter list to its kind's uniform form.
-template <LINEPOS (*F)(LINEPOS, long, int)>
-LINEPOS keyed(LINEPOS pos, long count, int key, int) {
-    return F(pos, count, key);
-}
-template <LINEPOS (*F)(LINEPOS, long)>
-LINEPOS counted(LINEPOS pos, long count, int, int) {
-    return F(pos, count);
-}
-
 }  // namespace
+
+int extra_key_context(const ViKey &entry) {
+    return EXTRA_KEY_CONTEXTS[entry.args >> 4];
+}
 
 // The visual key table, in the order of the key codes.
 const ViKey vi_keys[128] = {

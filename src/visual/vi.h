@@ -51,6 +51,16 @@ union ViHandler {
     constexpr ViHandler(LINEPOS (*f)(LINEPOS, LINEPOS)) : range(f) {}
 };
 
+// Adapters from a handler's own parameter list to its kind's uniform form (ARG_CURSOR).
+template <LINEPOS (*F)(LINEPOS, long, int)>
+LINEPOS keyed(LINEPOS pos, long count, int key, int) {
+    return F(pos, count, key);
+}
+template <LINEPOS (*F)(LINEPOS, long)>
+LINEPOS counted(LINEPOS pos, long count, int, int) {
+    return F(pos, count);
+}
+
 // One entry of the visual key table.
 struct ViKey {
     ViHandler handler;    // null for an empty entry
@@ -59,6 +69,8 @@ struct ViKey {
 };
 
 extern const ViKey vi_keys[128];  // the visual key table, indexed by the key code
+// The key context (KC_*) the loop reads an entry's extra key in; 0 when it reads none.
+int extra_key_context(const ViKey &entry);
 
 extern int doingdot;               // 1 while the current command is a replay by the dot command
 extern std::uint16_t force_flags;  // movement flags a handler adds for the current command only
