@@ -46,17 +46,22 @@ void paint_all(DesktopBackend &window, int columns, int rows) {
 }
 
 void BM_FullRepaint1920x1080(benchmark::State &state) {
-    CellCanvas probe;
     std::string message;
-    if (!probe.open(CellFont{}, 1, 1, message)) {
-        state.SkipWithError(message.c_str());
-        return;
+    int columns = 0;
+    int rows = 0;
+    {
+        CellCanvas probe;  // gone before the window: closing the window drops the font caches
+        if (!probe.open(CellFont{}, 1, 1, message)) {
+            state.SkipWithError(message.c_str());
+            return;
+        }
+        columns = 1920 / probe.cell_width();
+        rows = 1080 / probe.cell_height();
     }
-    int columns = 1920 / probe.cell_width();
-    int rows = 1080 / probe.cell_height();
     std::unique_ptr<DesktopBackend> window = open_window(columns, rows);
     CellCanvas canvas;
-    canvas.open(CellFont{}, columns, rows, message);
+    if (window == nullptr)
+        canvas.open(CellFont{}, columns, rows, message);
     for (auto _ : state) {
         if (window != nullptr) {
             paint_all(*window, columns, rows);
@@ -79,9 +84,10 @@ void BM_KeyAt120x40(benchmark::State &state) {
     std::unique_ptr<DesktopBackend> window = open_window(columns, rows);
     CellCanvas canvas;
     std::string message;
-    canvas.open(CellFont{}, columns, rows, message);
     if (window != nullptr)
         paint_all(*window, columns, rows);
+    else
+        canvas.open(CellFont{}, columns, rows, message);
     int column = 0;
     for (auto _ : state) {
         std::string line = row_text(column + 1, 7);

@@ -1,8 +1,11 @@
 #include "platform/sdl_backend.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include "platform/cell_text.h"
 #include "platform/desktop_clipboard.h"
@@ -55,11 +58,13 @@ int modifiers_of(Uint16 mod) {
 // The window system's text (UTF-8, a stray byte its code page 1252 character) as UTF-8.
 std::string utf8_text(const std::string &text) {
     std::string out;
-    for_each_cell(text, [&out](const CellCharacter &character, int) { append_cell(out, character); });
+    for_each_cell(text,
+                  [&out](const CellCharacter &character, int) { append_cell(out, character); });
     return out;
 }
 
-bool window_open = false;  // a desktop window is open (the clipboard goes through it)
+bool window_open = false;   // a desktop window is open (the clipboard goes through it)
+bool display_lost = false;  // the X connection is gone: no call may talk to the display again
 
 // Texts as the clipboard has them (bytes, lines ending in carriage return and newline) on the
 // editor's side, newlines on the desktop's.
@@ -100,14 +105,17 @@ public:
     void fill_rect(const BackendRect &rect, BackendColour colour,
                    const BackendRect &clip) override {
         canvas_.fill(rect, colour, clip);
+        touch(rect, clip);
     }
     void draw_text(int x, int y, std::string_view bytes, const BackendFont &,
                    BackendColour foreground, BackendColour background, bool opaque,
                    const BackendRect &clip) override {
         canvas_.text(x, y, bytes, foreground, background, opaque, clip);
+        touch({x, y, x + text_cell_count(bytes), y + 1}, clip);
     }
     void xor_rect(const BackendRect &rect, BackendColour, const BackendRect &clip) override {
         canvas_.invert(rect, clip);
+        touch(rect, clip);
     }
     void draw_line(int, int, int, int, BackendColour, const BackendRect &) override {}
     void measure_text(std::string_view bytes, const BackendFont &, int *width,
@@ -118,9 +126,13 @@ public:
     std::vector<std::string> font_faces() const override { return fixed_pitch_faces(); }
     bool set_cell_font(const std::string &face) override;
     void place_cursor(CursorPlace place, int x, int y) override {
+        if (caret_)
+            touch({caret_x_, caret_y_, caret_x_ + 1, caret_y_ + 1}, grid());
         caret_ = place == CursorPlace::at;
         caret_x_ = x;
         caret_y_ = y;
+        if (caret_)
+            touch({x, y, x + 1, y + 1}, grid());
     }
     void present() override;
     void set_title(const std::string &title) override {
@@ -140,7 +152,21 @@ private:
     void window_event(const SDL_WindowEvent &w);
     void dropped(char *file);
     void push(BackendEvent event) { pending_.push_back(std::move(event)); }
-    void set_pointer(int row);
+    BackendRect grid() const { return {0, 0, canvas_.columns(), canvas_.rows()}; }
+    // The cells of rect inside clip changed: the next present shows them.
+    void touch(const BackendRect &rect, const BackendRect &clip) {
+        BackendRect r{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
+                      std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)};
+        if (r.empty())
+            return;
+        if (dirty_.empty()) {
+            dirty_ = r;
+            return;
+        }
+        dirty_ = {std::min(dirty_.left, r.left), std::min(dirty_.top, r.top),
+                  std::max(dirty_.right, r.right), std::max(dirty_.bottom, r.bottom)};
+    }
+    void set_pointer(int column, int row);
 
     SDL_Window *window_ = nullptr;
     SDL_Cursor *ibeam_ = nullptr;
@@ -148,7 +174,9 @@ private:
     bool over_text_ = false;
     CellCanvas canvas_;
     std::deque<BackendEvent> pending_;
-    bool drop_text_ = false;  // the next text input is the character of a key already sent
+    bool drop_text_ = false;         // the next text input is the character of a key already sent
+    BackendRect dirty_{0, 0, 0, 0};  // cells changed since the last present
+    bool shown_all_ = false;         // the whole window was shown since its size last changed
     bool caret_ = false;
     int caret_x_ = 0;
     int caret_y_ = 0;
@@ -158,6 +186,10 @@ private:
 
 SdlBackend::~SdlBackend() {
     window_open = false;
+    if (display_lost) {
+        canvas_.close();
+        return;  // the window went with the display; SDL would wait for it forever
+    }
     if (ibeam_ != nullptr)
         sdl_fn.FreeCursor(ibeam_);
     if (arrow_ != nullptr)
@@ -186,25 +218,46 @@ bool SdlBackend::open(const CellFont &font, int columns, int rows, std::string &
     return true;
 }
 
+// Shows the cells changed since the last present; the whole window after a change of size
+// (the margin beyond the last whole cell included).
 void SdlBackend::present() {
     SDL_Surface *target = sdl_fn.GetWindowSurface(window_);
     const std::uint32_t *pixels = canvas_.pixels();
     if (target == nullptr || pixels == nullptr)
         return;
-    sdl_fn.FillRect(target, nullptr, sdl_fn.MapRGB(target->format, 192, 192, 192));
+    int cw = canvas_.cell_width();
+    int ch = canvas_.cell_height();
+    BackendRect cells = dirty_;
+    if (!shown_all_) {
+        sdl_fn.FillRect(target, nullptr, sdl_fn.MapRGB(target->format, 192, 192, 192));
+        cells = {0, 0, canvas_.columns(), canvas_.rows()};
+    }
+    cells = {std::max(cells.left, 0), std::max(cells.top, 0),
+             std::min(cells.right, canvas_.columns()), std::min(cells.bottom, canvas_.rows())};
+    dirty_ = {0, 0, 0, 0};
+    if (cells.empty())
+        return;
     SDL_Surface *picture = sdl_fn.CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t *>(pixels), canvas_.pixel_width(), canvas_.pixel_height(), 32,
         canvas_.stride(), SDL_PIXELFORMAT_RGB888);
     if (picture == nullptr)
         return;
-    sdl_fn.UpperBlit(picture, nullptr, target, nullptr);
+    SDL_Rect area{cells.left * cw, cells.top * ch, (cells.right - cells.left) * cw,
+                  (cells.bottom - cells.top) * ch};
+    SDL_Rect to = area;
+    sdl_fn.UpperBlit(picture, &area, target, &to);
     sdl_fn.FreeSurface(picture);
-    if (caret_) {
-        SDL_Rect bar{caret_x_ * canvas_.cell_width(), caret_y_ * canvas_.cell_height(), 2,
-                     canvas_.cell_height()};
+    if (caret_ && caret_x_ >= cells.left && caret_x_ < cells.right && caret_y_ >= cells.top &&
+        caret_y_ < cells.bottom) {
+        SDL_Rect bar{caret_x_ * cw, caret_y_ * ch, 2, ch};
         sdl_fn.FillRect(target, &bar, sdl_fn.MapRGB(target->format, 0, 0, 0));
     }
-    sdl_fn.UpdateWindowSurface(window_);
+    if (shown_all_) {
+        sdl_fn.UpdateWindowSurfaceRects(window_, &area, 1);
+    } else {
+        sdl_fn.UpdateWindowSurface(window_);
+        shown_all_ = true;
+    }
 }
 
 void SdlBackend::key_down(const SDL_KeyboardEvent &key) {
@@ -250,9 +303,9 @@ void SdlBackend::text_input(const char *text) {
     });
 }
 
-void SdlBackend::set_pointer(int row) {
-    // The pointer is an I-beam over the text rows and an arrow on the menu bar and status bar.
-    bool text = row > 0 && row < canvas_.rows() - 1;
+void SdlBackend::set_pointer(int column, int row) {
+    // An I-beam over the text; an arrow on the menu bar, the status bar and the scroll bar.
+    bool text = row > 0 && row < canvas_.rows() - 1 && column < canvas_.columns() - 1;
     if (text != over_text_ && ibeam_ != nullptr && arrow_ != nullptr) {
         sdl_fn.SetCursor(text ? ibeam_ : arrow_);
         over_text_ = text;
@@ -276,7 +329,7 @@ void SdlBackend::mouse(const SDL_Event &in) {
     int x = std::clamp(px / canvas_.cell_width(), 0, canvas_.columns() - 1);
     int y = std::clamp(py / canvas_.cell_height(), 0, canvas_.rows() - 1);
     if (in.type == SDL_MOUSEMOTION) {
-        set_pointer(y);
+        set_pointer(x, y);
         if (x == mouse_x_ && y == mouse_y_)
             return;  // the window system works in cells: a move inside one is no move
         event.kind = BackendEvent::Kind::MouseMove;
@@ -303,12 +356,20 @@ void SdlBackend::window_event(const SDL_WindowEvent &w) {
         push(event);
         return;
     }
+    if (w.event == SDL_WINDOWEVENT_EXPOSED) {
+        shown_all_ = false;  // uncovered: the picture is shown again as it is
+        present();
+        return;
+    }
     if (w.event != SDL_WINDOWEVENT_SIZE_CHANGED)
         return;
+    shown_all_ = false;
     int columns = std::max(w.data1 / canvas_.cell_width(), 1);
     int rows = std::max(w.data2 / canvas_.cell_height(), 1);
-    if (columns == canvas_.columns() && rows == canvas_.rows())
+    if (columns == canvas_.columns() && rows == canvas_.rows()) {
+        present();  // the same grid: only the margin beyond its last cells changed
         return;
+    }
     CellFont font = canvas_.font();
     std::string message;
     if (!canvas_.open(font, columns, rows, message))
@@ -337,8 +398,10 @@ bool SdlBackend::set_cell_font(const std::string &face) {
     int rows = std::max(height / probe.cell_height(), 1);
     if (!canvas_.open(font, columns, rows, message)) {
         canvas_.open(old, canvas_.columns(), canvas_.rows(), message);
+        shown_all_ = false;
         return false;
     }
+    shown_all_ = false;
     BackendEvent event;
     event.kind = BackendEvent::Kind::Resize;
     event.width = columns;
@@ -414,6 +477,27 @@ std::unique_ptr<ClipboardBackend> make_sdl_clipboard() {
     return std::make_unique<SdlClipboard>();
 }
 
+struct _XDisplay;
+
+// The connection to the X server is gone (the server ended, the session closed): Xlib would end
+// the program at once. It takes the hang-up's way out instead, which keeps unsaved text.
+int on_lost_display(_XDisplay *) {
+    display_lost = true;
+    raise(SIGHUP);
+    _exit(1);
+}
+
+void keep_text_when_the_display_goes() {
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr)
+        return;  // not on X11 (Wayland reports a lost connection as events)
+    using Handler = int (*)(_XDisplay *);
+    auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (set_handler != nullptr)
+        set_handler(on_lost_display);
+    dlclose(x11);
+}
+
 bool sdl_desktop_present() {
     for (const char *name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
         const char *value = std::getenv(name);
@@ -441,6 +525,7 @@ std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int colum
     auto backend = std::make_unique<SdlBackend>();
     if (!backend->open(font, columns, rows, message))
         return nullptr;
+    keep_text_when_the_display_goes();
     return backend;
 }
 

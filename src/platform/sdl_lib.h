@@ -21,6 +21,7 @@ namespace quill {
     X(DestroyWindow, SDL_DestroyWindow)                                                            \
     X(GetWindowSurface, SDL_GetWindowSurface)                                                      \
     X(UpdateWindowSurface, SDL_UpdateWindowSurface)                                                \
+    X(UpdateWindowSurfaceRects, SDL_UpdateWindowSurfaceRects)                                      \
     X(GetWindowSize, SDL_GetWindowSize)                                                            \
     X(SetWindowTitle, SDL_SetWindowTitle)                                                          \
     X(CreateRGBSurfaceWithFormatFrom, SDL_CreateRGBSurfaceWithFormatFrom)                          \

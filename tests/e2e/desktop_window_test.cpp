@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -137,8 +138,11 @@ protected:
 
     // Starts quill --ui=gui with args in the folder; the window's id once it has a title
     // naming title, empty when none came.
-    std::string start(const std::vector<std::string> &args, const std::string &title) {
-        std::vector<std::string> argv = {quill_binary(), "--ui=gui"};
+    std::string start(const std::vector<std::string> &args, const std::string &title,
+                      const char *screen = "--ui=gui") {
+        std::vector<std::string> argv = {quill_binary()};
+        if (screen != nullptr)
+            argv.push_back(screen);
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> settings = env();
         // The desktop's own libraries (SDL's D-Bus link, fontconfig's caches) keep memory to
@@ -277,6 +281,48 @@ TEST_F(DesktopWindow, CopyAndPasteGoThroughTheDesktopClipboard) {
     type(from, ":q");
     key(from, "Return");
     EXPECT_EQ(quill_status(), 0);
+}
+
+// When the display goes away (the X server ends) nobody can be asked: the unsaved text is kept
+// where preserved texts go, as on a hang-up.
+TEST_F(DesktopWindow, LosingTheDisplayKeepsTheUnsavedText) {
+    write_file(dir_.file("kept.txt"), "base\n");
+    std::string window = start({"kept.txt"}, "kept.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    type(window, "Aunsaved");
+    key(window, "Escape");
+    type(window, ":!touch marker.txt");  // made once the typing before it was taken
+    key(window, "Return");
+    for (int waited = 0; waited < SESSION_SECONDS * 20 && !exists(dir_.file("marker.txt"));
+         waited++)
+        sleep_ms(50);
+    ASSERT_TRUE(exists(dir_.file("marker.txt"))) << output();
+    kill(xvfb_, SIGTERM);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
+    EXPECT_NE(quill_status(), -1) << "the program hung once the display was gone";
+    EXPECT_EQ(read_file(dir_.file("kept.txt")), "base\n");
+    std::string folder = dir_.path() + "/home/.state/quill";
+    std::string kept;
+    if (DIR *d = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(d))
+            if (std::string(entry->d_name).rfind("kept.txt.", 0) == 0)
+                kept = read_file(folder + "/" + entry->d_name);
+        closedir(d);
+    }
+    EXPECT_EQ(kept, "baseunsaved\n") << output();
+}
+
+// Started as a desktop launcher starts it (no terminal, nothing on standard input, no --ui),
+// Quill opens its window.
+TEST_F(DesktopWindow, ALauncherStartOpensTheWindow) {
+    write_file(dir_.file("launched.txt"), "text\n");
+    std::string window = start({"launched.txt"}, "launched.txt", nullptr);
+    ASSERT_FALSE(window.empty()) << output();
+    type(window, "x:wq");
+    key(window, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("launched.txt")), "ext\n");
 }
 
 TEST(DesktopWindowChoice, WithoutADesktopItSaysSoAndTheScriptStillRuns) {
