@@ -3,29 +3,20 @@
 // time and bytes written per key for typing at the end of a line, j at the bottom of the window
 // and ^F. The two files have the same number of characters per line, so the UTF-8 figures show
 // what decoding and cell widths cost over the ASCII fast paths.
-#include <atomic>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_pty.h"
 #include "bench_support.h"
 
 namespace quill {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::PtySession;
 
 // Every third line holds other text: in the UTF-8 file with non-ASCII characters (accented
 // Latin, CJK, an emoji), in the ASCII file the same characters as ASCII letters, so that both
@@ -46,93 +37,11 @@ std::string benchmark_file(bool utf8) {
     return text;
 }
 
-// quill on a pseudo-terminal; a thread counts what it writes and when it last wrote.
-class Session {
-public:
-    explicit Session(const std::string &file) {
-        struct winsize size {};
-        size.ws_col = 80;
-        size.ws_row = 24;
-        if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-            std::abort();
-        }
-        child_ = fork();
-        if (child_ == 0) {
-            setsid();
-            ioctl(slave_, TIOCSCTTY, 0);
-            dup2(slave_, 0);
-            dup2(slave_, 1);
-            dup2(slave_, 2);
-            close(master_);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("LANG", "C.UTF-8", 1);
-            unsetenv("LC_ALL");
-            unsetenv("LC_CTYPE");
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            execl(QUILL_PROGRAM, QUILL_PROGRAM, file.c_str(), nullptr);
-            _exit(127);
-        }
-        reader_ = std::thread([this] { read_all(); });
-        settle(1000);
-    }
-    ~Session() {
-        send(std::string("\033:q!\r"));
-        settle(300);
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-        stop_ = true;
-        reader_.join();
-        close(master_);
-        close(slave_);
-    }
-    void send(const std::string &keys) {
-        if (write(master_, keys.data(), keys.size()) < 0) {
-            std::abort();
-        }
-    }
-    // Waits until nothing came for quiet_ms; the time of the last byte.
-    Clock::time_point settle(int quiet_ms) {
-        for (;;) {
-            long seen = bytes_;
-            std::this_thread::sleep_for(std::chrono::milliseconds(quiet_ms));
-            if (bytes_ == seen) {
-                return Clock::time_point(Clock::duration(last_.load()));
-            }
-        }
-    }
-    long bytes() const { return bytes_; }
-
-private:
-    void read_all() {
-        char buffer[65536];
-        struct pollfd wait_for {
-            master_, POLLIN, 0
-        };
-        while (!stop_) {
-            if (poll(&wait_for, 1, 10) > 0) {
-                ssize_t n = read(master_, buffer, sizeof buffer);
-                if (n <= 0) {
-                    break;
-                }
-                bytes_ += n;
-                last_ = Clock::now().time_since_epoch().count();
-            }
-        }
-    }
-    int master_ = -1, slave_ = -1;
-    pid_t child_ = -1;
-    std::thread reader_;
-    std::atomic<long> bytes_{0};
-    std::atomic<Clock::rep> last_{0};
-    std::atomic<bool> stop_{false};
-};
-
 // state.range(0): 1 for the UTF-8 file, 0 for the ASCII one.
 void keys(benchmark::State &state, const std::string &first,
           const std::vector<std::string> &cycle) {
     quill::bench::BenchFile file(benchmark_file(state.range(0) != 0));
-    Session session(file.file);
+    PtySession session({file.file});
     session.send(first);
     session.settle(200);
     long before = session.bytes();
