@@ -1196,10 +1196,10 @@ void set_role(int role, int attribute) {
 void derive_roles(int attribute) {
     int standout = ((attribute & 0x70) >> 4) | ((attribute & 0x07) << 4) | (attribute & 0x80);
     int bold = (attribute & 0x08) ? (attribute & 0xF0) | 0x0F : attribute + 0x08;
-    set_role(1, standout);
-    set_role(2, bold);
-    set_role(3, 0x07);
-    for (int role = 4; role < COLOR_ROLES; role++) {
+    set_role(ATTR_STANDOUT, standout);
+    set_role(ATTR_BOLD, bold);
+    set_role(ATTR_QUIT, 0x07);
+    for (int role = ATTR_UNDERLINE; role < COLOR_ROLES; role++) {
         set_role(role, standout & 0x7F);
     }
 }

@@ -71,20 +71,24 @@ bool display_lost = false;  // the X connection is gone: no call may talk to the
 class SdlClipboard : public ClipboardBackend {
 public:
     void publish_text(const std::string &text) override {
-        if (!window_open)
+        if (!window_open) {
             return;
+        }
         last_ = crlf_to_lf(text);
         sdl_fn.SetClipboardText(last_.c_str());
     }
     bool take_outside_text(std::string &text) override {
-        if (!window_open)
+        if (!window_open) {
             return false;
+        }
         char *held = sdl_fn.GetClipboardText();
         std::string outside = held != nullptr ? held : "";
-        if (held != nullptr)
+        if (held != nullptr) {
             sdl_fn.free(held);
-        if (outside.empty() || outside == last_)
+        }
+        if (outside.empty() || outside == last_) {
             return false;
+        }
         last_ = outside;
         text = lf_to_crlf(outside);
         return true;
@@ -372,8 +376,9 @@ void SdlBackend::key_down(const SDL_KeyboardEvent &key) {
     }
     // A character key goes as a key only with Ctrl or Alt; alone, its text input brings it.
     SDL_Keycode sym = key.keysym.sym;
-    if ((event.modifiers & (MOD_CTRL | MOD_ALT)) == 0 || sym <= ' ' || sym >= 127)
+    if ((event.modifiers & (MOD_CTRL | MOD_ALT)) == 0 || sym <= ' ' || sym >= 127) {
         return;
+    }
     event.key = BackendKey::Character;
     event.character = static_cast<unsigned int>(sym);
     push(event);
@@ -550,8 +555,9 @@ bool SdlBackend::set_cell_font(const std::string &face) {
 }
 
 void SdlBackend::dropped(char *file) {
-    if (file == nullptr)
+    if (file == nullptr) {
         return;
+    }
     BackendEvent event;
     event.kind = BackendEvent::Kind::DropFiles;
     event.files.emplace_back(file);
@@ -597,11 +603,13 @@ bool SdlBackend::wait_event(BackendEvent &event, int timeout_ms) {
         } else {
             int left = timeout_ms - static_cast<int>(sdl_fn.GetTicks() - start);
             got = left > 0 ? sdl_fn.WaitEventTimeout(&in, left) : sdl_fn.PollEvent(&in);
-            if (got == 0)
+            if (got == 0) {
                 return false;
+            }
         }
-        if (got != 0)
+        if (got != 0) {
             translate(in);
+        }
     }
     event = std::move(pending_.front());
     pending_.pop_front();
@@ -611,8 +619,9 @@ bool SdlBackend::wait_event(BackendEvent &event, int timeout_ms) {
 }  // namespace
 
 std::unique_ptr<ClipboardBackend> make_sdl_clipboard() {
-    if (!window_open)
+    if (!window_open) {
         return nullptr;
+    }
     return std::make_unique<SdlClipboard>();
 }
 
@@ -628,20 +637,23 @@ int on_lost_display(_XDisplay *) {
 
 void keep_text_when_the_display_goes() {
     void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr)
+    if (x11 == nullptr) {
         return;  // not on X11 (Wayland reports a lost connection as events)
-    using Handler = int (*)(_XDisplay *);
+        using Handler = int (*)(_XDisplay *);
+    }
     auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
-    if (set_handler != nullptr)
+    if (set_handler != nullptr) {
         set_handler(on_lost_display);
+    }
     dlclose(x11);
 }
 
 bool sdl_desktop_present() {
     for (const char *name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
         const char *value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
+        if (value != nullptr && *value != '\0') {
             return true;
+        }
     }
     return false;
 }
@@ -652,8 +664,9 @@ std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int colum
         message = "No desktop here (neither WAYLAND_DISPLAY nor DISPLAY is set)";
         return nullptr;
     }
-    if (!sdl_lib_load(message))
+    if (!sdl_lib_load(message)) {
         return nullptr;
+    }
     // The editor keeps its own signal handlers: they save the text on the way out.
     sdl_fn.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl_fn.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -662,8 +675,9 @@ std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int colum
         return nullptr;
     }
     auto backend = std::make_unique<SdlBackend>(pixels);
-    if (!backend->open(font, columns, rows, message))
+    if (!backend->open(font, columns, rows, message)) {
         return nullptr;
+    }
     keep_text_when_the_display_goes();
     return backend;
 }
