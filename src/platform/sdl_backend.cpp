@@ -639,8 +639,8 @@ void keep_text_when_the_display_goes() {
     void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (x11 == nullptr) {
         return;  // not on X11 (Wayland reports a lost connection as events)
-        using Handler = int (*)(_XDisplay *);
     }
+    using Handler = int (*)(_XDisplay *);
     auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
     if (set_handler != nullptr) {
         set_handler(on_lost_display);
