@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/menus.h"
+#include "platform/pixel_metrics.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -152,6 +153,9 @@ DesktopMetrics desktop() {
 int metric(int index) {
     DesktopMetrics m = desktop();
     bool cells = m.character_cells;
+    if (!cells) {
+        return pixel_system_metric(index, *installed_backend());
+    }
     switch (index) {
     case SM_CXSCREEN:
         return m.width;
@@ -189,10 +193,22 @@ bool cell_framed(const Window &w) {
     return (w.style & WS_POPUP) && has_caption(w) && desktop().character_cells;
 }
 
+// A top-level frame that fills a pixel desktop (a window of the user's desktop) has that
+// desktop's own border and caption around it: it draws neither.
+bool decorated_by_desktop(const Window &w) {
+    DesktopMetrics m = desktop();
+    return w.parent == 0 && !(w.style & WS_POPUP) && (w.style & WS_THICKFRAME) &&
+           !m.character_cells && m.frames_fill_desktop;
+}
+
 // The non-client widths of a window: left, top, right, bottom.
 RECT nonclient(const Window &w) {
     if (cell_framed(w)) {
         return RECT{1, 1, 1 + ((w.style & WS_VSCROLL) ? metric(SM_CXVSCROLL) : 0), 1};
+    }
+    if (decorated_by_desktop(w)) {
+        int menu = w.menu != nullptr && !(w.style & WS_CHILD) ? metric(SM_CYMENU) : 0;
+        return RECT{0, menu, (w.style & WS_VSCROLL) ? metric(SM_CXVSCROLL) : 0, 0};
     }
     int border = 0;
     if (w.style & WS_THICKFRAME) {
@@ -2465,7 +2481,7 @@ BOOL SystemParametersInfo(UINT action, UINT, void *value, UINT) {
 
 int status_bar_height() {
     DesktopMetrics m = desktop();
-    return m.character_cells ? m.cell_height : 25;
+    return m.character_cells ? m.cell_height : scaled_pixels(25, m.scale);
 }
 
 bool desktop_has_character_cells() {
