@@ -210,56 +210,92 @@ void reset_record() {
     dirty_old_end = dirty_new_end = 0;
 }
 
-// Lays out the part of text that shows from leftcol: at most width cells; returns their count.
-int layout(const char *text, std::int32_t line, Cell *cells, int width) {
-    bool selected = sel_shown && V_from != 0 && line >= sel_top && line <= sel_bottom;
-    int select_from = line == sel_top ? sel_start_col : 0;
-    int select_to = line == sel_bottom ? sel_end_col : END_OF_LINE + 1;
-    unsigned char font = ATTR_NORMAL;
-    int count = 0;
-    int column = 0;
-    int i = 0;
-    while (text[i] != '\0' && count < width) {
-        int length = 1;
-        int w = columns_at(text, i, column, &length);
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (w == 0 && font_change(text, i)) {
-            char letter = text[i + 2];
-            font = letter == 'B'                    ? ATTR_BOLD
-                   : letter == 'I'                  ? ATTR_ALTERNATE
-                   : letter == 'U'                  ? ATTR_UNDERLINE
-                   : letter == 'P' || letter == 'R' ? ATTR_NORMAL
-                                                    : font;
-        }
-        unsigned char attribute =
-            selected && i >= select_from && i < select_to ? ATTR_SELECTION : font;
-        if (w == 1 && length == 1 && c >= 32 && c != 127) {
-            if (column++ >= leftcol) {
-                cells[count++] = byte_cell(static_cast<char>(c), attribute);
-            }
-            i += length;
+// The characters of one line that the visible selection covers, as character indexes.
+struct SelectedSpan {
+    bool any;  // the line lies in the shown selection
+    int from;  // first index selected
+    int to;    // index after the last one selected
+    bool covers(int index) const { return any && index >= from && index < to; }
+};
+
+SelectedSpan selection_on_line(std::int32_t line) {
+    SelectedSpan span;
+    span.any = sel_shown && V_from != 0 && line >= sel_top && line <= sel_bottom;
+    span.from = line == sel_top ? sel_start_col : 0;
+    span.to = line == sel_bottom ? sel_end_col : END_OF_LINE + 1;
+    return span;
+}
+
+// The attribute a font change's letter switches to; other letters keep the current one.
+unsigned char font_attribute(char letter, unsigned char current) {
+    switch (letter) {
+    case 'B':
+        return ATTR_BOLD;
+    case 'I':
+        return ATTR_ALTERNATE;
+    case 'U':
+        return ATTR_UNDERLINE;
+    case 'P':
+    case 'R':
+        return ATTR_NORMAL;
+    default:
+        return current;
+    }
+}
+
+// A row being laid out: the cells from leftcol, at most width of them.
+struct RowLayout {
+    Cell *cells;
+    int width;
+    int count;   // cells laid out so far
+    int column;  // the line's screen column reached, from its start
+    bool full() const { return count >= width; }
+};
+
+// The w cells of the character at text[index] (length bytes); those left of leftcol are
+// skipped, and half a wide character at either edge shows as a blank.
+void lay_out_character(RowLayout &row, const char *text, int index, int length, int w,
+                       unsigned char attribute) {
+    bool wide = w == 2 && static_cast<unsigned char>(text[index]) >= 0x80;
+    for (int k = 0; k < w && !row.full(); k++, row.column++) {
+        if (row.column < leftcol) {
             continue;
         }
-        bool wide = w == 2 && c >= 0x80;
-        for (int k = 0; k < w && count < width; k++, column++) {
-            if (column < leftcol) {
-                continue;
+        if (wide && (k == 1 ? row.column == leftcol : row.count + 1 >= row.width)) {
+            row.cells[row.count++] = byte_cell(' ', attribute);
+            continue;
+        }
+        row.cells[row.count++] = shown_cell(text, index, length, w, k, attribute);
+    }
+}
+
+// Lays out the part of text that shows from leftcol: at most width cells; returns their count.
+int layout(const char *text, std::int32_t line, Cell *cells, int width) {
+    SelectedSpan selection = selection_on_line(line);
+    RowLayout row{cells, width, 0, 0};
+    unsigned char font = ATTR_NORMAL;
+    int i = 0;
+    while (text[i] != '\0' && !row.full()) {
+        int length = 1;
+        int w = columns_at(text, i, row.column, &length);
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (w == 0 && font_change(text, i)) {
+            font = font_attribute(text[i + 2], font);
+        }
+        unsigned char attribute = selection.covers(i) ? ATTR_SELECTION : font;
+        if (w == 1 && length == 1 && c >= 32 && c != 127) {
+            if (row.column++ >= leftcol) {  // the common case, kept inline
+                cells[row.count++] = byte_cell(static_cast<char>(c), attribute);
             }
-            if (wide && (k == 1 ? column == leftcol : count + 1 >= width)) {
-                // Half a wide character at either edge: the row shows a blank there.
-                cells[count++] = byte_cell(' ', attribute);
-                continue;
-            }
-            cells[count++] = shown_cell(text, i, length, w, k, attribute);
+        } else {
+            lay_out_character(row, text, i, length, w, attribute);
         }
         i += length;
     }
-    if (o_list[0] && count < width && column >= leftcol) {
-        bool in_selection = selected && i >= select_from && i < select_to;
-        cells[count++] =
-            byte_cell('$', static_cast<unsigned char>(in_selection ? ATTR_SELECTION : ATTR_NORMAL));
+    if (o_list[0] && !row.full() && row.column >= leftcol) {
+        cells[row.count++] = byte_cell('$', selection.covers(i) ? ATTR_SELECTION : ATTR_NORMAL);
     }
-    return count;
+    return row.count;
 }
 
 void set_attribute(unsigned char from, unsigned char to) {
