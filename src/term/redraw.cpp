@@ -48,6 +48,7 @@ int sel_end_col = 0;                       // character index after its end in s
 bool sel_shown = false;                    // it was shown in the last redraw
 
 bool forget_before_drawing = false;  // the size changed while a bottom-row line was read
+bool bottom_clear_owed = false;      // the last row is to be cleared before the redraw ends
 
 // idx2col's cache: the column where character index cache_index of cache_line starts.
 const char *cache_text = nullptr;  // the text it was found in
@@ -327,7 +328,7 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
     draw_number(line);
     if (o_hideformat[0] && text[0] == '.') {
         clrtoeol();
-        faddch('\n');
+        newline();
         return;
     }
     if (clear_first) {
@@ -348,7 +349,7 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
     }
     set_attribute(attribute, ATTR_NORMAL);
     if (last < width || !AM) {
-        faddch('\n');
+        newline();
     }
 }
 
@@ -356,7 +357,7 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
 void draw_filler(std::int32_t line) {
     addch(line > nlines ? '~' : '@');
     clrtoeol();
-    faddch('\n');
+    newline();
 }
 
 void draw_line_here(std::int32_t line, bool clear_first) {
@@ -692,14 +693,43 @@ void window_around(std::int32_t line, int size, std::int32_t bottom) {
     }
 }
 
-void repaint_recorded(std::int32_t line, std::int32_t bottom) {
-    std::int32_t first = std::max(dirty_from, topline);
+// The lines the recorded change repaints: first .. end - 1, at most to the bottom line.
+struct RepaintedLines {
+    std::int32_t first;
+    std::int32_t end;
+    bool holds(std::int32_t line, std::int32_t bottom) const {
+        return line >= first && line < end && line <= bottom;
+    }
+};
+
+RepaintedLines repainted_lines() {
     // A change in place records an empty stretch: its own line is still repainted.
-    std::int32_t end = std::max(dirty_new_end, dirty_from + 1);
+    return {std::max(dirty_from, topline), std::max(dirty_new_end, dirty_from + 1)};
+}
+
+// Every text row is to be repainted: when the last row may go blank too, the whole screen is
+// cleared at once rather than row by row.
+bool clear_for_full_repaint(std::int32_t bottom) {
+    RepaintedLines lines = repainted_lines();
+    bool every_row = lines.first == topline && lines.end > bottom;
+    if (!every_row || !(bottom_clear_owed || curses_row_blank(LINES - 1)) ||
+        !curses_clear_screen()) {
+        return false;
+    }
+    bottom_clear_owed = false;
+    smart_line = 0;  // its row's image is gone
+    return true;
+}
+
+// The cursor's line, when it is among them, is drawn in its turn by the smart-line method.
+void repaint_recorded(std::int32_t line, std::int32_t bottom) {
+    RepaintedLines lines = repainted_lines();
     bool positioned = false;
-    for (std::int32_t l = first; l <= bottom && l < end; l++) {
-        if (l == line && l == smart_line) {
-            positioned = false;  // drawn already, by the smart-line method
+    for (std::int32_t l = lines.first; l <= bottom && l < lines.end; l++) {
+        if (l == line) {
+            pfetch(line);
+            smartdrawtext(ptext, line, true);
+            positioned = false;
             continue;
         }
         if (!positioned) {
@@ -731,13 +761,17 @@ void repaint(std::int32_t line, int size) {
         shift_rows_for_deleted_lines(bottom);
     }
     window_around(line, size, bottom);
-    pfetch(line);
-    smartdrawtext(ptext, line, true);
+    clear_for_full_repaint(bottom);
+    if (!repainted_lines().holds(line, bottom)) {
+        pfetch(line);
+        smartdrawtext(ptext, line, true);
+    }
     repaint_recorded(line, bottom);
     lines_dirty = false;
 }
 
 void forget_screen() {
+    curses_forget_screen();  // the screen may show anything: every row is cleared as drawn
     if (topline < 1 || topline > nlines) {
         topline = 1;
     } else if (visual_screen()) {
@@ -867,8 +901,7 @@ void catch_up_screen() {
     curses_muted_forget();
     screen_behind = false;
     if (changed.cleared_bottom) {
-        move(LINES - 1, 0);
-        clrtoeol();
+        bottom_clear_owed = true;  // with the rows if they are all drawn, else on its own
     }
     if (changed.all_rows) {
         record_everything();
@@ -882,8 +915,17 @@ void catch_up_screen() {
     }
 }
 
+void pay_bottom_clear() {
+    if (bottom_clear_owed) {
+        bottom_clear_owed = false;
+        move(LINES - 1, 0);
+        clrtoeol();
+    }
+}
+
 void redraw_now(LINEPOS pos, bool inputting) {
     if (!visual_screen() || nlines < 1) {
+        pay_bottom_clear();
         return;
     }
     if (forget_before_drawing && !win_in_ex_or_srch) {
@@ -901,6 +943,7 @@ void redraw_now(LINEPOS pos, bool inputting) {
     if (line < topline || line > bottom_line()) {
         bring_line_on_screen(line);
         if (V_from != 0 && !at_cursor) {
+            pay_bottom_clear();
             return;
         }
     }
@@ -917,6 +960,7 @@ void redraw_now(LINEPOS pos, bool inputting) {
         repaint(line, size);
     }
     reset_record();
+    pay_bottom_clear();
     physrow = static_cast<std::int16_t>(line - topline);
     move(physrow, physcol);
     wqrefresh();
@@ -982,6 +1026,7 @@ void redraw_reset() {
     cache_index = cache_column = 0;
     cache_changes = -1;
     screen_behind = false;
+    bottom_clear_owed = false;
 }
 
 }  // namespace quill
