@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pixel_metrics.h"
 #include "platform/printer.h"
 #include "platform/windows.h"
 #include "platform/wsys_internal.h"
@@ -179,10 +180,31 @@ const std::vector<BackendRect> &pieces_of(DeviceContext &dc) {
     return dc.pieces;
 }
 
-BackendFont backend_font(const Object *font) {
+bool is_proportional_stock(std::uintptr_t id) {
+    return id == static_cast<std::uintptr_t>(SYSTEM_FONT) + 1 ||
+           id == static_cast<std::uintptr_t>(ANSI_VAR_FONT) + 1 ||
+           id == static_cast<std::uintptr_t>(DEVICE_DEFAULT_FONT) + 1;
+}
+
+// On a pixel desktop the system font is the proportional stand-in face; every fixed stock font
+// is the desktop's cell font.
+BackendFont backend_font(const Object *font, std::uintptr_t id = 0) {
     BackendFont f;
+    DesktopMetrics m = desktop_backend().metrics();
     if (font == nullptr || font->stock) {
+        if (!m.character_cells && (font == nullptr || is_proportional_stock(id))) {
+            return system_font(m);
+        }
         return f;
+    }
+    if (!m.character_cells && names_system_font(font->font.lfFaceName)) {
+        BackendFont system = system_font(m);
+        if (font->font.lfHeight != 0) {
+            system.height = std::abs(font->font.lfHeight);
+        }
+        system.weight = font->font.lfWeight != 0 ? font->font.lfWeight : FW_NORMAL;
+        system.italic = font->font.lfItalic != 0;
+        return system;
     }
     f.face = font->font.lfFaceName;
     f.height = std::abs(font->font.lfHeight);
@@ -259,20 +281,37 @@ TEXTMETRIC cell_metrics(int cell_width, int cell_height) {
     return tm;
 }
 
-TEXTMETRIC font_metrics(const Object *font) {
+TEXTMETRIC font_metrics(const Object *font, std::uintptr_t id = 0) {
     DesktopMetrics m = desktop_backend().metrics();
     if (m.character_cells) {
         return cell_metrics(m.cell_width, m.cell_height);
     }
-    BackendFont f = backend_font(font);
-    int width = 0;
-    int height = 0;
-    desktop_backend().measure_text("W", f, &width, &height);
-    TEXTMETRIC tm = cell_metrics(width, height);
+    BackendFont f = backend_font(font, id);
+    FontMeasure measure = measure_font(desktop_backend(), f);
+    TEXTMETRIC tm = cell_metrics(measure.max_width, measure.height);
     if (!f.fixed_pitch) {
+        tm.tmAveCharWidth = measure.average_width;
         tm.tmPitchAndFamily = TMPF_FIXED_PITCH;
     }
+    tm.tmWeight = f.weight;
     return tm;
+}
+
+// The system font under the name it was asked for, at its own size (a negative height: the
+// character height in pixels).
+int enum_system_font(const char *face, FONTENUMPROC procedure, LPARAM data) {
+    BackendFont system = system_font(desktop_backend().metrics());
+    LOGFONT lf{};
+    lf.lfHeight = -system.height;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfPitchAndFamily = VARIABLE_PITCH;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    Object probe;
+    probe.kind = ObjectKind::Font;
+    probe.font = lf;
+    TEXTMETRIC tm = font_metrics(&probe);
+    return procedure(&lf, &tm, SCREEN_FONTTYPE, data);
 }
 
 }  // namespace
@@ -419,6 +458,9 @@ int EnumFonts(HDC, const char *face, FONTENUMPROC procedure, LPARAM data) {
     if (m.character_cells && faces.empty()) {
         faces.push_back(face != nullptr && face[0] != '\0' ? face : "Fixedsys");
     }
+    if (!m.character_cells && faces.empty() && face != nullptr && names_system_font(face)) {
+        return enum_system_font(face, procedure, data);
+    }
     int result = 0;
     for (const std::string &name : faces) {
         LOGFONT lf{};
@@ -448,7 +490,7 @@ BOOL GetTextMetrics(HDC dc_handle, TEXTMETRIC *metrics) {
     if (dc == nullptr || metrics == nullptr) {
         return FALSE;
     }
-    *metrics = font_metrics(object_of(dc->font));
+    *metrics = font_metrics(object_of(dc->font), dc->font);
     return TRUE;
 }
 
@@ -466,7 +508,8 @@ BOOL GetTextExtentPoint(HDC dc_handle, const char *text, int length, SIZE *size)
         width = static_cast<int>(bytes.size()) * m.cell_width;
         height = m.cell_height;
     } else {
-        desktop_backend().measure_text(bytes, backend_font(object_of(dc->font)), &width, &height);
+        desktop_backend().measure_text(bytes, backend_font(object_of(dc->font), dc->font), &width,
+                                       &height);
     }
     *size = SIZE{width, height};
     return TRUE;
@@ -490,7 +533,7 @@ BOOL TextOut(HDC dc_handle, int x, int y, const char *text, int length) {
         return TRUE;
     }
     std::string_view bytes(text, static_cast<std::size_t>(length));
-    BackendFont font = backend_font(object_of(dc->font));
+    BackendFont font = backend_font(object_of(dc->font), dc->font);
     BackendColour fg = wsys_colour(dc->text_colour);
     BackendColour bg = wsys_colour(dc->background);
     bool opaque = dc->background_mode != TRANSPARENT;

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/look3d.h"
+#include "platform/pixel_metrics.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -282,6 +284,214 @@ void paint_box(const BoxGeometry &g, const Menu &popup, int hilite) {
     }
 }
 
+// --- the menus on a pixel desktop -------------------------------------------------------
+// Sizes on a 96-dpi screen, scaled: the bar's titles and the pull-down's items in the system
+// font, the 3-D box round the items, the column of check marks before them and the
+// accelerators right-aligned after them.
+
+constexpr int TITLE_PADDING = 7;     // left and right of a title's text
+constexpr int BAR_INDENT = 2;        // before the first title
+constexpr int BOX_EDGE = 3;          // the box's two bevels and a line of face
+constexpr int ITEM_PADDING = 6;      // above and below an item's text together
+constexpr int SEPARATOR_HEIGHT = 9;  //
+constexpr int CHECK_COLUMN = 18;     // before an item's text
+constexpr int ACCELERATOR_GAP = 24;  // at least between the text and its accelerator
+constexpr int RIGHT_PADDING = 14;    // after the accelerator (or the text)
+
+int text_width(const std::string &text) {
+    int width = 0;
+    int height = 0;
+    desktop_backend().measure_text(text, system_font(desktop_backend().metrics()), &width, &height);
+    return width;
+}
+
+int text_height() {
+    return measure_font(desktop_backend(), system_font(desktop_backend().metrics())).height;
+}
+
+std::vector<BackendRect> title_rects(HWND window, const Menu &bar) {
+    BackendRect row = bar_rect(window);
+    std::vector<BackendRect> rects;
+    if (desktop_has_character_cells()) {
+        int cw = cell_width();
+        std::vector<int> columns = title_columns(bar);
+        int left = row.left / cw;
+        for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+            rects.push_back(BackendRect{(left + columns[i] - 1) * cw, row.top,
+                                        (left + columns[i + 1] - 1) * cw, row.bottom});
+        }
+        return rects;
+    }
+    int x = row.left + look_pixels(BAR_INDENT);
+    for (const MenuItem &item : bar.items) {
+        int width = text_width(menu_shown_text(item.text, nullptr, nullptr)) +
+                    2 * look_pixels(TITLE_PADDING);
+        rects.push_back(BackendRect{x, row.top, x + width, row.bottom});
+        x += width;
+    }
+    return rects;
+}
+
+bool contains(const BackendRect &r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+int title_index_at(HWND window, const Menu &bar, POINT desktop) {
+    BackendRect row = bar_rect(window);
+    if (!contains(row, desktop)) {
+        return -1;
+    }
+    std::vector<BackendRect> rects = title_rects(window, bar);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (contains(rects[i], desktop)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// A pull-down's box and its items' rectangles, in desktop units.
+struct BoxLayout {
+    BackendRect box;
+    std::vector<BackendRect> items;
+};
+
+BoxLayout cell_box_layout(HWND window, const Menu &bar, int title, const Menu &popup) {
+    BoxGeometry g = box_geometry(window, bar, title, popup);
+    int cw = cell_width();
+    int ch = cell_height();
+    BoxLayout layout;
+    layout.box =
+        BackendRect{g.left * cw, g.top * ch, (g.left + g.width) * cw, (g.top + g.height) * ch};
+    for (std::size_t i = 0; i < popup.items.size(); ++i) {
+        int row = g.top + 1 + static_cast<int>(i);
+        layout.items.push_back(
+            BackendRect{(g.left + 1) * cw, row * ch, (g.left + g.width - 1) * cw, (row + 1) * ch});
+    }
+    return layout;
+}
+
+BoxLayout box_layout(HWND window, const Menu &bar, int title, const Menu &popup) {
+    if (desktop_has_character_cells()) {
+        return cell_box_layout(window, bar, title, popup);
+    }
+    std::vector<BackendRect> titles = title_rects(window, bar);
+    int inner = 0;
+    for (const MenuItem &item : popup.items) {
+        std::string accelerator;
+        std::string shown = menu_shown_text(item.text, &accelerator, nullptr);
+        int need = look_pixels(CHECK_COLUMN) + text_width(shown) + look_pixels(RIGHT_PADDING);
+        if (!accelerator.empty()) {
+            need += look_pixels(ACCELERATOR_GAP) + text_width(accelerator);
+        }
+        inner = std::max(inner, need);
+    }
+    int edge = look_pixels(BOX_EDGE);
+    int item_height = text_height() + look_pixels(ITEM_PADDING);
+    int height = 2 * edge;
+    for (const MenuItem &item : popup.items) {
+        height += (item.flags & MF_SEPARATOR) ? look_pixels(SEPARATOR_HEIGHT) : item_height;
+    }
+    DesktopMetrics m = desktop_backend().metrics();
+    int width = std::min(inner + 2 * edge, m.width);
+    int left = titles.empty() ? 0 : titles[static_cast<std::size_t>(title)].left;
+    left = std::clamp(left, 0, std::max(m.width - width, 0));
+    int top = bar_rect(window).bottom;
+    if (top + height > m.height) {
+        top = std::max(m.height - height, 0);
+    }
+    BoxLayout layout;
+    layout.box = BackendRect{left, top, left + width, top + height};
+    int y = top + edge;
+    for (const MenuItem &item : popup.items) {
+        int h = (item.flags & MF_SEPARATOR) ? look_pixels(SEPARATOR_HEIGHT) : item_height;
+        layout.items.push_back(BackendRect{left + edge, y, left + width - edge, y + h});
+        y += h;
+    }
+    return layout;
+}
+
+RECT rect_of(const BackendRect &r) {
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+// A title's or an item's label in the system font: greyed, lit or plain.
+void pixel_label(HDC dc, int x, int y, const std::string &text, bool lit, bool grey) {
+    if (grey && !lit) {
+        look_grey_label(dc, x, y, text);
+    } else {
+        look_label(dc, x, y, text, lit ? LOOK_HILITE_TEXT : grey ? LOOK_SHADOW : LOOK_DARK, !grey);
+    }
+}
+
+void paint_bar_pixels(HWND window, int hilite) {
+    BackendRect row = bar_rect(window);
+    Menu *bar = find_menu(GetMenu(window));
+    if (row.empty() || bar == nullptr) {
+        return;
+    }
+    HDC dc = GetDC(nullptr);
+    look_fill(dc, rect_of(row), LOOK_FACE);
+    std::vector<BackendRect> titles = title_rects(window, *bar);
+    int y = row.top + (row.bottom - row.top - text_height()) / 2;
+    for (std::size_t i = 0; i < bar->items.size() && i < titles.size(); ++i) {
+        const MenuItem &item = bar->items[i];
+        bool lit = static_cast<int>(i) == hilite;
+        bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+        if (lit) {
+            look_fill(dc, rect_of(titles[i]), LOOK_HILITE);
+        }
+        std::string shown = item.text.substr(0, item.text.find('\t'));
+        pixel_label(dc, titles[i].left + look_pixels(TITLE_PADDING), y, shown, lit, grey);
+    }
+    ReleaseDC(nullptr, dc);
+}
+
+void paint_item_pixels(HDC dc, const BackendRect &r, const MenuItem &item, bool lit) {
+    if (item.flags & MF_SEPARATOR) {
+        look_etched_hline(dc, r.left + look_pixels(1), r.right - look_pixels(1),
+                          (r.top + r.bottom) / 2 - look_pixels(1));
+        return;
+    }
+    bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    if (lit) {
+        look_fill(dc, rect_of(r), LOOK_HILITE);
+    }
+    std::size_t tab = item.text.find('\t');
+    std::string body = item.text.substr(0, tab);
+    int y = r.top + (r.bottom - r.top - text_height()) / 2;
+    pixel_label(dc, r.left + look_pixels(CHECK_COLUMN), y, body, lit, grey);
+    if (tab != std::string::npos) {
+        // The accelerator's text has no mnemonic: a '&' in it shows as itself.
+        std::string accelerator;
+        for (char c : item.text.substr(tab + 1)) {
+            accelerator += c == '&' ? std::string("&&") : std::string(1, c);
+        }
+        int width = text_width(item.text.substr(tab + 1));
+        pixel_label(dc, r.right - look_pixels(RIGHT_PADDING) - width, y, accelerator, lit, grey);
+    }
+    if (item.flags & MF_CHECKED) {
+        look_check_mark(dc, r.left + look_pixels(6), (r.top + r.bottom - look_pixels(7)) / 2,
+                        lit    ? LOOK_HILITE_TEXT
+                        : grey ? LOOK_SHADOW
+                               : LOOK_DARK);
+    }
+}
+
+void paint_box_pixels(const BoxLayout &layout, const Menu &popup, int hilite) {
+    HDC dc = GetDC(nullptr);
+    RECT box = rect_of(layout.box);
+    look_fill(dc, box, LOOK_FACE);
+    int one = look_pixels(1);
+    look_bevel(dc, box, LOOK_FACE, LOOK_DARK);
+    look_bevel(dc, RECT{box.left + one, box.top + one, box.right - one, box.bottom - one},
+               LOOK_LIGHT, LOOK_SHADOW);
+    for (std::size_t i = 0; i < popup.items.size() && i < layout.items.size(); ++i) {
+        paint_item_pixels(dc, layout.items[i], popup.items[i], static_cast<int>(i) == hilite);
+    }
+    ReleaseDC(nullptr, dc);
+}
+
 // Every window repaints what a pull-down covered.
 void repaint_everything() {
     InvalidateRect(nullptr, nullptr, TRUE);
@@ -359,10 +569,15 @@ void MenuTracker::draw() {
         return;
     }
     menu_state().hilite_title = title_;
-    paint_bar(frame_, title_);
+    menu_paint_bar(frame_);
     Menu *p = popup();
-    if (open_ && p != nullptr) {
+    if (!open_ || p == nullptr) {
+        return;
+    }
+    if (desktop_has_character_cells()) {
         paint_box(box_geometry(frame_, *b, title_, *p), *p, item_);
+    } else {
+        paint_box_pixels(box_layout(frame_, *b, title_, *p), *p, item_);
     }
 }
 
@@ -538,21 +753,8 @@ bool MenuTracker::open_title(char wanted) {
 }
 
 int MenuTracker::title_at(POINT desktop) {
-    BackendRect row = bar_rect(frame_);
     Menu *b = bar();
-    if (b == nullptr || desktop.y < row.top || desktop.y >= row.bottom || desktop.x < row.left ||
-        desktop.x >= row.right) {
-        return -1;
-    }
-    int cw = cell_width();
-    int x = (desktop.x - row.left) / cw;
-    std::vector<int> columns = title_columns(*b);
-    for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
-        if (x >= columns[i] - 1 && x < columns[i + 1] - 1) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return b == nullptr ? -1 : title_index_at(frame_, *b, desktop);
 }
 
 int MenuTracker::item_at(POINT desktop) {
@@ -561,23 +763,20 @@ int MenuTracker::item_at(POINT desktop) {
     if (!open_ || b == nullptr || p == nullptr) {
         return -1;
     }
-    BoxGeometry g = box_geometry(frame_, *b, title_, *p);
-    int x = desktop.x / cell_width();
-    int y = desktop.y / cell_height();
-    if (x <= g.left || x >= g.left + g.width - 1 || y <= g.top || y >= g.top + g.height - 1) {
-        return -1;
+    BoxLayout layout = box_layout(frame_, *b, title_, *p);
+    for (std::size_t i = 0; i < layout.items.size(); ++i) {
+        if (contains(layout.items[i], desktop)) {
+            return static_cast<int>(i);
+        }
     }
-    return y - g.top - 1;
+    return -1;
 }
 
 bool inside_box(HWND frame, Menu *bar, int title, Menu *popup, POINT desktop) {
     if (bar == nullptr || popup == nullptr) {
         return false;
     }
-    BoxGeometry g = box_geometry(frame, *bar, title, *popup);
-    int x = desktop.x / cell_width();
-    int y = desktop.y / cell_height();
-    return x >= g.left && x < g.left + g.width && y >= g.top && y < g.top + g.height;
+    return contains(box_layout(frame, *bar, title, *popup).box, desktop);
 }
 
 void MenuTracker::on_mouse(UINT message, POINT desktop) {
@@ -923,7 +1122,11 @@ void menu_paint_bar(HWND window) {
     if (GetMenu(window) == nullptr || !IsWindowVisible(window)) {
         return;
     }
-    paint_bar(window, menu_state().hilite_title);
+    if (desktop_has_character_cells()) {
+        paint_bar(window, menu_state().hilite_title);
+    } else {
+        paint_bar_pixels(window, menu_state().hilite_title);
+    }
 }
 
 bool menu_default_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -961,14 +1164,9 @@ bool menu_default_message(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (b == nullptr) {
             return false;
         }
-        BackendRect row = bar_rect(frame);
-        int x = (p.x - row.left) / cell_width();
-        std::vector<int> columns = title_columns(*b);
-        for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
-            if (x >= columns[i] - 1 && x < columns[i + 1] - 1) {
-                MenuTracker(frame).run(static_cast<int>(i), true, &p);
-                return true;
-            }
+        int title = title_index_at(frame, *b, p);
+        if (title >= 0) {
+            MenuTracker(frame).run(title, true, &p);
         }
         return true;  // a press on the row beside the titles does nothing
     }

@@ -13,6 +13,7 @@
 #include "ex/optvar.h"
 #include "platform/cp1252.h"
 #include "platform/tty.h"
+#include "platform/utf8.h"
 #include "platform/windows.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"

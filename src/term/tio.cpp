@@ -790,17 +790,7 @@ struct LineEditor {
     }
 
     // The start of the last stored character: in UTF-8 text the whole sequence it ends.
-    int last_start() const {
-        int start = count - 1;
-        if (!text_is_utf8()) {
-            return start;
-        }
-        while (start > 0 && count - start < 4 && (buffer[start] & 0xC0) == 0x80) {
-            start--;
-        }
-        int length = utf8_char_length(buffer + start, buffer + count);
-        return start + length == count ? start : count - 1;
-    }
+    int last_start() const { return text_is_utf8() ? utf8_start_before(buffer, count) : count - 1; }
 
     void erase_last() {
         int start = last_start();

@@ -98,14 +98,9 @@ constexpr int ABOUT_NOTICE = 1030;
 constexpr int ABOUT_BUILD = 1031;
 
 DialogTemplate about_template() {
-    DialogTemplate t;
-    t.caption = "About";
     // Wider than 123 units: the build line needs 31 columns of a character desktop.
-    t.width = 144;
-    t.height = 116;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 10;
+    DialogTemplate t = modal_dialog_template("About", 144, 116);
+    t.font_points = 10;  // the About box's face is larger than the other dialogs'
     t.items = {
         {"STATIC", "", ABOUT_ICON, 4, 0, 12, 8, SS_ICON},
         {"STATIC", "QUILL", ABOUT_NAME, 0, 0, 144, 8, SS_CENTER},
