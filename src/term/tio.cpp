@@ -112,7 +112,7 @@ void set_cursor_shape(int context) {
     if (context == oldcurs) {
         return;
     }
-    auto send = [](const char *shape) { tputs(shape, 1, faddch); };
+    auto send = [](const char *shape) { putmode(shape); };
     if (context == KC_COMMAND || context == KC_EXLINE) {
         if (o_pcbios[0]) {
             v_cs();
@@ -1117,7 +1117,7 @@ void tio_exwrote() {
 
 void beep() {
     if (o_flash[0]) {
-        tputs(VB, 1, faddch);
+        putmode(VB);
         wrefresh();
     } else if (o_errorbells[0] && !batchmode) {
         addch(7);
