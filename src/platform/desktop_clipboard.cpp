@@ -180,8 +180,9 @@ std::unique_ptr<ClipboardBackend> make_osc52_clipboard(int terminal_fd) {
 }
 
 std::unique_ptr<ClipboardBackend> make_desktop_clipboard() {
-    if (std::unique_ptr<ClipboardBackend> window = make_sdl_clipboard())
+    if (std::unique_ptr<ClipboardBackend> window = make_sdl_clipboard()) {
         return window;
+    }
     ClipboardTool tool;
     if (find_clipboard_tool(&tool)) {
         return make_tool_clipboard(tool, CLIPBOARD_TOOL_TIMEOUT_MS);

@@ -70,7 +70,7 @@ constexpr ScreenCell BLANK_CELL = {{' '}, 1, 0};
 // One row of the screen image.
 struct ScreenRow {
     std::unique_ptr<ScreenCell[]> text;      // grid_cols + 2 cells; null for a blank row
-    std::unique_ptr<std::uint16_t[]> attrs;  // grid_cols + 1 attribute codes
+    std::unique_ptr<std::uint16_t[]> attrs;  // grid_cols + 1 attribute codes (ATTR_*)
     std::uint16_t changed = 0;               // non-zero: repaint at the next flush
 };
 
@@ -109,12 +109,12 @@ ScreenRow &cursor_row() {
     return image[static_cast<std::size_t>(cur_row)];
 }
 
-// Gives a blank row its text, all blanks with attribute 0.
+// Gives a blank row its text, all blanks in the normal attribute.
 void give_text(ScreenRow &row) {
     if (row.text == nullptr) {
         row.text = std::make_unique<ScreenCell[]>(static_cast<std::size_t>(grid_cols) + 2);
         std::fill_n(row.text.get(), grid_cols + 2, BLANK_CELL);
-        std::fill_n(row.attrs.get(), grid_cols + 1, 0);
+        std::fill_n(row.attrs.get(), grid_cols + 1, ATTR_NORMAL);
     }
 }
 
@@ -383,12 +383,12 @@ void rebuild(int columns, int rows) {
 // The colour element of an attribute code.
 int element_of(int attribute) {
     switch (attribute) {
-    case 0:
+    case ATTR_NORMAL:
         return 0;
-    case 1:
+    case ATTR_STANDOUT:
         return 1;
-    case 6:
-    case 7:
+    case ATTR_POPUP:
+    case ATTR_SELECTION:
         return 2;
     default:
         return 3;
@@ -403,7 +403,7 @@ const WTERMCOLOR &active_scheme() {
 }
 
 // The colours the colour command gave a screen attribute code.
-constexpr int COLOR_ROLE_COUNT = 8;
+constexpr int COLOR_ROLE_COUNT = ATTR_COUNT;
 struct RoleColour {
     COLORREF foreground;
     COLORREF background;
@@ -462,7 +462,7 @@ void paint_row(HDC hdc, int row_number) {
     const ScreenRow &row = image[static_cast<std::size_t>(row_number)];
     int y = row_number * line_space;
     if (row.text == nullptr) {
-        use_attribute(hdc, 0);
+        use_attribute(hdc, ATTR_NORMAL);
         TextOut(hdc, 0, y, blank_row.get(), grid_cols);
         return;
     }
@@ -484,7 +484,7 @@ void paint_row(HDC hdc, int row_number) {
         start = end;
     }
     if (start < grid_cols) {
-        use_attribute(hdc, 0);
+        use_attribute(hdc, ATTR_NORMAL);
         TextOut(hdc, start * char_space, y, blank_row.get(), grid_cols - start);
     }
 }
@@ -824,7 +824,7 @@ void v_ce() {
         break_wide(row, from);
         std::fill(row.text.get() + from, row.text.get() + grid_cols, BLANK_CELL);
     }
-    std::fill(row.attrs.get() + from, row.attrs.get() + grid_cols, 0);
+    std::fill(row.attrs.get() + from, row.attrs.get() + grid_cols, ATTR_NORMAL);
 }
 
 void v_al() {
@@ -1199,7 +1199,7 @@ void ttyread_push(const std::string &arrival) {
 void pcwin_reset() {
     fake_source = false;
     arrivals.clear();
-    vmode = 0;
+    vmode = ATTR_NORMAL;
     free_pcwin_memory();
     erase_release_resources();
     grid_rows = grid_cols = -1;
