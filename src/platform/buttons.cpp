@@ -10,6 +10,7 @@
 #include "platform/cell_text.h"
 #include "platform/control_state.h"
 #include "platform/gdi.h"
+#include "platform/pixel_controls.h"
 
 namespace quill {
 
@@ -20,6 +21,7 @@ namespace {
 // The mouse went down on the button: it holds the mouse until it comes up.
 void press(HWND window) {
     state_of(window).pressed = true;
+    InvalidateRect(window, nullptr, FALSE);  // drawn pressed in
     SetCapture(window);
     SetFocus(window);
 }
@@ -29,6 +31,7 @@ void release(HWND window, LPARAM lParam, void (*click)(HWND)) {
     ControlState &s = state_of(window);
     bool was_pressed = s.pressed;
     s.pressed = false;
+    InvalidateRect(window, nullptr, FALSE);
     if (GetCapture() == window) {
         ReleaseCapture();
     }
@@ -48,6 +51,10 @@ bool is_default_style(DWORD style) {
 }
 
 void paint_push_button(HWND window) {
+    if (!desktop_has_character_cells()) {
+        pixel_paint_push_button(window, state_of(window).pressed, state_of(window).is_default);
+        return;
+    }
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;
@@ -65,32 +72,20 @@ void paint_push_button(HWND window) {
     SIZE size{0, 0};
     GetTextExtentPoint(dc, label.c_str(), static_cast<int>(label.size()), &size);
     int y = std::max((client.bottom - size.cy) / 2, 0);
-    if (desktop_has_character_cells()) {
-        int width = client.right;
-        std::string cells(static_cast<std::size_t>(std::max(width, 0)), ' ');
-        if (width >= 2) {
-            cells.front() = marked ? '<' : '[';
-            cells.back() = marked ? '>' : ']';
-        }
-        int room = std::max(width - 2, 0);
-        std::string inner = label.substr(0, cells_prefix(label, room));
-        int at = 1 + (room - text_cell_count(inner)) / 2;
-        if (width >= 2) {
-            cells.replace(static_cast<std::size_t>(at),
-                          static_cast<std::size_t>(text_cell_count(inner)), inner);
-        }
-        TextOut(dc, 0, y, cells.c_str(), static_cast<int>(cells.size()));
-    } else {
-        HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-        Rectangle(dc, 0, 0, client.right, client.bottom);
-        if (marked) {
-            Rectangle(dc, 1, 1, client.right - 1, client.bottom - 1);
-        }
-        SelectObject(dc, old_brush);
-        SelectObject(dc, old_pen);
-        TextOut(dc, (client.right - size.cx) / 2, y, label.c_str(), static_cast<int>(label.size()));
+    int width = client.right;
+    std::string cells(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    if (width >= 2) {
+        cells.front() = marked ? '<' : '[';
+        cells.back() = marked ? '>' : ']';
     }
+    int room = std::max(width - 2, 0);
+    std::string inner = label.substr(0, cells_prefix(label, room));
+    int at = 1 + (room - text_cell_count(inner)) / 2;
+    if (width >= 2) {
+        cells.replace(static_cast<std::size_t>(at),
+                      static_cast<std::size_t>(text_cell_count(inner)), inner);
+    }
+    TextOut(dc, 0, y, cells.c_str(), static_cast<int>(cells.size()));
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     EndPaint(window, &paint);
     DeleteObject(brush);
@@ -145,6 +140,10 @@ bool is_radio(DWORD type) {
 }
 
 void paint_check_button(HWND window) {
+    if (!desktop_has_character_cells()) {
+        pixel_paint_check_button(window, state_of(window).check);
+        return;
+    }
     CellPainter p(window);
     p.fill(FACE);
     DWORD type = button_type(window);

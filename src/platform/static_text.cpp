@@ -7,6 +7,7 @@
 
 #include "platform/control_state.h"
 #include "platform/gdi.h"
+#include "platform/pixel_controls.h"
 
 namespace quill {
 
@@ -46,6 +47,10 @@ bool paint_static_special(HWND window) {
 }
 
 void paint_static(HWND window) {
+    if (!desktop_has_character_cells()) {
+        pixel_paint_static(window);
+        return;
+    }
     if (paint_static_special(window)) {
         return;
     }
