@@ -39,6 +39,8 @@
 #include "win/winbar.h"
 #include "win/winchque.h"
 #include "win/winchr.h"
+#include "win/winpaint.h"
+#include "win/winpump.h"
 #include "win/windefer.h"
 #include "win/winqueue.h"
 #include "win/winshell.h"
@@ -64,6 +66,8 @@ void reset_editor() {
     move3_reset();
     move5_reset();
     pcwin_reset();
+    winpaint_reset();
+    winpump_reset();
     curses_reset();
     tmp_reset();
     chars_reset();
