@@ -399,6 +399,74 @@ bool replace_in_block(LINEPOS from, LINEPOS to, const char *text) {
     return true;
 }
 
+// The marks on lines first..last (indices into mark), so that a rewrite of many lines looks at
+// only those.
+int marks_within(std::int32_t first, std::int32_t last, int *found) {
+    int count = 0;
+    for (int k = 0; k < NMARKS; k++) {
+        if (pos_line(mark[k]) >= first && pos_line(mark[k]) <= last) {
+            found[count++] = k;
+        }
+    }
+    return count;
+}
+
+// The effects of change(line start, +replaced, new start of `length` bytes) on one line besides
+// the text: the listeners, the redraw hint and the marks (of the marks given) on that line.
+void note_start_changed(std::int32_t line, int replaced, int length, const int *marks,
+                        int mark_count) {
+    LINEPOS start = make_pos(line, 0);
+    if (add_listener != nullptr) {
+        add_listener(start + replaced, 0);
+    }
+    if (del_listener != nullptr && replaced > 0) {
+        del_listener(start, start + replaced);
+    }
+    redrawrange(line, line, line);
+    for (int k = 0; k < mark_count; k++) {
+        LINEPOS &m = mark[marks[k]];
+        if (pos_line(m) != line) {
+            continue;
+        }
+        int col = pos_col(m);
+        if (replaced == 0) {
+            m += length;  // an insertion at the start moves every mark of the line
+        } else if (col >= replaced) {
+            m = start + col - replaced + length;
+        } else if (col > 0) {
+            m = start;
+        }
+    }
+}
+
+// Writes the lines of one block's text (of `length` bytes, starting with line `line`) into w,
+// the starts of those from first to last as edit gives them. Returns the line after them.
+std::int32_t rewrite_lines(Writer &w, const char *text, int length, std::int32_t line,
+                           std::int32_t first, std::int32_t last, const LineStartEdit &edit,
+                           const int *marks, int mark_count) {
+    const char *end = text + length;
+    const char *kept = text;  // start of the lines not yet written that stay as they are
+    for (const char *p = text; p < end; line++) {
+        const char *newline = static_cast<const char *>(std::memchr(p, '\n', end - p));
+        const char *next = newline ? newline + 1 : end;
+        if (line >= first && line <= last) {
+            char start[BLKSIZE];
+            int replaced = 0;
+            int new_length =
+                edit(line, p, static_cast<int>((newline ? newline : end) - p), start, &replaced);
+            if (new_length >= 0) {
+                put(w, kept, static_cast<std::size_t>(p - kept));
+                put(w, start, static_cast<std::size_t>(new_length));
+                kept = p + replaced;
+                note_start_changed(line, replaced, new_length, marks, mark_count);
+            }
+        }
+        p = next;
+    }
+    put(w, kept, static_cast<std::size_t>(end - kept));
+    return line;
+}
+
 }  // namespace
 
 void (*del_listener)(LINEPOS from, LINEPOS to) = nullptr;
@@ -469,6 +537,35 @@ void change_lines(std::int32_t first, std::int32_t last, const char *text) {
     }
     add(make_pos(last, static_cast<int>(std::strlen(fetchline(last)))), with_newline);
     del(make_pos(first, 0), make_pos(last + 1, 0));
+}
+
+void change_line_starts(std::int32_t first, std::int32_t last, const LineStartEdit &edit) {
+    int i = first <= last ? block_holding(first) : 0;
+    if (i == 0 || last > nlines || blk_refusing()) {
+        return;
+    }
+    changes++;
+    significant = 1;
+    int marks[NMARKS];
+    int mark_count = marks_within(first, last, marks);
+    std::int32_t line = lnum[i - 1] + 1;
+    // The new text goes into new blocks before the old ones, which go as they are read, so
+    // that the blocks come out full whatever each line gained or lost.
+    Writer w{i, blkadd(i), 0, 0};
+    while (line <= last && lnum[w.logical + 1] != LNUM_END) {
+        BLK *block = blkget(w.logical + 1);
+        BLK old = *block;
+        std::memset(block->c, 0, BLKSIZE);
+        blkdirty(block, 0);
+        line =
+            rewrite_lines(w, old.c, text_length(&old), line, first, last, edit, marks, mark_count);
+        if (blk_refusing()) {
+            return;  // the temp file is full: the change is undone when it closes
+        }
+    }
+    finish(w);
+    join_next(w.logical);
+    join_next(i - 1);
 }
 
 void change(LINEPOS from, LINEPOS to, const char *text) {

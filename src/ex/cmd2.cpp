@@ -272,19 +272,19 @@ void cmd_join(LINEPOS from, LINEPOS to, int, int bang, char *) {
 
 namespace {
 
-// Width of the leading blanks of text; *length receives their number of bytes.
+// Width of the leading blanks of the line's `length` bytes; *length receives their number.
 int indent_width(const char *text, int tabstop, int *length) {
     int width = 0;
     int i = 0;
-    for (; text[i] == ' ' || text[i] == '\t'; i++) {
+    for (; i < *length && (text[i] == ' ' || text[i] == '\t'); i++) {
         width = text[i] == ' ' ? width + 1 : (width / tabstop + 1) * tabstop;
     }
     *length = i;
     return width;
 }
 
-// Writes an indentation of width columns into out (room for TEXT_LINE_MAX bytes and a NUL); returns
-// its length.
+// Writes an indentation of width columns into out (room for TEXT_LINE_MAX bytes); returns its
+// length.
 int build_indent(char *out, int width, int tabstop) {
     int length = 0;
     if (o_autotab[0]) {
@@ -295,41 +295,32 @@ int build_indent(char *out, int width, int tabstop) {
     for (; width > 0; width--) {
         out[length++] = ' ';
     }
-    out[length] = '\0';
     return length;
 }
 
-// Gives line an indentation amount columns wider (or narrower, not below none); false when the
-// result would not fit in a line.
-bool shift_line(std::int32_t line, int amount, bool bang) {
-    const char *text = fetchline(line);
-    if (*text == '\0' && !bang) {
-        return true;
+constexpr int SHIFT_TOO_LONG = -2;  // shifted_indent: the line would not fit
+
+// The indentation of a line of `length` bytes made amount columns wider (or narrower, not below
+// none): written into out, its length returned and the length of the old one in *old_length;
+// -1 when the line stays as it is, SHIFT_TOO_LONG when the result would not fit in a line.
+int shifted_indent(const char *text, int length, int amount, bool bang, char *out,
+                   int *old_length) {
+    if (length == 0 && !bang) {
+        return -1;
     }
     int tabstop = o_tabstop[0] > 0 ? o_tabstop[0] : 8;
-    int old_length = 0;
-    int old_width = indent_width(text, tabstop, &old_length);
+    *old_length = length;
+    int old_width = indent_width(text, tabstop, old_length);
     int new_width = old_width + amount < 0 ? 0 : old_width + amount;
     if (new_width == old_width) {
-        return true;
+        return -1;
     }
-    int rest = static_cast<int>(std::strlen(text)) - old_length;
+    int rest = length - *old_length;
     int tabs = o_autotab[0] ? new_width / tabstop : 0;
-    int new_length = tabs + (new_width - tabs * tabstop);
-    if (new_length + rest > TEXT_LINE_MAX) {
-        return false;
+    if (tabs + (new_width - tabs * tabstop) + rest > TEXT_LINE_MAX) {
+        return SHIFT_TOO_LONG;
     }
-    // Only the old indentation is replaced, so a mark on the text after it moves with it.
-    int indent = build_indent(tmpblk.c, new_width, tabstop);
-    LINEPOS start = make_pos(line, 0), old_end = make_pos(line, old_length);
-    if (old_length == 0) {
-        add(start, tmpblk.c);
-    } else if (indent == 0) {
-        del(start, old_end);
-    } else {
-        change(start, old_end, tmpblk.c);
-    }
-    return true;
+    return build_indent(out, new_width, tabstop);
 }
 
 }  // namespace
@@ -344,11 +335,14 @@ void cmd_shift(LINEPOS from, LINEPOS to, int id, int bang, char *extra) {
     }
     bool too_long = false;
     beforedo(false);
-    for (std::int32_t line = pos_line(from); line <= pos_line(to); line++) {
-        if (!shift_line(line, amount, bang)) {
-            too_long = true;
-        }
-    }
+    // Only the old indentation is replaced, so a mark on the text after it moves with it.
+    change_line_starts(pos_line(from), pos_line(to),
+                       [&](std::int32_t, const char *text, int length, char *out, int *replaced) {
+                           int made =
+                               shifted_indent(text, length, amount, bang != 0, out, replaced);
+                           too_long = too_long || made == SHIFT_TOO_LONG;
+                           return made < 0 ? -1 : made;
+                       });
     cursor = make_pos(pos_line(to), 0);
     afterdo();
     if (too_long) {
@@ -1196,10 +1190,10 @@ void set_role(int role, int attribute) {
 void derive_roles(int attribute) {
     int standout = ((attribute & 0x70) >> 4) | ((attribute & 0x07) << 4) | (attribute & 0x80);
     int bold = (attribute & 0x08) ? (attribute & 0xF0) | 0x0F : attribute + 0x08;
-    set_role(1, standout);
-    set_role(2, bold);
-    set_role(3, 0x07);
-    for (int role = 4; role < COLOR_ROLES; role++) {
+    set_role(ATTR_STANDOUT, standout);
+    set_role(ATTR_BOLD, bold);
+    set_role(ATTR_QUIT, 0x07);
+    for (int role = ATTR_UNDERLINE; role < COLOR_ROLES; role++) {
         set_role(role, standout & 0x7F);
     }
 }

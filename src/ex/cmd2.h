@@ -6,6 +6,7 @@
 
 #include "ex/bprint.h"
 #include "ex/lquill.h"
+#include "term/attr.h"
 
 namespace quill {
 
@@ -50,8 +51,9 @@ void cmd_color(LINEPOS from, LINEPOS to, int id, int bang, char *extra);
 // Back to a freshly started editor: the substitute flags cleared, no @ running.
 void cmd2_reset();
 
-constexpr int COLOR_ROLES = 8;  // display roles: normal, standout, bold, quit, underlined,
-                                // italics, popup, visible
+constexpr int COLOR_ROLES =
+    ATTR_COUNT;  // display roles, one per screen attribute code: normal,
+                 // standout, bold, quit, underlined, italics, popup, visible
 
 // Text attribute of each role (bits 0-2 foreground, 3 bright, 4-6 background, 7 blinking);
 // role 0 is 0 until the first color command.

@@ -42,13 +42,15 @@ bool desktop_connect(DesktopKind kind) {
     if (kind == DesktopKind::Window) {
         std::unique_ptr<DesktopBackend> window =
             make_sdl_backend(CellFont{}, WINDOW_COLUMNS, WINDOW_ROWS, connect_error);
-        if (window == nullptr)
+        if (window == nullptr) {
             return false;
+        }
         desktop_install(std::move(window));
         return true;
     }
-    if (!desktop_available(kind))
+    if (!desktop_available(kind)) {
         return false;
+    }
     switch (kind) {
     case DesktopKind::Window:
         return false;
@@ -57,8 +59,9 @@ bool desktop_connect(DesktopKind kind) {
         return true;
     case DesktopKind::Best: {
         std::unique_ptr<DesktopBackend> terminal = make_term_backend();
-        if (terminal == nullptr)
+        if (terminal == nullptr) {
             return false;
+        }
         desktop_install(std::move(terminal));
         return true;
     }

@@ -39,12 +39,13 @@ struct DesktopMetrics {
     bool character_cells;  // a grid of character cells (a terminal, the headless desktop)
     bool frames_fill_desktop;       // top-level sizeable windows always cover the whole desktop
     bool grid_fills_frame = false;  // a terminal: the character grid always takes the frame's size
+    double scale = 1;               // a pixel desktop: display pixels per pixel of a 96-dpi screen
 };
 
 // A font as the window system asks for it. On a character desktop every font is the cell font.
 struct BackendFont {
     std::string face;  // empty: the desktop's own fixed font
-    int height = 0;    // units; 0: the desktop's default
+    int height = 0;    // units (a pixel desktop: the em size in pixels); 0: the desktop's default
     int weight = 400;  // 400 normal, 700 bold
     bool italic = false;
     bool fixed_pitch = true;

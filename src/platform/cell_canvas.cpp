@@ -21,8 +21,9 @@ void set_colour(cairo_t *cr, BackendColour c) {
 
 std::vector<std::string> fixed_pitch_faces() {
     std::string message;
-    if (!font_list_lib_load(message))
+    if (!font_list_lib_load(message)) {
         return {};
+    }
     FcPattern *pattern = font_list_fn.PatternCreate();
     font_list_fn.PatternAddInteger(pattern, FC_SPACING, FC_MONO);
     FcObjectSet *objects = font_list_fn.ObjectSetBuild(FC_FAMILY, static_cast<char *>(nullptr));
@@ -31,11 +32,13 @@ std::vector<std::string> fixed_pitch_faces() {
     for (int i = 0; set != nullptr && i < set->nfont; i++) {
         FcChar8 *family = nullptr;
         if (font_list_fn.PatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
-            family != nullptr)
+            family != nullptr) {
             faces.emplace_back(reinterpret_cast<const char *>(family));
+        }
     }
-    if (set != nullptr)
+    if (set != nullptr) {
         font_list_fn.FontSetDestroy(set);
+    }
     font_list_fn.ObjectSetDestroy(objects);
     font_list_fn.PatternDestroy(pattern);
     std::sort(faces.begin(), faces.end());
@@ -45,8 +48,9 @@ std::vector<std::string> fixed_pitch_faces() {
 
 void cell_canvas_release_fonts() {
     std::string message;
-    if (!cairo_lib_load(message))
+    if (!cairo_lib_load(message)) {
         return;
+    }
     cairo_fn.debug_reset_static_data();
     cairo_fn.font_config_fini();
 }
@@ -56,17 +60,20 @@ CellCanvas::~CellCanvas() {
 }
 
 void CellCanvas::close() {
-    if (cr_ != nullptr)
+    if (cr_ != nullptr) {
         draw_fn.destroy(cr_);
-    if (surface_ != nullptr)
+    }
+    if (surface_ != nullptr) {
         draw_fn.surface_destroy(surface_);
+    }
     cr_ = nullptr;
     surface_ = nullptr;
 }
 
 bool CellCanvas::open(const CellFont &font, int columns, int rows, std::string &message) {
-    if (!draw_lib_load(message))
+    if (!draw_lib_load(message)) {
         return false;
+    }
     close();
     font_ = font;
     columns_ = std::clamp(columns, 1, 1000);
@@ -114,8 +121,9 @@ void CellCanvas::pixel_rect(const BackendRect &cells) {
 
 void CellCanvas::fill(const BackendRect &cells, BackendColour colour, const BackendRect &clip) {
     BackendRect r = visible(cells, clip);
-    if (cr_ == nullptr || r.empty())
+    if (cr_ == nullptr || r.empty()) {
         return;
+    }
     set_colour(cr_, colour);
     pixel_rect(r);
     draw_fn.fill(cr_);
@@ -125,10 +133,12 @@ void CellCanvas::text(int x, int y, std::string_view bytes, BackendColour foregr
                       BackendColour background, bool opaque, const BackendRect &clip) {
     int count = std::min(text_cell_count(bytes), 4096);
     BackendRect r = visible({x, y, x + count, y + 1}, clip);
-    if (cr_ == nullptr || r.empty())
+    if (cr_ == nullptr || r.empty()) {
         return;
-    if (opaque)
+    }
+    if (opaque) {
         fill(r, background, r);
+    }
     draw_fn.save(cr_);
     pixel_rect(r);
     draw_fn.clip(cr_);
@@ -151,23 +161,26 @@ void CellCanvas::text(int x, int y, std::string_view bytes, BackendColour foregr
 
 void CellCanvas::invert(const BackendRect &cells, const BackendRect &clip) {
     BackendRect r = visible(cells, clip);
-    if (cr_ == nullptr || r.empty())
+    if (cr_ == nullptr || r.empty()) {
         return;
+    }
     draw_fn.surface_flush(surface_);
     unsigned char *data = draw_fn.image_surface_get_data(surface_);
     int row_bytes = stride();
     for (int py = r.top * cell_height_; py < r.bottom * cell_height_; py++) {
         auto *row =
             reinterpret_cast<std::uint32_t *>(data + static_cast<std::ptrdiff_t>(py) * row_bytes);
-        for (int px = r.left * cell_width_; px < r.right * cell_width_; px++)
+        for (int px = r.left * cell_width_; px < r.right * cell_width_; px++) {
             row[px] ^= 0x00FFFFFFu;
+        }
     }
     draw_fn.surface_mark_dirty(surface_);
 }
 
 const std::uint32_t *CellCanvas::pixels() const {
-    if (surface_ == nullptr)
+    if (surface_ == nullptr) {
         return nullptr;
+    }
     draw_fn.surface_flush(surface_);
     return reinterpret_cast<const std::uint32_t *>(draw_fn.image_surface_get_data(surface_));
 }
@@ -178,8 +191,9 @@ int CellCanvas::stride() const {
 
 std::uint32_t CellCanvas::pixel(int x, int y) const {
     const std::uint32_t *data = pixels();
-    if (data == nullptr || x < 0 || y < 0 || x >= pixel_width() || y >= pixel_height())
+    if (data == nullptr || x < 0 || y < 0 || x >= pixel_width() || y >= pixel_height()) {
         return 0;
+    }
     return data[static_cast<std::ptrdiff_t>(y) * (stride() / 4) + x] & 0x00FFFFFFu;
 }
 

@@ -72,8 +72,9 @@ bool exists(const std::string &path) {
 }
 
 std::string joined(const std::string &folder, const std::string &name) {
-    if (!name.empty() && name[0] == '/')
+    if (!name.empty() && name[0] == '/') {
         return name;
+    }
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
@@ -83,27 +84,31 @@ std::string normalised(const std::string &path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = path.size();
+        }
         std::string part = path.substr(start, end - start);
         if (part == "..") {
-            if (!parts.empty())
+            if (!parts.empty()) {
                 parts.pop_back();
+            }
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
         start = end + 1;
     }
     std::string out;
-    for (const std::string &part : parts)
+    for (const std::string &part : parts) {
         out += "/" + part;
+    }
     return out.empty() ? "/" : out;
 }
 
 std::vector<std::pair<std::string, std::string>> parse_filters(const char *filter) {
     std::vector<std::pair<std::string, std::string>> filters;
-    if (filter == nullptr)
+    if (filter == nullptr) {
         return filters;
+    }
     const char *p = filter;
     while (*p != '\0') {
         std::string label = p;
@@ -111,8 +116,9 @@ std::vector<std::pair<std::string, std::string>> parse_filters(const char *filte
         std::string patterns = p;
         p += patterns.size() + 1;
         filters.emplace_back(label, patterns.empty() ? "*" : patterns);
-        if (patterns.empty())
+        if (patterns.empty()) {
             break;
+        }
     }
     return filters;
 }
@@ -121,8 +127,9 @@ std::vector<std::pair<std::string, std::string>> parse_filters(const char *filte
 void show_folder(HWND dialog, const FileDialog &d) {
     std::string shown = d.folder;
     const int room = 28;
-    if (text_cell_count(shown) > room)
+    if (text_cell_count(shown) > room) {
         shown = "..." + shown.substr(cells_suffix(shown, room - 3));
+    }
     SetDlgItemText(dialog, ID_FOLDER, shown.c_str());
 }
 
@@ -136,11 +143,13 @@ void fill_lists(HWND dialog, FileDialog &d) {
     if (DIR *dir = opendir(d.folder.c_str())) {
         while (dirent *entry = readdir(dir)) {
             std::string name = entry->d_name;
-            if (name == "." || name == "..")
+            if (name == "." || name == "..") {
                 continue;
+            }
             if (is_folder(joined(d.folder, name))) {
-                if (name[0] != '.' || show_dot)
+                if (name[0] != '.' || show_dot) {
                     folders.push_back(name);
+                }
             } else if (file_dialog_matches(name.c_str(), d.patterns.c_str())) {
                 files.push_back(name);
             }
@@ -149,12 +158,14 @@ void fill_lists(HWND dialog, FileDialog &d) {
     }
     std::sort(files.begin(), files.end());
     std::sort(folders.begin(), folders.end());
-    for (const std::string &name : files)
+    for (const std::string &name : files) {
         SendDlgItemMessage(dialog, ID_FILE_LIST, LB_ADDSTRING, 0,
                            reinterpret_cast<LPARAM>(name.c_str()));
-    if (d.folder != "/")
+    }
+    if (d.folder != "/") {
         SendDlgItemMessage(dialog, ID_FOLDER_LIST, LB_ADDSTRING, 0,
                            reinterpret_cast<LPARAM>("[..]"));
+    }
     for (const std::string &name : folders) {
         std::string shown = "[" + name + "]";
         SendDlgItemMessage(dialog, ID_FOLDER_LIST, LB_ADDSTRING, 0,
@@ -171,17 +182,20 @@ std::string dialog_text(HWND dialog, int id) {
     char text[1024] = {};
     GetDlgItemText(dialog, id, text, sizeof text);
     std::string s = text;
-    while (!s.empty() && s.back() == ' ')
+    while (!s.empty() && s.back() == ' ') {
         s.pop_back();
-    while (!s.empty() && s.front() == ' ')
+    }
+    while (!s.empty() && s.front() == ' ') {
         s.erase(0, 1);
+    }
     return s;
 }
 
 std::string list_text(HWND dialog, int id, int index) {
     LRESULT length = SendDlgItemMessage(dialog, id, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
+    if (length < 0) {
         return "";
+    }
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     SendDlgItemMessage(dialog, id, LB_GETTEXT, static_cast<WPARAM>(index),
                        reinterpret_cast<LPARAM>(text.data()));
@@ -191,11 +205,13 @@ std::string list_text(HWND dialog, int id, int index) {
 
 void enter_chosen_folder(HWND dialog, FileDialog &d) {
     LRESULT index = SendDlgItemMessage(dialog, ID_FOLDER_LIST, LB_GETCURSEL, 0, 0);
-    if (index < 0)
+    if (index < 0) {
         return;
+    }
     std::string shown = list_text(dialog, ID_FOLDER_LIST, static_cast<int>(index));
-    if (shown.size() < 2)
+    if (shown.size() < 2) {
         return;
+    }
     enter_folder(dialog, d, joined(d.folder, shown.substr(1, shown.size() - 2)));
 }
 
@@ -206,10 +222,12 @@ void show_pattern(HWND dialog, const FileDialog &d) {
 }
 
 bool copy_out(char *buffer, DWORD room, const std::string &text) {
-    if (buffer == nullptr)
+    if (buffer == nullptr) {
         return true;
-    if (text.size() + 1 > room)
+    }
+    if (text.size() + 1 > room) {
         return false;
+    }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return true;
 }
@@ -217,8 +235,9 @@ bool copy_out(char *buffer, DWORD room, const std::string &text) {
 // OK with the typed text: a pattern filters, a folder is entered, a file name ends the dialog.
 void accept(HWND dialog, FileDialog &d) {
     std::string typed = dialog_text(dialog, ID_FILE_NAME);
-    if (typed.empty())
+    if (typed.empty()) {
         return;
+    }
     const char *caption = d.saving ? "Save As" : "Open";
     std::string path = joined(d.folder, typed);
     if (has_wildcard(typed)) {
@@ -241,8 +260,9 @@ void accept(HWND dialog, FileDialog &d) {
     }
     OPENFILENAME &r = *d.request;
     if (r.lpstrDefExt != nullptr && r.lpstrDefExt[0] != '\0' &&
-        path.find('.', path.rfind('/') + 1) == std::string::npos)
+        path.find('.', path.rfind('/') + 1) == std::string::npos) {
         path += std::string(".") + r.lpstrDefExt;
+    }
     path = normalised(path);
     std::size_t slash = path.rfind('/');
     std::string folder = path.substr(0, slash == 0 ? 1 : slash);
@@ -260,8 +280,9 @@ void accept(HWND dialog, FileDialog &d) {
     }
     if (d.saving && (r.Flags & OFN_OVERWRITEPROMPT) && exists(path)) {
         std::string question = path + " already exists.\nDo you want to replace it?";
-        if (MessageBox(dialog, question.c_str(), caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        if (MessageBox(dialog, question.c_str(), caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
             return;
+        }
     }
     if (!copy_out(r.lpstrFile, r.nMaxFile, path) ||
         !copy_out(r.lpstrFileTitle, r.nMaxFileTitle, title)) {
@@ -276,17 +297,20 @@ void accept(HWND dialog, FileDialog &d) {
 
 BOOL file_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     FileDialog *d = active;
-    if (d == nullptr)
+    if (d == nullptr) {
         return FALSE;
+    }
     switch (message) {
     case WM_INITDIALOG: {
         SendDlgItemMessage(dialog, ID_FILE_NAME, EM_LIMITTEXT, 255, 0);
-        for (const auto &filter : d->filters)
+        for (const auto &filter : d->filters) {
             SendDlgItemMessage(dialog, ID_TYPES, CB_ADDSTRING, 0,
                                reinterpret_cast<LPARAM>(filter.first.c_str()));
+        }
         std::size_t chosen = d->request->nFilterIndex >= 1 ? d->request->nFilterIndex - 1 : 0;
-        if (chosen >= d->filters.size())
+        if (chosen >= d->filters.size()) {
             chosen = 0;
+        }
         d->patterns = d->filters.empty() ? "*" : d->filters[chosen].second;
         SendDlgItemMessage(dialog, ID_TYPES, CB_SETCURSEL, chosen, 0);
         std::string proposed =
@@ -310,17 +334,19 @@ BOOL file_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         WORD code = HIWORD(wParam);
         if (id == IDOK) {
             HWND focus = GetFocus();
-            if (focus == GetDlgItem(dialog, ID_FOLDER_LIST))
+            if (focus == GetDlgItem(dialog, ID_FOLDER_LIST)) {
                 enter_chosen_folder(dialog, *d);
-            else
+            } else {
                 accept(dialog, *d);
+            }
         } else if (id == IDCANCEL) {
             EndDialog(dialog, IDCANCEL);
         } else if (id == ID_FILE_LIST && code == LBN_SELCHANGE) {
             LRESULT index = SendDlgItemMessage(dialog, ID_FILE_LIST, LB_GETCURSEL, 0, 0);
-            if (index >= 0)
+            if (index >= 0) {
                 SetDlgItemText(dialog, ID_FILE_NAME,
                                list_text(dialog, ID_FILE_LIST, static_cast<int>(index)).c_str());
+            }
         } else if (id == ID_FILE_LIST && code == LBN_DBLCLK) {
             accept(dialog, *d);
         } else if (id == ID_FOLDER_LIST && code == LBN_DBLCLK) {
@@ -330,8 +356,9 @@ BOOL file_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             if (index >= 0 && static_cast<std::size_t>(index) < d->filters.size()) {
                 d->patterns = d->filters[static_cast<std::size_t>(index)].second;
                 d->request->nFilterIndex = static_cast<DWORD>(index + 1);
-                if (has_wildcard(dialog_text(dialog, ID_FILE_NAME)))
+                if (has_wildcard(dialog_text(dialog, ID_FILE_NAME))) {
                     SetDlgItemText(dialog, ID_FILE_NAME, d->patterns.c_str());
+                }
                 fill_lists(dialog, *d);
             }
         }
@@ -343,11 +370,13 @@ BOOL file_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 BOOL run_file_dialog(OPENFILENAME *request, bool saving) {
-    if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0)
+    if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0) {
         return FALSE;
+    }
     FileDialog d{request, saving, "", "*", parse_filters(request->lpstrFilter)};
-    if (d.filters.empty())
+    if (d.filters.empty()) {
         d.filters.emplace_back("All files (*.*)", "*");
+    }
     char here[4096];
     std::string start = request->lpstrInitialDir != nullptr ? request->lpstrInitialDir : "";
     std::string current = getcwd(here, sizeof here) != nullptr ? here : "/";
@@ -382,27 +411,32 @@ int collect_font(const LOGFONT *font, const TEXTMETRIC *, int, LPARAM data) {
 
 BOOL font_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     FontChoice *c = choosing;
-    if (c == nullptr)
+    if (c == nullptr) {
         return FALSE;
+    }
     switch (message) {
     case WM_INITDIALOG:
-        for (const LOGFONT &font : c->fonts)
+        for (const LOGFONT &font : c->fonts) {
             SendDlgItemMessage(dialog, ID_FONT_LIST, LB_ADDSTRING, 0,
                                reinterpret_cast<LPARAM>(font.lfFaceName));
+        }
         SendDlgItemMessage(dialog, ID_FONT_LIST, LB_SETCURSEL, 0, 0);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK ||
             (LOWORD(wParam) == ID_FONT_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
             LRESULT index = SendDlgItemMessage(dialog, ID_FONT_LIST, LB_GETCURSEL, 0, 0);
-            if (index < 0 || static_cast<std::size_t>(index) >= c->fonts.size())
+            if (index < 0 || static_cast<std::size_t>(index) >= c->fonts.size()) {
                 return TRUE;
+            }
             char face[LF_FACESIZE] = {};
             SendDlgItemMessage(dialog, ID_FONT_LIST, LB_GETTEXT, static_cast<WPARAM>(index),
                                reinterpret_cast<LPARAM>(face));
-            for (const LOGFONT &font : c->fonts)
-                if (std::strcmp(font.lfFaceName, face) == 0)
+            for (const LOGFONT &font : c->fonts) {
+                if (std::strcmp(font.lfFaceName, face) == 0) {
                     *c->result = font;
+                }
+            }
             EndDialog(dialog, IDOK);
         } else if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, IDCANCEL);
@@ -416,25 +450,30 @@ BOOL font_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }  // namespace
 
 bool file_dialog_matches(const char *name, const char *patterns) {
-    if (name == nullptr || patterns == nullptr)
+    if (name == nullptr || patterns == nullptr) {
         return false;
+    }
     std::string list = patterns;
     bool dot_name = name[0] == '.';
     std::size_t start = 0;
     while (start <= list.size()) {
         std::size_t end = list.find(';', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = list.size();
+        }
         std::string pattern = list.substr(start, end - start);
-        while (!pattern.empty() && pattern.front() == ' ')
+        while (!pattern.empty() && pattern.front() == ' ') {
             pattern.erase(0, 1);
+        }
         // "*.*" is every file, as the filter "All files (*.*)" means, also those without a dot.
-        if (pattern == "*.*")
+        if (pattern == "*.*") {
             pattern = "*";
+        }
         bool dot_pattern = !pattern.empty() && pattern[0] == '.';
         if (!pattern.empty() && (!dot_name || dot_pattern) &&
-            fnmatch(pattern.c_str(), name, FNM_PERIOD) == 0)
+            fnmatch(pattern.c_str(), name, FNM_PERIOD) == 0) {
             return true;
+        }
         start = end + 1;
     }
     return false;
@@ -449,8 +488,9 @@ BOOL GetSaveFileName(OPENFILENAME *request) {
 }
 
 BOOL ChooseFont(CHOOSEFONT *request) {
-    if (request == nullptr || request->lpLogFont == nullptr)
+    if (request == nullptr || request->lpLogFont == nullptr) {
         return FALSE;
+    }
     FontChoice choice;
     choice.result = request->lpLogFont;
     // A desktop of cells with faces of its own draws them in the face chosen: no note then.
@@ -458,11 +498,12 @@ BOOL ChooseFont(CHOOSEFONT *request) {
     HDC dc = GetDC(nullptr);
     EnumFonts(dc, nullptr, collect_font, reinterpret_cast<LPARAM>(&choice));
     ReleaseDC(nullptr, dc);
-    if (request->Flags & CF_FIXEDPITCHONLY)
+    if (request->Flags & CF_FIXEDPITCHONLY) {
         choice.fonts.erase(
             std::remove_if(choice.fonts.begin(), choice.fonts.end(),
                            [](const LOGFONT &f) { return !(f.lfPitchAndFamily & FIXED_PITCH); }),
             choice.fonts.end());
+    }
     DialogTemplate t;
     t.caption = "Font";
     t.style = DS_MODALFRAME | DS_CENTER;
@@ -474,13 +515,14 @@ BOOL ChooseFont(CHOOSEFONT *request) {
         {"BUTTON", "OK", IDOK, 144, 16, 40, 8, WS_TABSTOP | BS_DEFPUSHBUTTON},
         {"BUTTON", "Cancel", IDCANCEL, 144, 32, 40, 8, WS_TABSTOP | BS_PUSHBUTTON},
     };
-    if (choice.cells)
+    if (choice.cells) {
         t.items.insert(t.items.begin() + 2,
                        DialogItemTemplate{"STATIC",
                                           "A terminal has one cell font: the\n"
                                           "terminal's own settings choose the\n"
                                           "real face and size.",
                                           -1, 8, 56, 184, 24, SS_LEFT});
+    }
     FontChoice *outer = choosing;
     choosing = &choice;
     int result = DialogBoxIndirectParam(nullptr, t, request->hwndOwner, font_dialog_procedure, 0);

@@ -63,9 +63,11 @@ ControlState &state_of(HWND window) {
 
 // Whether the focus is on window or one of its children.
 bool focus_within(HWND window) {
-    for (HWND w = GetFocus(); w != nullptr; w = GetParent(w))
-        if (w == window)
+    for (HWND w = GetFocus(); w != nullptr; w = GetParent(w)) {
+        if (w == window) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -76,9 +78,10 @@ DWORD style_of(HWND window) {
 void notify(HWND control, WORD code) {
     ControlState &s = state_of(control);
     HWND target = s.combo != nullptr ? s.combo : GetParent(control);
-    if (target != nullptr)
+    if (target != nullptr) {
         SendMessage(target, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
                     reinterpret_cast<LPARAM>(control));
+    }
 }
 
 // Drawing in cells of the control's font.
@@ -86,8 +89,9 @@ class CellPainter {
 public:
     explicit CellPainter(HWND window) : window_(window) {
         dc_ = BeginPaint(window, &paint_);
-        if (HFONT font = state_of(window).font)
+        if (HFONT font = state_of(window).font) {
             SelectObject(dc_, font);
+        }
         TEXTMETRIC tm;
         GetTextMetrics(dc_, &tm);
         cell_width_ = std::max(tm.tmAveCharWidth, 1);
@@ -128,13 +132,15 @@ std::string label_of(HWND window, char *mnemonic) {
     GetWindowText(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
     std::string shown;
-    if (mnemonic != nullptr)
+    if (mnemonic != nullptr) {
         *mnemonic = 0;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size()) {
             ++i;
-            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0)
+            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0) {
                 *mnemonic = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+            }
         }
         shown += text[i];
     }
@@ -150,8 +156,9 @@ LRESULT common_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     switch (message) {
     case WM_SETFONT:
         state_of(window).font = reinterpret_cast<HFONT>(wParam);
-        if (lParam)
+        if (lParam) {
             InvalidateRect(window, nullptr, TRUE);
+        }
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(state_of(window).font);
@@ -223,23 +230,29 @@ void paint_check_button(HWND window) {
 // Unchecks the other automatic radio buttons of window's group.
 void uncheck_group(HWND window) {
     HWND parent = GetParent(window);
-    if (parent == nullptr)
+    if (parent == nullptr) {
         return;
+    }
     std::vector<HWND> children;
-    for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+    for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
         children.push_back(c);
+    }
     std::reverse(children.begin(), children.end());  // creation order
     auto at = std::find(children.begin(), children.end(), window);
-    if (at == children.end())
+    if (at == children.end()) {
         return;
+    }
     auto first = at;
-    while (first != children.begin() && !(style_of(*first) & WS_GROUP))
+    while (first != children.begin() && !(style_of(*first) & WS_GROUP)) {
         --first;
+    }
     for (auto it = first; it != children.end(); ++it) {
-        if (it != first && (style_of(*it) & WS_GROUP))
+        if (it != first && (style_of(*it) & WS_GROUP)) {
             break;
-        if (*it != window && SendMessage(*it, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+        }
+        if (*it != window && SendMessage(*it, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) {
             SendMessage(*it, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
     }
 }
 
@@ -270,8 +283,9 @@ bool inside(HWND window, LPARAM lParam) {
 // Edit fields hold UTF-8 (a stray byte is a character of its own); the caret, the selection and
 // the scroll stand between characters and move by whole characters.
 int next_character(const std::string &text, int at) {
-    if (at >= static_cast<int>(text.size()))
+    if (at >= static_cast<int>(text.size())) {
         return static_cast<int>(text.size());
+    }
     std::size_t next = static_cast<std::size_t>(at);
     int cells = 1;
     next_cell_character(text, &next, &cells);
@@ -301,8 +315,9 @@ std::size_t whole_characters(const std::string &text, int room) {
     int kept = 0;
     while (kept < static_cast<int>(text.size())) {
         int next = next_character(text, kept);
-        if (next > room)
+        if (next > room) {
             break;
+        }
         kept = next;
     }
     return static_cast<std::size_t>(kept);
@@ -319,9 +334,10 @@ void edit_changed(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
     ControlState &s = state_of(window);
     notify(window, EN_CHANGE);
-    if (s.combo != nullptr)
+    if (s.combo != nullptr) {
         SendMessage(s.combo, WM_COMMAND, MAKEWPARAM(COMBO_EDIT_ID, EN_CHANGE),
                     reinterpret_cast<LPARAM>(window));
+    }
 }
 
 // Replaces the selection with text, cut to the room the limit leaves; false when nothing fit.
@@ -332,10 +348,12 @@ bool replace_selection(HWND window, const std::string &text) {
     int room = s.limit - (static_cast<int>(s.text.size()) - (end - start));
     std::string piece = text.substr(0, whole_characters(text, std::max(room, 0)));
     std::size_t newline = piece.find_first_of("\r\n");
-    if (newline != std::string::npos)
+    if (newline != std::string::npos) {
         piece.resize(newline);  // a single-line field takes the first line
-    if (piece.empty() && start == end)
+    }
+    if (piece.empty() && start == end) {
         return text.empty();
+    }
     s.text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), piece);
     s.caret = s.anchor = start + static_cast<int>(piece.size());
     edit_changed(window);
@@ -346,8 +364,9 @@ void copy_selection(HWND window) {
     ControlState &s = state_of(window);
     int start = selection_start(s);
     int end = selection_end(s);
-    if (start == end || !OpenClipboard(window))
+    if (start == end || !OpenClipboard(window)) {
         return;
+    }
     std::string piece =
         s.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
     HGLOBAL block = GlobalAlloc(GHND, piece.size() + 1);
@@ -355,40 +374,46 @@ void copy_selection(HWND window) {
         std::memcpy(GlobalLock(block), piece.c_str(), piece.size() + 1);
         GlobalUnlock(block);
         EmptyClipboard();
-        if (SetClipboardData(CF_TEXT, block) == nullptr)
+        if (SetClipboardData(CF_TEXT, block) == nullptr) {
             GlobalFree(block);
+        }
     }
     CloseClipboard();
 }
 
 void paste_clipboard(HWND window) {
-    if (!OpenClipboard(window))
+    if (!OpenClipboard(window)) {
         return;
+    }
     std::string text;
     if (HGLOBAL block = GetClipboardData(CF_TEXT)) {
         const char *p = static_cast<const char *>(GlobalLock(block));
-        if (p != nullptr)
+        if (p != nullptr) {
             text = p;  // the clipboard keeps CF_TEXT NUL-terminated
+        }
         GlobalUnlock(block);
     }
     CloseClipboard();
-    if (!replace_selection(window, text))
+    if (!replace_selection(window, text)) {
         MessageBeep(0);
+    }
 }
 
 void move_caret(HWND window, int to, bool extend) {
     ControlState &s = state_of(window);
     s.caret = std::clamp(to, 0, static_cast<int>(s.text.size()));
-    if (!extend)
+    if (!extend) {
         s.anchor = s.caret;
+    }
     InvalidateRect(window, nullptr, FALSE);
 }
 
 // The cells from the scroll to the caret.
 int cells_before_caret(const ControlState &s) {
     int cells = 0;
-    for (int at = s.scroll; at < s.caret;)
+    for (int at = s.scroll; at < s.caret;) {
         cells += character_cells(s.text, at, &at);
+    }
     return cells;
 }
 
@@ -399,10 +424,12 @@ void paint_edit(HWND window) {
     int width = std::max(p.columns(), 1);
     // Keep the caret in view, with the last column free for it at the end.
     s.scroll = std::clamp(s.scroll, 0, static_cast<int>(s.text.size()));
-    if (s.caret < s.scroll)
+    if (s.caret < s.scroll) {
         s.scroll = s.caret;
-    while (s.scroll < s.caret && cells_before_caret(s) >= width)
+    }
+    while (s.scroll < s.caret && cells_before_caret(s) >= width) {
         s.scroll = next_character(s.text, s.scroll);
+    }
     p.fill(FIELD);
     COLORREF ink = IsWindowEnabled(window) ? INK : GREY_INK;
     int start = selection_start(s);
@@ -414,14 +441,16 @@ void paint_edit(HWND window) {
         std::string shown(1, ' ');
         if (at < static_cast<int>(s.text.size())) {
             cells = character_cells(s.text, at, &next);
-            if (static_cast<unsigned char>(s.text[static_cast<std::size_t>(at)]) < 32)
+            if (static_cast<unsigned char>(s.text[static_cast<std::size_t>(at)]) < 32) {
                 shown[0] = '?';
-            else
+            } else {
                 shown.assign(s.text, static_cast<std::size_t>(at),
                              static_cast<std::size_t>(next - at));
+            }
         }
-        if (column + cells > width)
+        if (column + cells > width) {
             break;  // a wide character that does not fit whole is not shown
+        }
         bool lit = focused && at >= start && at < end;
         bool caret = focused && at == s.caret && start == end;
         p.text(column, 0, shown, lit || caret ? HILITE_INK : ink,
@@ -429,8 +458,9 @@ void paint_edit(HWND window) {
         column += cells;
         at = next;
     }
-    if (focused)
+    if (focused) {
         SetCaretPos((s.caret - s.scroll) * p.cell_width(), 0);
+    }
 }
 
 bool key_down(int key) {
@@ -475,10 +505,11 @@ void edit_key(HWND window, WPARAM key) {
         }
         break;
     case VK_INSERT:
-        if (ctrl)
+        if (ctrl) {
             copy_selection(window);
-        else if (shift)
+        } else if (shift) {
             paste_clipboard(window);
+        }
         break;
     default:
         break;
@@ -516,12 +547,14 @@ void edit_char(HWND window, char32_t c) {
     default:
         break;
     }
-    if (c < 32 || c == 127)
+    if (c < 32 || c == 127) {
         return;
+    }
     std::string typed;
     append_utf8(typed, c);
-    if (!replace_selection(window, typed))
+    if (!replace_selection(window, typed)) {
         MessageBeep(0);
+    }
 }
 
 // The offset in the field's text of the character at a point of the field.
@@ -536,8 +569,9 @@ int offset_at(HWND window, LPARAM lParam) {
     for (int cells = 0; at < static_cast<int>(s.text.size());) {
         int next = at;
         cells += character_cells(s.text, at, &next);
-        if (cells > column)
+        if (cells > column) {
             break;
+        }
         at = next;
     }
     return at;
@@ -576,10 +610,12 @@ void show_selection(HWND window) {
     ControlState &s = state_of(window);
     int rows = visible_rows(window);
     if (s.selected >= 0) {
-        if (s.selected < s.top)
+        if (s.selected < s.top) {
             s.top = s.selected;
-        if (s.selected >= s.top + rows)
+        }
+        if (s.selected >= s.top + rows) {
             s.top = s.selected - rows + 1;
+        }
     }
     update_scroll(window);
 }
@@ -592,31 +628,37 @@ bool less_without_case(const std::string &a, const std::string &b) {
 }
 
 bool starts_without_case(const std::string &text, const std::string &prefix) {
-    if (prefix.size() > text.size())
+    if (prefix.size() > text.size()) {
         return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
+            std::tolower(static_cast<unsigned char>(prefix[i]))) {
             return false;
+        }
+    }
     return true;
 }
 
 LRESULT list_find(HWND window, WPARAM after, const char *text, bool exact) {
     ControlState &s = state_of(window);
-    if (text == nullptr)
+    if (text == nullptr) {
         return LB_ERR;
+    }
     std::string wanted = text;
     int count = static_cast<int>(s.items.size());
     int start = static_cast<int>(static_cast<LPARAM>(after));
-    if (start < -1 || start >= count)
+    if (start < -1 || start >= count) {
         start = -1;
+    }
     for (int n = 1; n <= count; ++n) {
         int i = (start + n) % count;
         const std::string &item = s.items[static_cast<std::size_t>(i)];
         bool match = exact ? item.size() == wanted.size() && starts_without_case(item, wanted)
                            : starts_without_case(item, wanted);
-        if (match)
+        if (match) {
             return i;
+        }
     }
     return LB_ERR;
 }
@@ -632,8 +674,9 @@ LRESULT list_insert(HWND window, int index, const char *text, bool sorted) {
         index = count;
     }
     s.items.insert(s.items.begin() + index, item);
-    if (s.selected >= index)
+    if (s.selected >= index) {
         ++s.selected;
+    }
     update_scroll(window);
     return index;
 }
@@ -641,15 +684,18 @@ LRESULT list_insert(HWND window, int index, const char *text, bool sorted) {
 void list_select(HWND window, int index, bool tell) {
     ControlState &s = state_of(window);
     int count = static_cast<int>(s.items.size());
-    if (count == 0)
+    if (count == 0) {
         return;
+    }
     index = std::clamp(index, 0, count - 1);
-    if (index == s.selected)
+    if (index == s.selected) {
         return;
+    }
     s.selected = index;
     show_selection(window);
-    if (tell)
+    if (tell) {
         notify(window, LBN_SELCHANGE);
+    }
 }
 
 void paint_list(HWND window) {
@@ -661,8 +707,9 @@ void paint_list(HWND window) {
     int width = p.columns();
     for (int row = 0; row < rows; ++row) {
         int index = s.top + row;
-        if (index >= static_cast<int>(s.items.size()))
+        if (index >= static_cast<int>(s.items.size())) {
             break;
+        }
         bool lit = index == s.selected;
         p.text(0, row, fit(s.items[static_cast<std::size_t>(index)], width),
                lit ? (focused ? HILITE_INK : INK) : INK,
@@ -700,14 +747,16 @@ void list_key(HWND window, WPARAM key) {
 
 // Typing a character selects the next item that starts with it.
 void list_char(HWND window, char32_t c) {
-    if (c < 32)
+    if (c < 32) {
         return;
+    }
     ControlState &s = state_of(window);
     std::string text;
     append_utf8(text, c);
     LRESULT found = list_find(window, static_cast<WPARAM>(s.selected), text.c_str(), false);
-    if (found != LB_ERR)
+    if (found != LB_ERR) {
         list_select(window, static_cast<int>(found), true);
+    }
 }
 
 // --- combo boxes ----------------------------------------------------------------------------
@@ -732,8 +781,9 @@ void combo_set_text_from_list(HWND combo) {
 
 void combo_show(HWND combo, bool drop) {
     ControlState &s = state_of(combo);
-    if (s.list == nullptr || s.dropped == drop)
+    if (s.list == nullptr || s.dropped == drop) {
         return;
+    }
     s.dropped = drop;
     if (drop) {
         notify(combo, CBN_DROPDOWN);
@@ -746,17 +796,20 @@ void combo_show(HWND combo, bool drop) {
         int height = rows * row_height(combo);
         RECT area;
         GetClientRect(parent, &area);
-        if (corner.y + height > area.bottom)
+        if (corner.y + height > area.bottom) {
             height = std::max(area.bottom - corner.y, row_height(combo));
+        }
         SetWindowPos(s.list, nullptr, corner.x, corner.y, r.right - r.left, height, SWP_NOZORDER);
         // The list opens on the item the field shows.
         ControlState &list = state_of(s.list);
         std::string current = s.shown;
-        if (s.edit != nullptr)
+        if (s.edit != nullptr) {
             current = state_of(s.edit).text;
+        }
         LRESULT match = list_find(s.list, static_cast<WPARAM>(-1), current.c_str(), true);
-        if (match != LB_ERR)
+        if (match != LB_ERR) {
             list.selected = static_cast<int>(match);
+        }
         BringWindowToTop(s.list);
         ShowWindow(s.list, SW_SHOW);
         show_selection(s.list);
@@ -769,14 +822,16 @@ void combo_show(HWND combo, bool drop) {
 
 void combo_key(HWND combo, WPARAM key) {
     ControlState &s = state_of(combo);
-    if (s.list == nullptr)
+    if (s.list == nullptr) {
         return;
+    }
     if (key == VK_F4 || ((key == VK_DOWN || key == VK_UP) && key_down(VK_MENU))) {
         combo_show(combo, !s.dropped);
         return;
     }
-    if (key == VK_DOWN && !s.dropped)
+    if (key == VK_DOWN && !s.dropped) {
         combo_show(combo, true);  // Down opens the list and moves to the next item
+    }
     if (key == VK_RETURN || key == VK_ESCAPE) {
         combo_show(combo, false);
         return;
@@ -807,8 +862,9 @@ void paint_combo(HWND combo) {
 
 LRESULT combo_forward_to_list(HWND combo, UINT list_message, WPARAM wParam, LPARAM lParam) {
     ControlState &s = state_of(combo);
-    if (s.list == nullptr)
+    if (s.list == nullptr) {
         return CB_ERR;
+    }
     return SendMessage(s.list, list_message, wParam, lParam);
 }
 
@@ -829,23 +885,26 @@ void combo_create(HWND combo) {
     DWORD list_style = WS_CHILD | WS_VSCROLL | ((style_of(combo) & CBS_SORT) ? LBS_SORT : 0);
     s.list = CreateWindow("LISTBOX", "", list_style, corner.x, corner.y + one_row, r.right - r.left,
                           one_row, parent, list_id, nullptr, nullptr);
-    if (s.list != nullptr)
+    if (s.list != nullptr) {
         state_of(s.list).combo = combo;
+    }
     if (!is_drop_list(combo)) {
         HMENU edit_id = reinterpret_cast<HMENU>(static_cast<std::intptr_t>(COMBO_EDIT_ID));
         s.edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
                               std::max(static_cast<int>(client.right) - 1, 1), one_row, combo,
                               edit_id, nullptr, nullptr);
-        if (s.edit != nullptr)
+        if (s.edit != nullptr) {
             state_of(s.edit).combo = combo;
+        }
     }
 }
 
 // A click on the combo's list chose an item.
 void combo_list_command(HWND combo, WORD code) {
     ControlState &s = state_of(combo);
-    if (s.keying)
+    if (s.keying) {
         return;  // the key's own handling tells the dialog
+    }
     if (code == LBN_SELCHANGE) {
         combo_set_text_from_list(combo);
         notify(combo, CBN_SELCHANGE);
@@ -868,8 +927,9 @@ bool is_check_style(DWORD style) {
 LRESULT check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     bool handled = false;
     LRESULT result = common_message(window, message, wParam, lParam, &handled);
-    if (handled)
+    if (handled) {
         return result;
+    }
     DWORD type = button_type(window);
     switch (message) {
     case WM_PAINT:
@@ -880,8 +940,9 @@ LRESULT check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_LBUTTONDOWN:
-        if (type == BS_GROUPBOX)
+        if (type == BS_GROUPBOX) {
             return 0;
+        }
         state_of(window).pressed = true;
         SetCapture(window);
         SetFocus(window);
@@ -889,23 +950,28 @@ LRESULT check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_LBUTTONUP: {
         bool was = state_of(window).pressed;
         state_of(window).pressed = false;
-        if (GetCapture() == window)
+        if (GetCapture() == window) {
             ReleaseCapture();
-        if (was && inside(window, lParam))
+        }
+        if (was && inside(window, lParam)) {
             click_check_button(window);
+        }
         return 0;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE && type != BS_GROUPBOX)
+        if (wParam == VK_SPACE && type != BS_GROUPBOX) {
             click_check_button(window);
+        }
         return 0;
     case WM_CHAR:
-        if (wParam == ' ' && type != BS_GROUPBOX)
+        if (wParam == ' ' && type != BS_GROUPBOX) {
             click_check_button(window);  // Space as a typed character (a terminal sends no key)
+        }
         return 0;
     case BM_CLICK:
-        if (type != BS_GROUPBOX)
+        if (type != BS_GROUPBOX) {
             click_check_button(window);
+        }
         return 0;
     case BM_GETCHECK:
         return static_cast<LRESULT>(state_of(window).check);
@@ -916,8 +982,9 @@ LRESULT check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case BM_SETSTYLE:
         return 0;
     case WM_GETDLGCODE:
-        if (type == BS_GROUPBOX)
+        if (type == BS_GROUPBOX) {
             return DLGC_STATIC;
+        }
         return DLGC_BUTTON | (is_radio(type) ? DLGC_RADIOBUTTON : 0);
     default:
         return DefWindowProc(window, message, wParam, lParam);
@@ -927,15 +994,17 @@ LRESULT check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     bool handled = false;
     LRESULT result = common_message(window, message, wParam, lParam, &handled);
-    if (handled)
+    if (handled) {
         return result;
+    }
     ControlState &s = state_of(window);
     switch (message) {
     case WM_CREATE: {
         const CREATESTRUCT *create = reinterpret_cast<const CREATESTRUCT *>(lParam);
         s.text = create != nullptr && create->lpszName != nullptr ? create->lpszName : "";
-        if (static_cast<int>(s.text.size()) > s.limit)
+        if (static_cast<int>(s.text.size()) > s.limit) {
             s.text.resize(whole_characters(s.text, s.limit));
+        }
         return 0;
     }
     case WM_PAINT:
@@ -955,8 +1024,9 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SETTEXT: {
         const char *text = reinterpret_cast<const char *>(lParam);
         s.text = text != nullptr ? text : "";
-        if (static_cast<int>(s.text.size()) > s.limit)
+        if (static_cast<int>(s.text.size()) > s.limit) {
             s.text.resize(whole_characters(s.text, s.limit));
+        }
         s.anchor = s.caret = static_cast<int>(s.text.size());
         s.scroll = 0;
         InvalidateRect(window, nullptr, FALSE);
@@ -965,8 +1035,9 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_GETTEXT: {
         char *buffer = reinterpret_cast<char *>(lParam);
         int room = static_cast<int>(wParam);
-        if (buffer == nullptr || room <= 0)
+        if (buffer == nullptr || room <= 0) {
             return 0;
+        }
         int copied = std::min(static_cast<int>(s.text.size()), room - 1);
         std::memcpy(buffer, s.text.data(), static_cast<std::size_t>(copied));
         buffer[copied] = '\0';
@@ -986,12 +1057,14 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         SetCapture(window);
         return 0;
     case WM_MOUSEMOVE:
-        if (GetCapture() == window)
+        if (GetCapture() == window) {
             move_caret(window, offset_at(window, lParam), true);
+        }
         return 0;
     case WM_LBUTTONUP:
-        if (GetCapture() == window)
+        if (GetCapture() == window) {
             ReleaseCapture();
+        }
         return 0;
     case WM_LBUTTONDBLCLK:
         s.anchor = 0;
@@ -1003,10 +1076,12 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         int length = static_cast<int>(s.text.size());
         int start = static_cast<int>(static_cast<LPARAM>(wParam));
         int end = static_cast<int>(lParam);
-        if (start < 0 || start > length)
+        if (start < 0 || start > length) {
             start = length;
-        if (end < 0 || end > length)
+        }
+        if (end < 0 || end > length) {
             end = length;
+        }
         s.anchor = start;
         s.caret = end;
         InvalidateRect(window, nullptr, FALSE);
@@ -1020,8 +1095,9 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-        if (s.combo != nullptr && state_of(s.combo).dropped)
+        if (s.combo != nullptr && state_of(s.combo).dropped) {
             code |= DLGC_WANTALLKEYS;
+        }
         return code;
     }
     default:
@@ -1032,8 +1108,9 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 LRESULT list_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     bool handled = false;
     LRESULT result = common_message(window, message, wParam, lParam, &handled);
-    if (handled)
+    if (handled) {
         return result;
+    }
     ControlState &s = state_of(window);
     bool sorted = (style_of(window) & LBS_SORT) != 0;
     int count = static_cast<int>(s.items.size());
@@ -1059,22 +1136,27 @@ LRESULT list_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE: {
-        if (message == WM_MOUSEMOVE && !(wParam & MK_LBUTTON))
+        if (message == WM_MOUSEMOVE && !(wParam & MK_LBUTTON)) {
             return 0;
-        if (message == WM_LBUTTONDOWN && s.combo == nullptr)
+        }
+        if (message == WM_LBUTTONDOWN && s.combo == nullptr) {
             SetFocus(window);
+        }
         int row = MAKEPOINT(lParam).y / row_height(window);
-        if (row >= 0 && row < visible_rows(window) && s.top + row < count)
+        if (row >= 0 && row < visible_rows(window) && s.top + row < count) {
             list_select(window, s.top + row, s.combo == nullptr);
+        }
         return 0;
     }
     case WM_LBUTTONUP:
-        if (s.combo != nullptr && inside(window, lParam))
+        if (s.combo != nullptr && inside(window, lParam)) {
             combo_list_command(s.combo, LBN_SELCHANGE);
+        }
         return 0;
     case WM_LBUTTONDBLCLK:
-        if (s.selected >= 0)
+        if (s.selected >= 0) {
             notify(window, LBN_DBLCLK);
+        }
         return 0;
     case WM_VSCROLL: {
         int rows = visible_rows(window);
@@ -1114,13 +1196,15 @@ LRESULT list_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                            reinterpret_cast<const char *>(lParam), false);
     case LB_DELETESTRING: {
         int index = static_cast<int>(wParam);
-        if (index < 0 || index >= count)
+        if (index < 0 || index >= count) {
             return LB_ERR;
+        }
         s.items.erase(s.items.begin() + index);
-        if (s.selected == index)
+        if (s.selected == index) {
             s.selected = -1;
-        else if (s.selected > index)
+        } else if (s.selected > index) {
             --s.selected;
+        }
         update_scroll(window);
         return static_cast<LRESULT>(s.items.size());
     }
@@ -1146,16 +1230,18 @@ LRESULT list_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETTEXT: {
         int index = static_cast<int>(wParam);
         char *buffer = reinterpret_cast<char *>(lParam);
-        if (index < 0 || index >= count || buffer == nullptr)
+        if (index < 0 || index >= count || buffer == nullptr) {
             return LB_ERR;
+        }
         const std::string &item = s.items[static_cast<std::size_t>(index)];
         std::memcpy(buffer, item.c_str(), item.size() + 1);
         return static_cast<LRESULT>(item.size());
     }
     case LB_GETTEXTLEN: {
         int index = static_cast<int>(wParam);
-        if (index < 0 || index >= count)
+        if (index < 0 || index >= count) {
             return LB_ERR;
+        }
         return static_cast<LRESULT>(s.items[static_cast<std::size_t>(index)].size());
     }
     case LB_GETCOUNT:
@@ -1191,10 +1277,12 @@ LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (handled) {
         if (message == WM_SETFONT) {
             ControlState &s = state_of(window);
-            if (s.edit != nullptr)
+            if (s.edit != nullptr) {
                 SendMessage(s.edit, WM_SETFONT, wParam, lParam);
-            if (s.list != nullptr)
+            }
+            if (s.list != nullptr) {
                 SendMessage(s.list, WM_SETFONT, wParam, lParam);
+            }
         }
         return result;
     }
@@ -1213,44 +1301,51 @@ LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_DESTROY:
-        if (s.list != nullptr && IsWindow(s.list))
+        if (s.list != nullptr && IsWindow(s.list)) {
             DestroyWindow(s.list);
+        }
         s.list = nullptr;
         return 0;
     case WM_PAINT:
         paint_combo(window);
         return 0;
     case WM_SETFOCUS:
-        if (s.edit != nullptr)
+        if (s.edit != nullptr) {
             SetFocus(s.edit);
+        }
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_KILLFOCUS:
         InvalidateRect(window, nullptr, FALSE);
-        if (!focus_within(window) && GetFocus() != s.list)
+        if (!focus_within(window) && GetFocus() != s.list) {
             combo_show(window, false);
+        }
         return 0;
     case WM_SETTEXT:
-        if (s.edit != nullptr)
+        if (s.edit != nullptr) {
             return SendMessage(s.edit, WM_SETTEXT, wParam, lParam);
+        }
         s.shown = lParam != 0 ? reinterpret_cast<const char *>(lParam) : "";
         InvalidateRect(window, nullptr, FALSE);
         return TRUE;
     case WM_GETTEXT: {
-        if (s.edit != nullptr)
+        if (s.edit != nullptr) {
             return SendMessage(s.edit, WM_GETTEXT, wParam, lParam);
+        }
         char *buffer = reinterpret_cast<char *>(lParam);
         int room = static_cast<int>(wParam);
-        if (buffer == nullptr || room <= 0)
+        if (buffer == nullptr || room <= 0) {
             return 0;
+        }
         int copied = std::min(static_cast<int>(s.shown.size()), room - 1);
         std::memcpy(buffer, s.shown.data(), static_cast<std::size_t>(copied));
         buffer[copied] = '\0';
         return copied;
     }
     case WM_GETTEXTLENGTH:
-        if (s.edit != nullptr)
+        if (s.edit != nullptr) {
             return SendMessage(s.edit, WM_GETTEXTLENGTH, 0, 0);
+        }
         return static_cast<LRESULT>(s.shown.size());
     case WM_KEYDOWN:
         combo_key(window, wParam);
@@ -1271,23 +1366,26 @@ LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         combo_show(window, !s.dropped);
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == COMBO_LIST_ID)
+        if (LOWORD(wParam) == COMBO_LIST_ID) {
             combo_list_command(window, HIWORD(wParam));
-        else if (LOWORD(wParam) == COMBO_EDIT_ID && HIWORD(wParam) == EN_CHANGE)
+        } else if (LOWORD(wParam) == COMBO_EDIT_ID && HIWORD(wParam) == EN_CHANGE) {
             notify(window, CBN_EDITCHANGE);
+        }
         return 0;
     case CB_LIMITTEXT:
-        if (s.edit != nullptr)
+        if (s.edit != nullptr) {
             SendMessage(s.edit, EM_LIMITTEXT, wParam, 0);
+        }
         return TRUE;
     case CB_GETEDITSEL:
         return s.edit != nullptr ? SendMessage(s.edit, EM_GETSEL, 0, 0) : CB_ERR;
     case CB_SETEDITSEL:
-        if (s.edit != nullptr)
+        if (s.edit != nullptr) {
             SendMessage(s.edit, EM_SETSEL,
                         static_cast<WPARAM>(
                             static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam)))),
                         static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+        }
         return TRUE;
     case CB_ADDSTRING:
         return combo_forward_to_list(window, LB_ADDSTRING, wParam, lParam);
@@ -1313,8 +1411,9 @@ LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case CB_SELECTSTRING: {
         LRESULT r = combo_forward_to_list(
             window, message == CB_SETCURSEL ? LB_SETCURSEL : LB_SELECTSTRING, wParam, lParam);
-        if (r != CB_ERR)
+        if (r != CB_ERR) {
             combo_set_text_from_list(window);
+        }
         return r;
     }
     case CB_SHOWDROPDOWN:
@@ -1331,8 +1430,9 @@ LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
     HWND control = GetDlgItem(dialog, id);
-    if (control == nullptr)
+    if (control == nullptr) {
         return FALSE;
+    }
     SendMessage(control, BM_SETCHECK, check, 0);
     return TRUE;
 }
@@ -1343,9 +1443,11 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
 }
 
 BOOL CheckRadioButton(HWND dialog, int first, int last, int id) {
-    for (int n = first; n <= last; ++n)
-        if (HWND control = GetDlgItem(dialog, n))
+    for (int n = first; n <= last; ++n) {
+        if (HWND control = GetDlgItem(dialog, n)) {
             SendMessage(control, BM_SETCHECK, n == id ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
     return TRUE;
 }
 
@@ -1354,28 +1456,32 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL *translated, BOOL is_signed) {
     GetDlgItemText(dialog, id, text, sizeof text);
     char *end = nullptr;
     const char *start = text;
-    while (*start == ' ')
+    while (*start == ' ') {
         ++start;
+    }
     long value = std::strtol(start, &end, 10);
     bool ok = end != start && *end == '\0' && (is_signed || value >= 0) && value <= 0xFFFFFFFFL;
-    if (translated != nullptr)
+    if (translated != nullptr) {
         *translated = ok ? TRUE : FALSE;
+    }
     return ok ? static_cast<UINT>(value) : 0;
 }
 
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
     char text[32];
-    if (is_signed)
+    if (is_signed) {
         std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    else
+    } else {
         std::snprintf(text, sizeof text, "%u", value);
+    }
     return SetDlgItemText(dialog, id, text);
 }
 
 bool paint_static_special(HWND window) {
     DWORD type = style_of(window) & 0x1F;
-    if (type != SS_ICON && type != SS_BLACKFRAME && type != SS_ETCHEDFRAME)
+    if (type != SS_ICON && type != SS_BLACKFRAME && type != SS_ETCHEDFRAME) {
         return false;
+    }
     CellPainter p(window);
     p.fill(FACE);
     if (type == SS_ICON) {
@@ -1384,8 +1490,9 @@ bool paint_static_special(HWND window) {
     }
     int width = p.columns();
     int height = p.rows();
-    if (width < 2 || height < 1)
+    if (width < 2 || height < 1) {
         return true;
+    }
     std::string edge(static_cast<std::size_t>(width), '-');
     edge.front() = edge.back() = '+';
     p.text(0, 0, edge, GREY_INK, FACE);
@@ -1393,8 +1500,9 @@ bool paint_static_special(HWND window) {
         p.text(0, row, "|", GREY_INK, FACE);
         p.text(width - 1, row, "|", GREY_INK, FACE);
     }
-    if (height >= 2)
+    if (height >= 2) {
         p.text(0, height - 1, edge, GREY_INK, FACE);
+    }
     return true;
 }
 

@@ -60,12 +60,15 @@ ControlRecord &control_of(HWND control) {
 
 bool lower_equal(const std::string &a, const char *b) {
     std::size_t length = std::strlen(b);
-    if (a.size() != length)
+    if (a.size() != length) {
         return false;
-    for (std::size_t i = 0; i < length; ++i)
+    }
+    for (std::size_t i = 0; i < length; ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
+            std::tolower(static_cast<unsigned char>(b[i]))) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -76,13 +79,15 @@ COLORREF face_colour() {
 // A button's text without its '&' marks ("&&" is one '&'), and the letter marked, or 0.
 std::string shown_label(const std::string &text, char *mnemonic) {
     std::string shown;
-    if (mnemonic != nullptr)
+    if (mnemonic != nullptr) {
         *mnemonic = 0;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&' && i + 1 < text.size()) {
             ++i;
-            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0)
+            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0) {
                 *mnemonic = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+            }
         }
         shown += text[i];
     }
@@ -99,8 +104,9 @@ std::string text_of(HWND window) {
 
 void select_control_font(HWND control, HDC dc) {
     HFONT font = control_of(control).font;
-    if (font != nullptr)
+    if (font != nullptr) {
         SelectObject(dc, font);
+    }
 }
 
 // What every control does alike: its font, and forgetting its record when it goes.
@@ -108,8 +114,9 @@ LRESULT control_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_SETFONT:
         control_of(window).font = reinterpret_cast<HFONT>(wParam);
-        if (lParam)
+        if (lParam) {
             InvalidateRect(window, nullptr, TRUE);
+        }
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(control_of(window).font);
@@ -124,8 +131,9 @@ LRESULT control_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // --- static text ----------------------------------------------------------------------------
 
 void paint_static(HWND window) {
-    if (paint_static_special(window))
+    if (paint_static_special(window)) {
         return;
+    }
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;
@@ -145,16 +153,18 @@ void paint_static(HWND window) {
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = text.size();
+        }
         std::string line = text.substr(start, end - start);
         SIZE size{0, 0};
         GetTextExtentPoint(dc, line.c_str(), static_cast<int>(line.size()), &size);
         int x = 0;
-        if ((style & 0x3) == SS_CENTER)
+        if ((style & 0x3) == SS_CENTER) {
             x = (client.right - size.cx) / 2;
-        else if ((style & 0x3) == SS_RIGHT)
+        } else if ((style & 0x3) == SS_RIGHT) {
             x = client.right - size.cx;
+        }
         TextOut(dc, std::max(x, 0), y, line.c_str(), static_cast<int>(line.size()));
         y += tm.tmHeight + tm.tmExternalLeading;
         start = end + 1;
@@ -188,9 +198,10 @@ bool is_button(HWND window) {
 
 void notify_parent(HWND button) {
     HWND parent = GetParent(button);
-    if (parent != nullptr)
+    if (parent != nullptr) {
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                     reinterpret_cast<LPARAM>(button));
+    }
 }
 
 void paint_button(HWND window) {
@@ -221,16 +232,18 @@ void paint_button(HWND window) {
         int room = std::max(width - 2, 0);
         std::string inner = label.substr(0, cells_prefix(label, room));
         int at = 1 + (room - text_cell_count(inner)) / 2;
-        if (width >= 2)
+        if (width >= 2) {
             cells.replace(static_cast<std::size_t>(at),
                           static_cast<std::size_t>(text_cell_count(inner)), inner);
+        }
         TextOut(dc, 0, y, cells.c_str(), static_cast<int>(cells.size()));
     } else {
         HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
         Rectangle(dc, 0, 0, client.right, client.bottom);
-        if (marked)
+        if (marked) {
             Rectangle(dc, 1, 1, client.right - 1, client.bottom - 1);
+        }
         SelectObject(dc, old_brush);
         SelectObject(dc, old_pen);
         TextOut(dc, (client.right - size.cx) / 2, y, label.c_str(), static_cast<int>(label.size()));
@@ -248,8 +261,9 @@ bool inside_client(HWND window, LPARAM lParam) {
 }
 
 LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (is_check_style(static_cast<DWORD>(GetWindowLong(window, GWL_STYLE))))
+    if (is_check_style(static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)))) {
         return check_button_procedure(window, message, wParam, lParam);
+    }
     switch (message) {
     case WM_CREATE:
         control_of(window).is_default = (static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) &
@@ -273,15 +287,18 @@ LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONUP: {
         bool was_pressed = control_of(window).pressed;
         control_of(window).pressed = false;
-        if (GetCapture() == window)
+        if (GetCapture() == window) {
             ReleaseCapture();
-        if (was_pressed && inside_client(window, lParam))
+        }
+        if (was_pressed && inside_client(window, lParam)) {
             notify_parent(window);
+        }
         return 0;
     }
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE)
+        if (wParam == VK_SPACE) {
             notify_parent(window);
+        }
         return 0;
     case BM_CLICK:
         notify_parent(window);
@@ -312,25 +329,30 @@ void paint_dialog(HWND dialog) {
 }
 
 bool within(HWND dialog, HWND window) {
-    for (HWND w = window; w != nullptr; w = GetParent(w))
-        if (w == dialog)
+    for (HWND w = window; w != nullptr; w = GetParent(w)) {
+        if (w == dialog) {
             return true;
+        }
+    }
     return false;
 }
 
 std::vector<HWND> tab_stops(HWND dialog) {
     std::vector<HWND> stops;
     std::vector<HWND> children;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
         children.push_back(c);
+    }
     // Children are kept top of the z-order first, which is the reverse of their creation.
     std::reverse(children.begin(), children.end());
-    for (HWND c : children)
+    for (HWND c : children) {
         // The control's own visibility: the dialog itself is not shown yet at WM_INITDIALOG.
         if ((GetWindowLong(c, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE)) ==
                 (WS_TABSTOP | WS_VISIBLE) &&
-            IsWindowEnabled(c))
+            IsWindowEnabled(c)) {
             stops.push_back(c);
+        }
+    }
     return stops;
 }
 
@@ -340,40 +362,46 @@ void follow_focus(HWND dialog) {
     HWND focus = GetFocus();
     bool focus_is_button = within(dialog, focus) && focus != dialog && is_button(focus);
     for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (!is_button(c))
+        if (!is_button(c)) {
             continue;
+        }
         bool should = focus_is_button ? c == focus
                                       : record != nullptr && GetDlgCtrlID(c) == record->default_id;
         bool is = (SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
-        if (should != is)
+        if (should != is) {
             SendMessage(c, BM_SETSTYLE, should ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+        }
     }
 }
 
 void focus_control(HWND dialog, HWND control) {
-    if (control == nullptr)
+    if (control == nullptr) {
         return;
+    }
     SetFocus(control);
     // An edit field (also the one inside a combo box) comes in with all its text selected.
     HWND focus = GetFocus();
-    if (focus != nullptr && (SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+    if (focus != nullptr && (SendMessage(focus, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) {
         SendMessage(focus, EM_SETSEL, 0, -1);
+    }
     follow_focus(dialog);
 }
 
 // The dialog's child that holds the focus (the focus may be inside a combo box).
 HWND focused_child(HWND dialog) {
     HWND focus = GetFocus();
-    while (focus != nullptr && GetParent(focus) != dialog)
+    while (focus != nullptr && GetParent(focus) != dialog) {
         focus = GetParent(focus);
+    }
     return focus;
 }
 
 // The dialog's children in creation order.
 std::vector<HWND> children_in_order(HWND dialog) {
     std::vector<HWND> children;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
         children.push_back(c);
+    }
     std::reverse(children.begin(), children.end());
     return children;
 }
@@ -389,27 +417,33 @@ void move_in_group(HWND dialog, bool backwards) {
     std::vector<HWND> children = children_in_order(dialog);
     HWND focus = focused_child(dialog);
     auto at = std::find(children.begin(), children.end(), focus);
-    if (at == children.end())
+    if (at == children.end()) {
         return;
+    }
     std::size_t index = static_cast<std::size_t>(at - children.begin());
     std::size_t first = index;
-    while (first > 0 && !(GetWindowLong(children[first], GWL_STYLE) & WS_GROUP))
+    while (first > 0 && !(GetWindowLong(children[first], GWL_STYLE) & WS_GROUP)) {
         --first;
+    }
     std::size_t last = index;
-    while (last + 1 < children.size() && !(GetWindowLong(children[last + 1], GWL_STYLE) & WS_GROUP))
+    while (last + 1 < children.size() &&
+           !(GetWindowLong(children[last + 1], GWL_STYLE) & WS_GROUP)) {
         ++last;
+    }
     std::size_t size = last - first + 1;
     for (std::size_t step = 1; step < size; ++step) {
         std::size_t offset = index - first;
         std::size_t next =
             first + (backwards ? (offset + size - step % size) % size : (offset + step) % size);
         HWND c = children[next];
-        if (!takes_focus(c))
+        if (!takes_focus(c)) {
             continue;
+        }
         focus_control(dialog, c);
         if ((SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
-            (GetWindowLong(c, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+            (GetWindowLong(c, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
             SendMessage(c, BM_CLICK, 0, 0);
+        }
         return;
     }
 }
@@ -418,49 +452,58 @@ void move_in_group(HWND dialog, bool backwards) {
 std::vector<HWND> group_of(HWND dialog, HWND control) {
     std::vector<HWND> children = children_in_order(dialog);
     auto at = std::find(children.begin(), children.end(), control);
-    if (at == children.end())
+    if (at == children.end()) {
         return {};
+    }
     auto first = at;
-    while (first != children.begin() && !(GetWindowLong(*first, GWL_STYLE) & WS_GROUP))
+    while (first != children.begin() && !(GetWindowLong(*first, GWL_STYLE) & WS_GROUP)) {
         --first;
+    }
     auto last = at + 1;
-    while (last != children.end() && !(GetWindowLong(*last, GWL_STYLE) & WS_GROUP))
+    while (last != children.end() && !(GetWindowLong(*last, GWL_STYLE) & WS_GROUP)) {
         ++last;
+    }
     return std::vector<HWND>(first, last);
 }
 
 // Tab into a group of radio buttons lands on the one that is checked.
 HWND checked_radio_or(HWND dialog, HWND stop) {
-    if (!(SendMessage(stop, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
+    if (!(SendMessage(stop, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) {
         return stop;
-    for (HWND c : group_of(dialog, stop))
+    }
+    for (HWND c : group_of(dialog, stop)) {
         if ((SendMessage(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
-            SendMessage(c, BM_GETCHECK, 0, 0) == BST_CHECKED && takes_focus(c))
+            SendMessage(c, BM_GETCHECK, 0, 0) == BST_CHECKED && takes_focus(c)) {
             return c;
+        }
+    }
     return stop;
 }
 
 // The combo box holding the focus when its list is dropped; null otherwise.
 HWND dropped_combo(HWND dialog) {
     HWND child = focused_child(dialog);
-    if (child == nullptr || GetWindowProc(child) != combo_box_procedure)
+    if (child == nullptr || GetWindowProc(child) != combo_box_procedure) {
         return nullptr;
+    }
     return SendMessage(child, CB_GETDROPPEDSTATE, 0, 0) ? child : nullptr;
 }
 
 void move_focus(HWND dialog, bool backwards) {
     std::vector<HWND> stops = tab_stops(dialog);
-    if (stops.empty())
+    if (stops.empty()) {
         return;
+    }
     HWND focus = focused_child(dialog);
     auto it = std::find(stops.begin(), stops.end(), focus);
     if (it == stops.end()) {
         // A control reached by the arrows counts as its group's tab stop.
-        for (HWND c : group_of(dialog, focus))
+        for (HWND c : group_of(dialog, focus)) {
             if (auto found = std::find(stops.begin(), stops.end(), c); found != stops.end()) {
                 it = found;
                 break;
             }
+        }
     }
     std::size_t index = 0;
     if (it != stops.end()) {
@@ -477,11 +520,13 @@ void press(HWND dialog, int id) {
 
 int enter_target(HWND dialog) {
     HWND focus = GetFocus();
-    if (within(dialog, focus) && focus != dialog && is_button(focus))
+    if (within(dialog, focus) && focus != dialog && is_button(focus)) {
         return GetDlgCtrlID(focus);
+    }
     LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
-    if (HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID)
+    if (HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID) {
         return LOWORD(static_cast<std::uintptr_t>(def));
+    }
     return IDOK;
 }
 
@@ -492,31 +537,37 @@ bool press_mnemonic(HWND dialog, unsigned char typed) {
     std::vector<HWND> children = children_in_order(dialog);
     for (std::size_t i = 0; i < children.size(); ++i) {
         HWND c = children[i];
-        if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE))
+        if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE)) {
             continue;
+        }
         LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
         bool is_label = (code & DLGC_STATIC) != 0;
-        if (!is_label && !(code & DLGC_BUTTON))
+        if (!is_label && !(code & DLGC_BUTTON)) {
             continue;
+        }
         char mnemonic = 0;
         shown_label(text_of(c), &mnemonic);
-        if (mnemonic == 0 || mnemonic != wanted)
+        if (mnemonic == 0 || mnemonic != wanted) {
             continue;
+        }
         if (is_label) {
-            for (std::size_t j = i + 1; j < children.size(); ++j)
+            for (std::size_t j = i + 1; j < children.size(); ++j) {
                 if (takes_focus(children[j])) {
                     focus_control(dialog, children[j]);
                     return true;
                 }
+            }
             continue;
         }
-        if (!IsWindowEnabled(c))
+        if (!IsWindowEnabled(c)) {
             continue;
+        }
         focus_control(dialog, c);
-        if (is_button(c))
+        if (is_button(c)) {
             press(dialog, GetDlgCtrlID(c));
-        else
+        } else {
             SendMessage(c, BM_CLICK, 0, 0);
+        }
         return true;
     }
     return false;
@@ -540,12 +591,14 @@ LRESULT default_dialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_COMMAND:
         if (record != nullptr && record->procedure == nullptr &&
-            (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+            (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
             EndDialog(dialog, LOWORD(wParam));
+        }
         return 0;
     case DM_GETDEFID:
-        if (record != nullptr && record->default_id >= 0)
+        if (record != nullptr && record->default_id >= 0) {
             return static_cast<LRESULT>(MAKELONG(record->default_id, DC_HASDEFID));
+        }
         return 0;
     case DM_SETDEFID:
         if (record != nullptr) {
@@ -562,20 +615,23 @@ LRESULT dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     DialogRecord *record = dialog_of(dialog);
     if (message == WM_NCDESTROY) {
         // The record goes whatever the dialog's procedure answers.
-        if (record != nullptr && record->procedure != nullptr)
+        if (record != nullptr && record->procedure != nullptr) {
             record->procedure(dialog, message, wParam, lParam);
+        }
         dialog_state().dialogs.erase(dialog);
         return 0;
     }
     if (record != nullptr && record->procedure != nullptr) {
         SetWindowLong(dialog, DWL_MSGRESULT, 0);
         if (record->procedure(dialog, message, wParam, lParam)) {
-            if (message == WM_INITDIALOG)
+            if (message == WM_INITDIALOG) {
                 return TRUE;
+            }
             return GetWindowLong(dialog, DWL_MSGRESULT);
         }
-        if (message == WM_INITDIALOG)
+        if (message == WM_INITDIALOG) {
             return FALSE;
+        }
     }
     return default_dialog(dialog, message, wParam, lParam);
 }
@@ -645,48 +701,60 @@ private:
 std::vector<double> AxisLayout::sizes(double share, int room) const {
     std::size_t n = edges_.size() - 1;
     std::vector<double> size(n);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
         size[i] = static_cast<double>(edges_[i + 1] - edges_[i]) / units_per_cell_;
+    }
     auto wanted = [share](const Need &d) { return d.firm ? d.cells : std::floor(d.cells * share); };
     auto held = [&size](const Need &d) {
         double have = 0;
-        for (std::size_t i = d.first; i < d.last; ++i)
+        for (std::size_t i = d.first; i < d.last; ++i) {
             have += size[i];
+        }
         return have;
     };
     auto grow = [&] {
         for (const Need &d : needs_) {
             double have = held(d);
             double units = edges_[d.last] - edges_[d.first];
-            if (have + 1e-9 >= wanted(d) || units <= 0)
+            if (have + 1e-9 >= wanted(d) || units <= 0) {
                 continue;
-            for (std::size_t i = d.first; i < d.last; ++i)
+            }
+            for (std::size_t i = d.first; i < d.last; ++i) {
                 size[i] += (wanted(d) - have) * (edges_[i + 1] - edges_[i]) / units;
+            }
         }
     };
     auto total = [&size] {
         double sum = 0;
-        for (double v : size)
+        for (double v : size) {
             sum += v;
+        }
         return sum;
     };
     grow();
     for (int round = 0; round < 8 && total() > room + 1e-9; ++round) {
         std::vector<bool> kept(n, false);
-        for (const Need &d : needs_)
-            if (held(d) <= wanted(d) + 1e-9)
-                for (std::size_t i = d.first; i < d.last; ++i)
+        for (const Need &d : needs_) {
+            if (held(d) <= wanted(d) + 1e-9) {
+                for (std::size_t i = d.first; i < d.last; ++i) {
                     kept[i] = true;
+                }
+            }
+        }
         double fixed = 0;
         double loose = 0;
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i) {
             (kept[i] ? fixed : loose) += size[i];
-        if (loose <= 1e-9 || fixed >= room)
+        }
+        if (loose <= 1e-9 || fixed >= room) {
             break;
+        }
         double factor = (room - fixed) / loose;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!kept[i])
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!kept[i]) {
                 size[i] *= factor;
+            }
+        }
         grow();
     }
     return size;
@@ -710,13 +778,15 @@ AxisLayout::AxisLayout(int length, int units_per_cell, const std::vector<Span> &
     for (const Span &s : spans) {
         std::size_t first = index_of(std::clamp(s.from, 0, length));
         std::size_t last = index_of(std::clamp(s.to, 0, length));
-        if (s.need > 0 && first < last)
+        if (s.need > 0 && first < last) {
             needs_.push_back(Need{first, last, static_cast<double>(s.need), s.firm});
+        }
     }
     auto fits = [room](const std::vector<double> &size) {
         double sum = 0;
-        for (double v : size)
+        for (double v : size) {
             sum += v;
+        }
         return sum <= room + 1e-9;
     };
     std::vector<double> size = sizes(1.0, room);
@@ -731,11 +801,14 @@ AxisLayout::AxisLayout(int length, int units_per_cell, const std::vector<Span> &
         size = sizes(low, room);
     }
     double sum = 0;
-    for (double v : size)
+    for (double v : size) {
         sum += v;
-    if (sum > room && sum > 0)
-        for (double &v : size)
+    }
+    if (sum > room && sum > 0) {
+        for (double &v : size) {
             v *= room / sum;
+        }
+    }
     cells_.assign(n + 1, 0);
     double position = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -748,16 +821,19 @@ AxisLayout::AxisLayout(int length, int units_per_cell, const std::vector<Span> &
         int short_by =
             static_cast<int>(std::ceil(d.cells - 1e-6)) - (cells_[d.last] - cells_[d.first]);
         int add = std::min(short_by, std::max(room, cells_.back()) - cells_.back());
-        if (add > 0)
-            for (std::size_t j = d.last; j <= n; ++j)
+        if (add > 0) {
+            for (std::size_t j = d.last; j <= n; ++j) {
                 cells_[j] += add;
+            }
+        }
     }
 }
 
 int AxisLayout::at(int units) const {
     auto it = std::lower_bound(edges_.begin(), edges_.end(), units);
-    if (it == edges_.end())
+    if (it == edges_.end()) {
         return cells_.back();
+    }
     return cells_[static_cast<std::size_t>(it - edges_.begin())];
 }
 
@@ -807,19 +883,24 @@ void item_spans(const DialogItemTemplate &item, std::vector<Span> &across,
             down.push_back(Span{item.y, item.y + 8, 1, true});
             down.push_back(Span{bottom - 8, bottom, 1, true});
         }
-        if (button && widest > 0)
+        if (button && widest > 0) {
             across.push_back(Span{item.x, right, widest + 4});
+        }
         return;
     }
-    if (lower_equal(item.class_name, "static") && (item.style & 0x1F) == SS_ICON)
+    if (lower_equal(item.class_name, "static") && (item.style & 0x1F) == SS_ICON) {
         return;
+    }
     int need = widest;
-    if (button)
+    if (button) {
         need += is_check_style(item.style) ? 4 : 2;
-    if (lower_equal(item.class_name, "edit") || lower_equal(item.class_name, "listbox"))
+    }
+    if (lower_equal(item.class_name, "edit") || lower_equal(item.class_name, "listbox")) {
         need = 1;
-    if (is_combo_item(item))
+    }
+    if (is_combo_item(item)) {
         need = 2;
+    }
     across.push_back(Span{item.x, right, need});
     across.push_back(Span{item.x, right, 1, true});
     // A combo box's template height is the room of its list: it keeps one row of its own.
@@ -844,18 +925,21 @@ Layout layout_of(const DialogTemplate &t) {
     if (!desktop_has_character_cells()) {
         RECT client = map_units(RECT{0, 0, t.width, t.height});
         result.client = SIZE{client.right, client.bottom};
-        for (const DialogItemTemplate &item : t.items)
+        for (const DialogItemTemplate &item : t.items) {
             result.items.push_back(
                 map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height}));
+        }
         return result;
     }
     std::vector<Span> spans_across;
     std::vector<Span> spans_down;
     // The caption sits in the top edge between two corners and a blank each side.
-    if (!t.caption.empty())
+    if (!t.caption.empty()) {
         spans_across.push_back(Span{0, t.width, static_cast<int>(t.caption.size()) + 4});
-    for (const DialogItemTemplate &item : t.items)
+    }
+    for (const DialogItemTemplate &item : t.items) {
         item_spans(item, spans_across, spans_down);
+    }
     SIZE frame = framed_size(0, 0, 0);
     int room_across = std::max(GetSystemMetrics(SM_CXSCREEN) / across - frame.cx, 1);
     int room_down = std::max(GetSystemMetrics(SM_CYSCREEN) / down - frame.cy, 1);
@@ -865,8 +949,9 @@ Layout layout_of(const DialogTemplate &t) {
     for (const DialogItemTemplate &item : t.items) {
         RECT r{x.at(item.x) * across, y.at(item.y) * down, x.at(item.x + item.width) * across,
                y.at(item.y + item.height) * down};
-        if (is_combo_item(item))
+        if (is_combo_item(item)) {
             r.bottom = std::max(r.bottom, r.top + down);
+        }
         result.items.push_back(r);
     }
     return result;
@@ -894,8 +979,9 @@ POINT dialog_corner(const DialogTemplate &t, HWND owner, SIZE outer) {
 // Lays the dialog out again for the desktop as it now is (after the desktop changed size).
 void lay_out_again(HWND dialog) {
     DialogRecord *record = dialog_of(dialog);
-    if (record == nullptr)
+    if (record == nullptr) {
         return;
+    }
     const DialogTemplate &t = record->layout;
     Layout layout = layout_of(t);
     SIZE outer = framed_size(layout.client.cx, layout.client.cy, 0);
@@ -904,8 +990,9 @@ void lay_out_again(HWND dialog) {
     std::vector<HWND> windows = record->item_windows;
     for (std::size_t i = 0; i < windows.size() && i < layout.items.size(); ++i) {
         HWND control = windows[i];
-        if (control == nullptr || !IsWindow(control))
+        if (control == nullptr || !IsWindow(control)) {
             continue;
+        }
         RECT r = layout.items[i];
         if (is_combo_item(t.items[i])) {
             // A combo box keeps its one row; its list is placed when it drops.
@@ -927,8 +1014,9 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
     POINT corner = dialog_corner(t, owner, outer);
     HWND dialog = CreateWindow(DIALOG_CLASS, t.caption.c_str(), style, corner.x, corner.y, outer.cx,
                                outer.cy, nullptr, nullptr, nullptr, nullptr);
-    if (dialog == nullptr)
+    if (dialog == nullptr) {
         return nullptr;
+    }
     DialogRecord &record = dialog_state().dialogs[dialog];
     record.procedure = procedure;
     record.layout = t;
@@ -937,12 +1025,16 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
     // Frames and group boxes go in first, so that they lie under the controls they hold; the
     // others keep their order, which is the Tab order.
     std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < t.items.size(); ++i)
-        if (is_frame_item(t.items[i]))
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
+        if (is_frame_item(t.items[i])) {
             order.push_back(i);
-    for (std::size_t i = 0; i < t.items.size(); ++i)
-        if (!is_frame_item(t.items[i]))
+        }
+    }
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
+        if (!is_frame_item(t.items[i])) {
             order.push_back(i);
+        }
+    }
     for (std::size_t index : order) {
         const DialogItemTemplate &item = t.items[index];
         RECT r = layout.items[index];
@@ -956,8 +1048,9 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
         }
         if (DialogRecord *again = dialog_of(dialog)) {
             again->item_windows[index] = control;
-            if (lower_equal(item.class_name, "button") && (item.style & 0xF) == BS_DEFPUSHBUTTON)
+            if (lower_equal(item.class_name, "button") && (item.style & 0xF) == BS_DEFPUSHBUTTON) {
                 again->default_id = item.id;
+            }
         }
     }
     return dialog;
@@ -983,8 +1076,9 @@ void dialogs_register_classes() {
         {"COMBOBOX", combo_box_procedure, 0}, {DIALOG_CLASS, dialog_procedure, 0}};
     for (const Builtin &b : builtins) {
         WNDCLASS existing;
-        if (GetClassInfo(nullptr, b.name, &existing))
+        if (GetClassInfo(nullptr, b.name, &existing)) {
             continue;
+        }
         WNDCLASS wc{};
         wc.lpfnWndProc = b.procedure;
         wc.lpszClassName = b.name;
@@ -1005,8 +1099,9 @@ int DialogBoxParam(HINSTANCE instance, const char *template_name, HWND owner, DL
                    LPARAM init_param) {
     auto &templates = dialog_state().templates;
     auto it = templates.find(template_name != nullptr ? template_name : "");
-    if (it == templates.end())
+    if (it == templates.end()) {
         return -1;
+    }
     DialogTemplate copy = it->second;
     return DialogBoxIndirectParam(instance, copy, owner, procedure, init_param);
 }
@@ -1015,30 +1110,37 @@ int DialogBoxIndirectParam(HINSTANCE, const DialogTemplate &dialog_template, HWN
                            DLGPROC procedure, LPARAM init_param) {
     HWND previous_focus = GetFocus();
     HWND owner_top = owner;
-    while (owner_top != nullptr && GetParent(owner_top) != nullptr)
+    while (owner_top != nullptr && GetParent(owner_top) != nullptr) {
         owner_top = GetParent(owner_top);
-    if (owner_top != nullptr && !IsWindow(owner_top))
+    }
+    if (owner_top != nullptr && !IsWindow(owner_top)) {
         owner_top = nullptr;
+    }
     HWND dialog = make_dialog(dialog_template, owner_top, procedure);
-    if (dialog == nullptr)
+    if (dialog == nullptr) {
         return -1;
+    }
     std::vector<HWND> stops = tab_stops(dialog);
     HWND first = stops.empty() ? nullptr : stops.front();
     LRESULT wants_focus =
         SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), init_param);
-    if (IsWindow(dialog) && (wants_focus || !within(dialog, GetFocus())))
+    if (IsWindow(dialog) && (wants_focus || !within(dialog, GetFocus()))) {
         focus_control(dialog, first != nullptr ? first : dialog);
+    }
     bool owner_was_enabled = owner_top != nullptr && IsWindowEnabled(owner_top);
-    if (owner_was_enabled)
+    if (owner_was_enabled) {
         EnableWindow(owner_top, FALSE);
-    if (IsWindow(dialog))
+    }
+    if (IsWindow(dialog)) {
         ShowWindow(dialog, SW_SHOW);
+    }
     int result = IDCANCEL;
     MSG message;
     while (IsWindow(dialog)) {
         DialogRecord *record = dialog_of(dialog);
-        if (record == nullptr)
+        if (record == nullptr) {
             break;
+        }
         if (record->ended) {
             result = record->result;
             break;
@@ -1052,21 +1154,25 @@ int DialogBoxIndirectParam(HINSTANCE, const DialogTemplate &dialog_template, HWN
             DispatchMessage(&message);
         }
     }
-    if (owner_was_enabled && IsWindow(owner_top))
+    if (owner_was_enabled && IsWindow(owner_top)) {
         EnableWindow(owner_top, TRUE);
-    if (IsWindow(dialog))
+    }
+    if (IsWindow(dialog)) {
         DestroyWindow(dialog);
-    if (IsWindow(previous_focus))
+    }
+    if (IsWindow(previous_focus)) {
         SetFocus(previous_focus);
-    else if (owner != nullptr && IsWindow(owner))
+    } else if (owner != nullptr && IsWindow(owner)) {
         SetFocus(owner);
+    }
     return result;
 }
 
 BOOL EndDialog(HWND dialog, int result) {
     DialogRecord *record = dialog_of(dialog);
-    if (record == nullptr)
+    if (record == nullptr) {
         return FALSE;
+    }
     record->ended = true;
     record->result = result;
     return TRUE;
@@ -1084,8 +1190,9 @@ DialogTemplate modal_dialog_template(const char *caption, int width, int height)
 }
 
 BOOL IsDialogMessage(HWND dialog, MSG *message) {
-    if (message == nullptr || dialog_of(dialog) == nullptr || !within(dialog, message->hwnd))
+    if (message == nullptr || dialog_of(dialog) == nullptr || !within(dialog, message->hwnd)) {
         return FALSE;
+    }
     HWND target = message->hwnd;
     LRESULT code =
         SendMessage(target, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message));
@@ -1093,27 +1200,32 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
     case WM_KEYDOWN:
         // An open drop-down list closes first: Escape only closes it, Enter takes the item it
         // shows and goes on to the default button.
-        if (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)
+        if (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE) {
             if (HWND combo = dropped_combo(dialog); combo != nullptr) {
                 SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
-                if (message->wParam == VK_RETURN)
+                if (message->wParam == VK_RETURN) {
                     press(dialog, enter_target(dialog));
+                }
                 return TRUE;
             }
-        if (code & DLGC_WANTALLKEYS)
+        }
+        if (code & DLGC_WANTALLKEYS) {
             return FALSE;
+        }
         switch (message->wParam) {
         case VK_TAB:
-            if (code & DLGC_WANTTAB)
+            if (code & DLGC_WANTTAB) {
                 return FALSE;
+            }
             move_focus(dialog, GetKeyState(VK_SHIFT) < 0);
             return TRUE;
         case VK_LEFT:
         case VK_UP:
         case VK_RIGHT:
         case VK_DOWN:
-            if (code & DLGC_WANTARROWS)
+            if (code & DLGC_WANTARROWS) {
                 return FALSE;
+            }
             move_in_group(dialog, message->wParam == VK_LEFT || message->wParam == VK_UP);
             return TRUE;
         case VK_RETURN:
@@ -1128,17 +1240,20 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
             return TRUE;
         }
     case WM_CHAR:
-        if (message->wParam == 13 || message->wParam == 27 || message->wParam == 9)
+        if (message->wParam == 13 || message->wParam == 27 || message->wParam == 9) {
             return TRUE;
-        if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))
+        }
+        if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) {
             return FALSE;
+        }
         if (message->wParam == ' ' && (code & DLGC_BUTTON)) {
             // Space clicks the focused button: a check box or radio button changes its mark.
             SendMessage(target, BM_CLICK, 0, 0);
             return TRUE;
         }
-        if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))
+        if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam))) {
             DispatchMessage(message);
+        }
         return TRUE;
     case WM_SYSKEYDOWN:
         // Alt+Down and Alt+Up open and close a combo box's list.
@@ -1149,8 +1264,9 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
         }
         return FALSE;
     case WM_SYSCHAR:
-        if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam)))
+        if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam))) {
             MessageBeep(0);
+        }
         return TRUE;
     default:
         return FALSE;
@@ -1158,9 +1274,11 @@ BOOL IsDialogMessage(HWND dialog, MSG *message) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
-        if (GetDlgCtrlID(c) == id)
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(c) == id) {
             return c;
+        }
+    }
     return nullptr;
 }
 
@@ -1172,8 +1290,9 @@ BOOL SetDlgItemText(HWND dialog, int id, const char *text) {
 UINT GetDlgItemText(HWND dialog, int id, char *buffer, int room) {
     HWND control = GetDlgItem(dialog, id);
     if (control == nullptr) {
-        if (buffer != nullptr && room > 0)
+        if (buffer != nullptr && room > 0) {
             buffer[0] = '\0';
+        }
         return 0;
     }
     return static_cast<UINT>(GetWindowText(control, buffer, room));
@@ -1186,18 +1305,21 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     std::vector<HWND> stops = tab_stops(dialog);
-    if (stops.empty())
+    if (stops.empty()) {
         return nullptr;
+    }
     auto it = std::find(stops.begin(), stops.end(), control);
-    if (it == stops.end())
+    if (it == stops.end()) {
         return stops.front();
+    }
     std::size_t at = static_cast<std::size_t>(it - stops.begin());
     return stops[previous ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size()];
 }
 
 BOOL MapDialogRect(HWND, RECT *rect) {
-    if (rect == nullptr)
+    if (rect == nullptr) {
         return FALSE;
+    }
     *rect = map_units(*rect);
     return TRUE;
 }
@@ -1249,20 +1371,24 @@ std::vector<std::string> wrap_text(const std::string &text, int width) {
     std::size_t limit = static_cast<std::size_t>(std::max(width, 1));
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = text.size();
+        }
         std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         while (text_cell_count(line) > static_cast<int>(limit)) {
             std::size_t fits = cells_prefix(line, static_cast<int>(limit));
             std::size_t cut = line.rfind(' ', fits);
-            if (cut == std::string::npos || cut == 0)
+            if (cut == std::string::npos || cut == 0) {
                 cut = std::max<std::size_t>(fits, 1);
+            }
             lines.push_back(line.substr(0, cut));
             line.erase(0, cut);
-            while (!line.empty() && line.front() == ' ')
+            while (!line.empty() && line.front() == ' ') {
                 line.erase(0, 1);
+            }
         }
         lines.push_back(line);
         start = end + 1;
@@ -1278,20 +1404,23 @@ BOOL message_box_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         type = static_cast<UINT>(lParam);
         std::vector<BoxButton> buttons = box_buttons(type);
         std::size_t chosen = ((type & MB_DEFMASK) >> 8);
-        if (chosen >= buttons.size())
+        if (chosen >= buttons.size()) {
             chosen = 0;
+        }
         focus_control(dialog, GetDlgItem(dialog, buttons[chosen].id));
         return FALSE;
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        for (const BoxButton &b : box_buttons(type))
+        for (const BoxButton &b : box_buttons(type)) {
             if (b.id == id) {
                 EndDialog(dialog, id);
                 return TRUE;
             }
-        if (id == IDCANCEL)
+        }
+        if (id == IDCANCEL) {
             EndDialog(dialog, escape_answer(type));
+        }
         return TRUE;
     }
     default:
@@ -1322,16 +1451,18 @@ int MessageBox(HWND owner, const char *text, const char *caption, UINT type) {
     }
     buttons_width += 2 * (static_cast<int>(buttons.size()) - 1);
     int inner = buttons_width;
-    for (const std::string &line : lines)
+    for (const std::string &line : lines) {
         inner = std::max(inner, static_cast<int>(line.size()));
+    }
     inner = std::max(inner, static_cast<int>(title.size()) + 2);
     inner = std::min(inner, widest_text);
     int text_rows = static_cast<int>(lines.size());
     int desk_rows = GetSystemMetrics(SM_CYSCREEN) / down;
     text_rows = std::clamp(text_rows, 1, std::max(desk_rows - 5, 1));
     std::string shown_text;
-    for (int i = 0; i < text_rows; ++i)
+    for (int i = 0; i < text_rows; ++i) {
         shown_text += (i > 0 ? "\n" : "") + lines[static_cast<std::size_t>(i)];
+    }
 
     DialogTemplate t;
     t.caption = title;
@@ -1349,11 +1480,13 @@ int MessageBox(HWND owner, const char *text, const char *caption, UINT type) {
     }
     int result = DialogBoxIndirectParam(nullptr, t, IsWindow(owner) ? owner : nullptr,
                                         message_box_procedure, static_cast<LPARAM>(type));
-    if (result < 0)
+    if (result < 0) {
         return escape_answer(type);
+    }
     // A quit message or a closed desktop ended the box: answer as Escape does.
-    if (result == IDCANCEL)
+    if (result == IDCANCEL) {
         return escape_answer(type);
+    }
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pixel_metrics.h"
 #include "platform/printer.h"
 #include "platform/windows.h"
 #include "platform/wsys_internal.h"
@@ -81,14 +82,16 @@ void make_stock(GdiState &g) {
     add(BLACK_PEN, ObjectKind::Pen, RGB(0, 0, 0), PS_SOLID);
     add(NULL_PEN, ObjectKind::Pen, 0, PS_NULL);
     for (int font : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT,
-                     DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT})
+                     DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT}) {
         add(font, ObjectKind::Font, 0, PS_SOLID);
+    }
 }
 
 GdiState &ready() {
     GdiState &g = gdi();
-    if (g.objects.empty())
+    if (g.objects.empty()) {
         make_stock(g);
+    }
     return g;
 }
 
@@ -112,11 +115,13 @@ DeviceContext *context_of(HDC dc) {
 }
 
 void select_into(std::uintptr_t &slot, std::uintptr_t id) {
-    if (Object *old = object_of(slot))
+    if (Object *old = object_of(slot)) {
         --old->selected;
+    }
     slot = id;
-    if (Object *now = object_of(id))
+    if (Object *now = object_of(id)) {
         ++now->selected;
+    }
 }
 
 HDC make_context(HWND window, bool painting, const RECT &paint) {
@@ -136,8 +141,9 @@ HDC make_context(HWND window, bool painting, const RECT &paint) {
 
 void free_context(HDC handle_of_dc) {
     DeviceContext *dc = context_of(handle_of_dc);
-    if (dc == nullptr)
+    if (dc == nullptr) {
         return;
+    }
     select_into(dc->font, 0);
     select_into(dc->pen, 0);
     select_into(dc->brush, 0);
@@ -146,8 +152,9 @@ void free_context(HDC handle_of_dc) {
 
 // Where drawing through dc shows, in desktop coordinates; empty when nowhere.
 const std::vector<BackendRect> &pieces_of(DeviceContext &dc) {
-    if (dc.generation == wsys_geometry_generation())
+    if (dc.generation == wsys_geometry_generation()) {
         return dc.pieces;
+    }
     dc.generation = wsys_geometry_generation();
     dc.pieces.clear();
     if (dc.window == nullptr) {
@@ -156,24 +163,49 @@ const std::vector<BackendRect> &pieces_of(DeviceContext &dc) {
         dc.origin = POINT{0, 0};
         return dc.pieces;
     }
-    if (!wsys_visible_pieces(dc.window, true, dc.pieces, &dc.origin))
+    if (!wsys_visible_pieces(dc.window, true, dc.pieces, &dc.origin)) {
         return dc.pieces;
+    }
     if (dc.painting) {
         BackendRect limit{dc.origin.x + dc.paint.left, dc.origin.y + dc.paint.top,
                           dc.origin.x + dc.paint.right, dc.origin.y + dc.paint.bottom};
         std::vector<BackendRect> kept;
-        for (const BackendRect &p : dc.pieces)
-            if (BackendRect i = wsys_intersect(p, limit); !i.empty())
+        for (const BackendRect &p : dc.pieces) {
+            if (BackendRect i = wsys_intersect(p, limit); !i.empty()) {
                 kept.push_back(i);
+            }
+        }
         dc.pieces.swap(kept);
     }
     return dc.pieces;
 }
 
-BackendFont backend_font(const Object *font) {
+bool is_proportional_stock(std::uintptr_t id) {
+    return id == static_cast<std::uintptr_t>(SYSTEM_FONT) + 1 ||
+           id == static_cast<std::uintptr_t>(ANSI_VAR_FONT) + 1 ||
+           id == static_cast<std::uintptr_t>(DEVICE_DEFAULT_FONT) + 1;
+}
+
+// On a pixel desktop the system font is the proportional stand-in face; every fixed stock font
+// is the desktop's cell font.
+BackendFont backend_font(const Object *font, std::uintptr_t id = 0) {
     BackendFont f;
-    if (font == nullptr || font->stock)
+    DesktopMetrics m = desktop_backend().metrics();
+    if (font == nullptr || font->stock) {
+        if (!m.character_cells && (font == nullptr || is_proportional_stock(id))) {
+            return system_font(m);
+        }
         return f;
+    }
+    if (!m.character_cells && names_system_font(font->font.lfFaceName)) {
+        BackendFont system = system_font(m);
+        if (font->font.lfHeight != 0) {
+            system.height = std::abs(font->font.lfHeight);
+        }
+        system.weight = font->font.lfWeight != 0 ? font->font.lfWeight : FW_NORMAL;
+        system.italic = font->font.lfItalic != 0;
+        return system;
+    }
     f.face = font->font.lfFaceName;
     f.height = std::abs(font->font.lfHeight);
     f.weight = font->font.lfWeight != 0 ? font->font.lfWeight : FW_NORMAL;
@@ -193,8 +225,9 @@ void fill_with(DeviceContext &dc, const BackendRect &area, COLORREF colour) {
     DesktopBackend &backend = desktop_backend();
     for (const BackendRect &piece : pieces_of(dc)) {
         BackendRect clip = wsys_intersect(piece, area);
-        if (clip.empty())
+        if (clip.empty()) {
             continue;
+        }
         switch (dc.raster) {
         case R2_XORPEN:
             backend.xor_rect(area, wsys_colour(colour), clip);
@@ -217,15 +250,17 @@ void fill_with(DeviceContext &dc, const BackendRect &area, COLORREF colour) {
 
 void line_with(DeviceContext &dc, int x0, int y0, int x1, int y1) {
     Object *pen = object_of(dc.pen);
-    if (pen == nullptr || pen->style == PS_NULL)
+    if (pen == nullptr || pen->style == PS_NULL) {
         return;
+    }
     DesktopBackend &backend = desktop_backend();
     // The end point itself is not drawn.
     int end_x = x1 == x0 ? x1 : (x1 > x0 ? x1 - 1 : x1 + 1);
     int end_y = y1 == y0 ? y1 : (y1 > y0 ? y1 - 1 : y1 + 1);
-    for (const BackendRect &piece : pieces_of(dc))
+    for (const BackendRect &piece : pieces_of(dc)) {
         backend.draw_line(dc.origin.x + x0, dc.origin.y + y0, dc.origin.x + end_x,
                           dc.origin.y + end_y, wsys_colour(pen->colour), piece);
+    }
 }
 
 TEXTMETRIC cell_metrics(int cell_width, int cell_height) {
@@ -246,18 +281,37 @@ TEXTMETRIC cell_metrics(int cell_width, int cell_height) {
     return tm;
 }
 
-TEXTMETRIC font_metrics(const Object *font) {
+TEXTMETRIC font_metrics(const Object *font, std::uintptr_t id = 0) {
     DesktopMetrics m = desktop_backend().metrics();
-    if (m.character_cells)
+    if (m.character_cells) {
         return cell_metrics(m.cell_width, m.cell_height);
-    BackendFont f = backend_font(font);
-    int width = 0;
-    int height = 0;
-    desktop_backend().measure_text("W", f, &width, &height);
-    TEXTMETRIC tm = cell_metrics(width, height);
-    if (!f.fixed_pitch)
+    }
+    BackendFont f = backend_font(font, id);
+    FontMeasure measure = measure_font(desktop_backend(), f);
+    TEXTMETRIC tm = cell_metrics(measure.max_width, measure.height);
+    if (!f.fixed_pitch) {
+        tm.tmAveCharWidth = measure.average_width;
         tm.tmPitchAndFamily = TMPF_FIXED_PITCH;
+    }
+    tm.tmWeight = f.weight;
     return tm;
+}
+
+// The system font under the name it was asked for, at its own size (a negative height: the
+// character height in pixels).
+int enum_system_font(const char *face, FONTENUMPROC procedure, LPARAM data) {
+    BackendFont system = system_font(desktop_backend().metrics());
+    LOGFONT lf{};
+    lf.lfHeight = -system.height;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfPitchAndFamily = VARIABLE_PITCH;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    Object probe;
+    probe.kind = ObjectKind::Font;
+    probe.font = lf;
+    TEXTMETRIC tm = font_metrics(&probe);
+    return procedure(&lf, &tm, SCREEN_FONTTYPE, data);
 }
 
 }  // namespace
@@ -268,49 +322,56 @@ void gdi_reset() {
 
 HGDIOBJ GetStockObject(int object) {
     if (object < 0 || object >= STOCK_COUNT ||
-        object_of(static_cast<std::uintptr_t>(object) + 1) == nullptr)
+        object_of(static_cast<std::uintptr_t>(object) + 1) == nullptr) {
         return nullptr;
+    }
     return handle(static_cast<std::uintptr_t>(object) + 1);
 }
 
 HDC GetDC(HWND window) {
-    if (window != nullptr && !IsWindow(window))
+    if (window != nullptr && !IsWindow(window)) {
         return nullptr;
+    }
     return make_context(window, false, RECT{0, 0, 0, 0});
 }
 
 int ReleaseDC(HWND, HDC dc) {
-    if (context_of(dc) == nullptr)
+    if (context_of(dc) == nullptr) {
         return 0;
+    }
     free_context(dc);
     return 1;
 }
 
 HDC BeginPaint(HWND window, PAINTSTRUCT *paint) {
-    if (!IsWindow(window) || paint == nullptr)
+    if (!IsWindow(window) || paint == nullptr) {
         return nullptr;
+    }
     wsys_paint_nonclient(window);
     RECT update;
     bool erase = false;
     wsys_take_update(window, &update, &erase);
     HDC dc = make_context(window, true, update);
     *paint = PAINTSTRUCT{dc, FALSE, update, FALSE, FALSE};
-    if (erase)
+    if (erase) {
         paint->fErase =
             SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0 ? TRUE : FALSE;
+    }
     return dc;
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT *paint) {
-    if (paint == nullptr || context_of(paint->hdc) == nullptr)
+    if (paint == nullptr || context_of(paint->hdc) == nullptr) {
         return FALSE;
+    }
     free_context(paint->hdc);
     return TRUE;
 }
 
 HFONT CreateFontIndirect(const LOGFONT *font) {
-    if (font == nullptr)
+    if (font == nullptr) {
         return nullptr;
+    }
     GdiState &g = ready();
     Object o;
     o.kind = ObjectKind::Font;
@@ -345,8 +406,9 @@ HBRUSH CreateSolidBrush(COLORREF colour) {
 HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ object) {
     DeviceContext *dc = context_of(dc_handle);
     Object *o = object_of(key(object));
-    if (dc == nullptr || o == nullptr)
+    if (dc == nullptr || o == nullptr) {
         return nullptr;
+    }
     std::uintptr_t *slot = o->kind == ObjectKind::Font  ? &dc->font
                            : o->kind == ObjectKind::Pen ? &dc->pen
                                                         : &dc->brush;
@@ -357,36 +419,48 @@ HGDIOBJ SelectObject(HDC dc_handle, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
     Object *o = object_of(key(object));
-    if (o == nullptr || o->selected > 0)
+    if (o == nullptr || o->selected > 0) {
         return FALSE;
-    if (!o->stock)
+    }
+    if (!o->stock) {
         ready().objects.erase(key(object));
+    }
     return TRUE;
 }
 
 int GetObject(HGDIOBJ object, int room, void *buffer) {
     Object *o = object_of(key(object));
-    if (o == nullptr || o->kind != ObjectKind::Font)
+    if (o == nullptr || o->kind != ObjectKind::Font) {
         return 0;
-    if (buffer == nullptr)
+    }
+    if (buffer == nullptr) {
         return static_cast<int>(sizeof(LOGFONT));
+    }
     int length = std::min(room, static_cast<int>(sizeof(LOGFONT)));
-    if (length <= 0)
+    if (length <= 0) {
         return 0;
+    }
     std::memcpy(buffer, &o->font, static_cast<std::size_t>(length));
     return length;
 }
 
 int EnumFonts(HDC, const char *face, FONTENUMPROC procedure, LPARAM data) {
-    if (procedure == nullptr)
+    if (procedure == nullptr) {
         return 0;
+    }
     DesktopMetrics m = desktop_backend().metrics();
     std::vector<std::string> faces;
-    for (const std::string &known : desktop_backend().font_faces())
-        if (face == nullptr || known == face)
+    for (const std::string &known : desktop_backend().font_faces()) {
+        if (face == nullptr || known == face) {
             faces.push_back(known);
-    if (m.character_cells && faces.empty())
+        }
+    }
+    if (m.character_cells && faces.empty()) {
         faces.push_back(face != nullptr && face[0] != '\0' ? face : "Fixedsys");
+    }
+    if (!m.character_cells && faces.empty() && face != nullptr && names_system_font(face)) {
+        return enum_system_font(face, procedure, data);
+    }
     int result = 0;
     for (const std::string &name : faces) {
         LOGFONT lf{};
@@ -401,26 +475,30 @@ int EnumFonts(HDC, const char *face, FONTENUMPROC procedure, LPARAM data) {
         lf.lfHeight = tm.tmHeight;
         lf.lfWidth = tm.tmAveCharWidth;
         result = procedure(&lf, &tm, RASTER_FONTTYPE | SCREEN_FONTTYPE, data);
-        if (result == 0)
+        if (result == 0) {
             break;
+        }
     }
     return result;
 }
 
 BOOL GetTextMetrics(HDC dc_handle, TEXTMETRIC *metrics) {
-    if (printer_dc(dc_handle))
+    if (printer_dc(dc_handle)) {
         return printer_text_metrics(dc_handle, metrics);
+    }
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr || metrics == nullptr)
+    if (dc == nullptr || metrics == nullptr) {
         return FALSE;
-    *metrics = font_metrics(object_of(dc->font));
+    }
+    *metrics = font_metrics(object_of(dc->font), dc->font);
     return TRUE;
 }
 
 BOOL GetTextExtentPoint(HDC dc_handle, const char *text, int length, SIZE *size) {
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr || size == nullptr || (text == nullptr && length > 0))
+    if (dc == nullptr || size == nullptr || (text == nullptr && length > 0)) {
         return FALSE;
+    }
     int width = 0;
     int height = 0;
     std::string_view bytes(text != nullptr ? text : "",
@@ -430,7 +508,8 @@ BOOL GetTextExtentPoint(HDC dc_handle, const char *text, int length, SIZE *size)
         width = static_cast<int>(bytes.size()) * m.cell_width;
         height = m.cell_height;
     } else {
-        desktop_backend().measure_text(bytes, backend_font(object_of(dc->font)), &width, &height);
+        desktop_backend().measure_text(bytes, backend_font(object_of(dc->font), dc->font), &width,
+                                       &height);
     }
     *size = SIZE{width, height};
     return TRUE;
@@ -443,28 +522,33 @@ DWORD GetTextExtent(HDC dc, const char *text, int length) {
 }
 
 BOOL TextOut(HDC dc_handle, int x, int y, const char *text, int length) {
-    if (printer_dc(dc_handle))
+    if (printer_dc(dc_handle)) {
         return printer_text_out(dc_handle, x, y, text, length);
+    }
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr || (text == nullptr && length > 0))
+    if (dc == nullptr || (text == nullptr && length > 0)) {
         return FALSE;
-    if (length <= 0)
+    }
+    if (length <= 0) {
         return TRUE;
+    }
     std::string_view bytes(text, static_cast<std::size_t>(length));
-    BackendFont font = backend_font(object_of(dc->font));
+    BackendFont font = backend_font(object_of(dc->font), dc->font);
     BackendColour fg = wsys_colour(dc->text_colour);
     BackendColour bg = wsys_colour(dc->background);
     bool opaque = dc->background_mode != TRANSPARENT;
     DesktopBackend &backend = desktop_backend();
-    for (const BackendRect &piece : pieces_of(*dc))
+    for (const BackendRect &piece : pieces_of(*dc)) {
         backend.draw_text(dc->origin.x + x, dc->origin.y + y, bytes, font, fg, bg, opaque, piece);
+    }
     return TRUE;
 }
 
 COLORREF SetTextColor(HDC dc_handle, COLORREF colour) {
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr)
+    if (dc == nullptr) {
         return 0;
+    }
     COLORREF old = dc->text_colour;
     dc->text_colour = colour;
     return old;
@@ -472,8 +556,9 @@ COLORREF SetTextColor(HDC dc_handle, COLORREF colour) {
 
 COLORREF SetBkColor(HDC dc_handle, COLORREF colour) {
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr)
+    if (dc == nullptr) {
         return 0;
+    }
     COLORREF old = dc->background;
     dc->background = colour;
     return old;
@@ -481,8 +566,9 @@ COLORREF SetBkColor(HDC dc_handle, COLORREF colour) {
 
 int SetBkMode(HDC dc_handle, int mode) {
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr)
+    if (dc == nullptr) {
         return 0;
+    }
     int old = dc->background_mode;
     dc->background_mode = mode == TRANSPARENT ? TRANSPARENT : OPAQUE;
     return old;
@@ -500,8 +586,9 @@ COLORREF GetBkColor(HDC dc_handle) {
 
 BOOL Rectangle(HDC dc_handle, int left, int top, int right, int bottom) {
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr)
+    if (dc == nullptr) {
         return FALSE;
+    }
     BackendRect area = desktop_rect(*dc, left, top, right, bottom);
     Object *brush = object_of(dc->brush);
     Object *pen = object_of(dc->pen);
@@ -514,8 +601,9 @@ BOOL Rectangle(HDC dc_handle, int left, int top, int right, int bottom) {
         fill_with(*dc, area, colour);
         return TRUE;
     }
-    if (brush != nullptr && brush->style != PS_NULL)
+    if (brush != nullptr && brush->style != PS_NULL) {
         fill_with(*dc, area, brush->colour);
+    }
     if (!cells && pen != nullptr && pen->style != PS_NULL) {
         line_with(*dc, left, top, right - 1, top);
         line_with(*dc, right - 1, top, right - 1, bottom - 1);
@@ -528,10 +616,12 @@ BOOL Rectangle(HDC dc_handle, int left, int top, int right, int bottom) {
 int FillRect(HDC dc_handle, const RECT *rect, HBRUSH brush_handle) {
     DeviceContext *dc = context_of(dc_handle);
     Object *brush = object_of(key(brush_handle));
-    if (dc == nullptr || rect == nullptr || brush == nullptr || brush->kind != ObjectKind::Brush)
+    if (dc == nullptr || rect == nullptr || brush == nullptr || brush->kind != ObjectKind::Brush) {
         return 0;
-    if (brush->style == PS_NULL)
+    }
+    if (brush->style == PS_NULL) {
         return 1;
+    }
     int raster = dc->raster;
     dc->raster = R2_COPYPEN;
     fill_with(*dc, desktop_rect(*dc, rect->left, rect->top, rect->right, rect->bottom),
@@ -542,8 +632,9 @@ int FillRect(HDC dc_handle, const RECT *rect, HBRUSH brush_handle) {
 
 int SetROP2(HDC dc_handle, int mode) {
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr)
+    if (dc == nullptr) {
         return 0;
+    }
     int old = dc->raster;
     dc->raster = mode;
     return old;
@@ -557,18 +648,21 @@ DWORD MoveTo(HDC dc_handle, int x, int y) {
 
 BOOL MoveToEx(HDC dc_handle, int x, int y, POINT *previous) {
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr)
+    if (dc == nullptr) {
         return FALSE;
-    if (previous != nullptr)
+    }
+    if (previous != nullptr) {
         *previous = dc->position;
+    }
     dc->position = POINT{x, y};
     return TRUE;
 }
 
 BOOL LineTo(HDC dc_handle, int x, int y) {
     DeviceContext *dc = context_of(dc_handle);
-    if (dc == nullptr)
+    if (dc == nullptr) {
         return FALSE;
+    }
     line_with(*dc, dc->position.x, dc->position.y, x, y);
     dc->position = POINT{x, y};
     return TRUE;
@@ -589,9 +683,11 @@ COLORREF GetSysColor(int index) {
 
 int gdi_live_objects() {
     int count = 0;
-    for (const auto &[id, o] : ready().objects)
-        if (!o.stock)
+    for (const auto &[id, o] : ready().objects) {
+        if (!o.stock) {
             ++count;
+        }
+    }
     return count;
 }
 

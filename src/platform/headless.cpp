@@ -20,8 +20,9 @@ const BackendColour DESKTOP_FACE{0, 0, 0};
 
 std::string lower(std::string_view text) {
     std::string result(text);
-    for (char &c : result)
+    for (char &c : result) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return result;
 }
 
@@ -42,8 +43,9 @@ std::vector<std::string> words_of(std::string_view text) {
             continue;
         }
         if (!quoted && (c == ' ' || c == '\t')) {
-            if (in_word)
+            if (in_word) {
                 words.push_back(word);
+            }
             word.clear();
             in_word = false;
             continue;
@@ -51,25 +53,30 @@ std::vector<std::string> words_of(std::string_view text) {
         word += c;
         in_word = true;
     }
-    if (in_word)
+    if (in_word) {
         words.push_back(word);
+    }
     return words;
 }
 
 bool to_number(const std::string &word, int *value) {
-    if (word.empty() || word.size() > 6)
+    if (word.empty() || word.size() > 6) {
         return false;
-    for (char c : word)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
+    }
+    for (char c : word) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
             return false;
+        }
+    }
     *value = std::stoi(word);
     return true;
 }
 
 bool to_size(const std::string &word, int *columns, int *rows) {
     std::size_t x = lower(word).find('x');
-    if (x == std::string::npos)
+    if (x == std::string::npos) {
         return false;
+    }
     return to_number(word.substr(0, x), columns) && to_number(word.substr(x + 1), rows) &&
            *columns >= 2 && *rows >= 2 && *columns <= LARGEST_SIDE && *rows <= LARGEST_SIDE;
 }
@@ -158,15 +165,17 @@ bool named_key(std::string name, BackendEvent &event) {
     if (key == "lt" || key == "space" || key == "bar") {
         event.key = BackendKey::Character;
         event.character = key == "lt" ? '<' : key == "space" ? ' ' : '|';
-        if (modifiers == 0)
+        if (modifiers == 0) {
             event = char_event(static_cast<unsigned char>(event.character));
+        }
         return true;
     }
-    for (const NamedKey &k : NAMED_KEYS)
+    for (const NamedKey &k : NAMED_KEYS) {
         if (key == k.name) {
             event.key = k.key;
             return true;
         }
+    }
     if (key.size() >= 2 && key[0] == 'f') {
         int n = 0;
         if (to_number(key.substr(1), &n) && n >= 1 && n <= 12) {
@@ -177,10 +186,12 @@ bool named_key(std::string name, BackendEvent &event) {
     if (name.size() == 1 && modifiers != 0) {
         // A capital letter is the letter with Shift; Shift alone just types the capital.
         unsigned char c = static_cast<unsigned char>(name[0]);
-        if (std::isupper(c))
+        if (std::isupper(c)) {
             event.modifiers |= MOD_SHIFT;
-        if (event.modifiers & MOD_SHIFT)
+        }
+        if (event.modifiers & MOD_SHIFT) {
             c = static_cast<unsigned char>(std::toupper(c));
+        }
         if (event.modifiers == MOD_SHIFT) {
             event = char_event(c);
             return true;
@@ -195,14 +206,18 @@ bool named_key(std::string name, BackendEvent &event) {
 // Whether the text between < and > is meant as a key name: letters, digits and '-', where the
 // last character after a modifier's '-' may be any (as in <C-[>).
 bool looks_like_name(std::string_view text) {
-    if (text.empty())
+    if (text.empty()) {
         return false;
+    }
     std::size_t checked = text.size();
-    if (text.size() >= 3 && text[text.size() - 2] == '-')
+    if (text.size() >= 3 && text[text.size() - 2] == '-') {
         checked = text.size() - 1;
-    for (std::size_t i = 0; i < checked; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '-')
+    }
+    for (std::size_t i = 0; i < checked; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(text[i])) && text[i] != '-') {
             return false;
+        }
+    }
     return true;
 }
 
@@ -245,8 +260,9 @@ struct LineParser {
     }
 
     bool point(const std::vector<std::string> &w, std::size_t from, BackendEvent &e) {
-        if (w.size() < from + 2 || !to_number(w[from], &e.x) || !to_number(w[from + 1], &e.y))
+        if (w.size() < from + 2 || !to_number(w[from], &e.x) || !to_number(w[from + 1], &e.y)) {
             return fail("expected a column and a row, as in \"" + w[0] + " 10 5\"");
+        }
         return true;
     }
 
@@ -257,10 +273,12 @@ struct LineParser {
             e.button = button_named(w[1]);
             at = 2;
         }
-        if (!point(w, at, e))
+        if (!point(w, at, e)) {
             return false;
-        if (w.size() > at + 2)
+        }
+        if (w.size() > at + 2) {
             return fail("too many words after \"" + w[0] + "\"");
+        }
         std::string verb = lower(w[0]);
         e.kind = verb == "release" ? BackendEvent::Kind::MouseUp : BackendEvent::Kind::MouseDown;
         add(e);
@@ -281,21 +299,25 @@ struct LineParser {
     bool keys(const Step &step) {
         std::vector<BackendEvent> events;
         std::string why;
-        if (!parse_headless_keys(step.rest, events, why))
+        if (!parse_headless_keys(step.rest, events, why)) {
             return fail(why);
-        for (const BackendEvent &e : events)
+        }
+        for (const BackendEvent &e : events) {
             add(e);
+        }
         return true;
     }
 
     bool size(const Step &step) {
         int columns = 0;
         int rows = 0;
-        if (step.w.size() != 2 || !to_size(step.w[1], &columns, &rows))
+        if (step.w.size() != 2 || !to_size(step.w[1], &columns, &rows)) {
             return fail("expected a size from 2x2 to 1000x1000, as in \"" + step.verb + " 80x25\"");
+        }
         if (step.verb == "size") {
-            if (events_seen)
+            if (events_seen) {
                 return fail("\"size\" comes before the first event; use \"resize\"");
+            }
             script.columns = columns;
             script.rows = rows;
             return true;
@@ -310,10 +332,12 @@ struct LineParser {
 
     bool frames(const Step &step) {
         const std::vector<std::string> &w = step.w;
-        if (w.size() != 2 || (lower(w[1]) != "free" && lower(w[1]) != "fill"))
+        if (w.size() != 2 || (lower(w[1]) != "free" && lower(w[1]) != "fill")) {
             return fail("expected \"frames free\" or \"frames fill\"");
-        if (events_seen)
+        }
+        if (events_seen) {
             return fail("\"frames\" comes before the first event");
+        }
         script.frames_fill = lower(w[1]) == "fill";
         return true;
     }
@@ -323,10 +347,12 @@ struct LineParser {
     bool move(const Step &step) {
         BackendEvent e;
         e.kind = BackendEvent::Kind::MouseMove;
-        if (!point(step.w, 1, e))
+        if (!point(step.w, 1, e)) {
             return false;
-        if (step.w.size() > 3)
+        }
+        if (step.w.size() > 3) {
             return fail("too many words after \"move\"");
+        }
         add(e);
         return true;
     }
@@ -336,23 +362,28 @@ struct LineParser {
         BackendEvent e;
         e.kind = BackendEvent::Kind::Wheel;
         std::string way = w.size() > 1 ? lower(w[1]) : "";
-        if (way != "up" && way != "down")
+        if (way != "up" && way != "down") {
             return fail("expected \"wheel up\" or \"wheel down\" and a column and a row");
-        if (!point(w, 2, e))
+        }
+        if (!point(w, 2, e)) {
             return false;
+        }
         int notches = 1;
-        if (w.size() > 4 && (!to_number(w[4], &notches) || notches < 1 || notches > 100))
+        if (w.size() > 4 && (!to_number(w[4], &notches) || notches < 1 || notches > 100)) {
             return fail("the wheel turns 1 to 100 notches");
-        if (w.size() > 5)
+        }
+        if (w.size() > 5) {
             return fail("too many words after \"wheel\"");
+        }
         e.wheel_steps = way == "up" ? notches : -notches;
         add(e);
         return true;
     }
 
     bool drop(const Step &step) {
-        if (step.w.size() < 2)
+        if (step.w.size() < 2) {
             return fail("expected file names after \"drop\"");
+        }
         BackendEvent e;
         e.kind = BackendEvent::Kind::DropFiles;
         e.files.assign(step.w.begin() + 1, step.w.end());
@@ -370,8 +401,9 @@ struct LineParser {
 
     bool wait(const Step &step) {
         int ms = 0;
-        if (step.w.size() != 2 || !to_number(step.w[1], &ms) || ms < 0)
+        if (step.w.size() != 2 || !to_number(step.w[1], &ms) || ms < 0) {
             return fail("expected \"wait\" and milliseconds");
+        }
         script.clock_ms += ms;
         return true;
     }
@@ -388,8 +420,10 @@ struct LineParser {
         HeadlessStep dump_step;
         dump_step.kind = HeadlessStep::Kind::Dump;
         dump_step.line = line;
-        if (w.size() > 2 || (w.size() == 2 && lower(w[1]) != "colours" && lower(w[1]) != "colors"))
+        if (w.size() > 2 ||
+            (w.size() == 2 && lower(w[1]) != "colours" && lower(w[1]) != "colors")) {
             return fail("expected \"dump\" or \"dump colours\"");
+        }
         dump_step.colours = w.size() == 2;
         script.steps.push_back(dump_step);
         return true;
@@ -411,19 +445,24 @@ struct LineParser {
     };
 
     bool parse(std::string_view text) {
-        if (!text.empty() && text.back() == '\r')
+        if (!text.empty() && text.back() == '\r') {
             text.remove_suffix(1);
+        }
         std::size_t start = text.find_first_not_of(" \t");
-        if (start == std::string_view::npos || text[start] == '#')
+        if (start == std::string_view::npos || text[start] == '#') {
             return true;
+        }
         std::vector<std::string> w = words_of(text);
         Step step{w, lower(w[0]), {}};
         std::size_t verb_end = text.find_first_of(" \t", start);
-        if (verb_end != std::string_view::npos)
+        if (verb_end != std::string_view::npos) {
             step.rest = text.substr(verb_end + 1);
-        for (const Verb &verb : VERBS)
-            if (step.verb == verb.name)
+        }
+        for (const Verb &verb : VERBS) {
+            if (step.verb == verb.name) {
                 return (this->*verb.parse)(step);
+            }
+        }
         return fail("unknown step \"" + w[0] + "\"");
     }
 };
@@ -500,8 +539,9 @@ bool parse_headless_script(std::string_view text, HeadlessScript &script, std::s
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             end = text.size();
+        }
         ++parser.line;
         if (!parser.parse(text.substr(start, end - start))) {
             error = parser.error;
@@ -569,8 +609,9 @@ void HeadlessBackend::resize(int columns, int rows) {
 
 const HeadlessCell &HeadlessBackend::cell(int column, int row) const {
     static const HeadlessCell outside{};
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_)
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) {
         return outside;
+    }
     return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                   static_cast<std::size_t>(column)];
 }
@@ -586,24 +627,28 @@ std::string HeadlessBackend::row_text(int row) const {
             return c;
         };
         CellCharacter c = shown_in_row(at, columns_, column);
-        if ((c.code < 0x20 && c.code != 0) || c.code == 0x7F)
+        if ((c.code < 0x20 && c.code != 0) || c.code == 0x7F) {
             c = CellCharacter{U'?', {}};
+        }
         append_cell(text, c);
-        if (c.code != ' ')
+        if (c.code != ' ') {
             kept = text.size();
+        }
     }
     text.resize(kept);
     return text;
 }
 
 bool HeadlessBackend::cursor_cell(int *column, int *row) const {
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c)
+    for (int r = 0; r < rows_; ++r) {
+        for (int c = 0; c < columns_; ++c) {
             if (cell(c, r).inverted) {
                 *column = c;
                 *row = r;
                 return true;
             }
+        }
+    }
     return false;
 }
 
@@ -611,36 +656,41 @@ std::string HeadlessBackend::dump(bool colours) const {
     std::string out = "--- screen " + std::to_string(columns_) + "x" + std::to_string(rows_);
     int column = 0;
     int row = 0;
-    if (cursor_cell(&column, &row))
+    if (cursor_cell(&column, &row)) {
         out += ", cursor row " + std::to_string(row) + " column " + std::to_string(column);
-    else
+    } else {
         out += ", no cursor";
+    }
     out += ", title \"" + quoted(title_) + "\"\n";
     const char *letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::vector<std::pair<BackendColour, BackendColour>> pairs;
     for (int r = 0; r < rows_; ++r) {
         out += row_text(r) + "\n";
-        if (!colours)
+        if (!colours) {
             continue;
+        }
         std::string shades;
         for (int c = 0; c < columns_; ++c) {
             const HeadlessCell &cl = cell(c, r);
             auto pair = std::make_pair(cl.foreground, cl.background);
             auto it = std::find(pairs.begin(), pairs.end(), pair);
             std::size_t index = static_cast<std::size_t>(it - pairs.begin());
-            if (it == pairs.end())
+            if (it == pairs.end()) {
                 pairs.push_back(pair);
+            }
             shades += index < 62 ? letters[index] : '+';
         }
         out += shades + "\n";
     }
     if (colours) {
         out += "colours:";
-        for (std::size_t i = 0; i < pairs.size() && i < 62; ++i)
+        for (std::size_t i = 0; i < pairs.size() && i < 62; ++i) {
             out += std::string(" ") + letters[i] + "=" + hex_colour(pairs[i].first) + "/" +
                    hex_colour(pairs[i].second);
-        if (pairs.size() > 62)
+        }
+        if (pairs.size() > 62) {
             out += " +=others";
+        }
         out += "\n";
     }
     return out;
@@ -657,37 +707,45 @@ bool HeadlessBackend::inside(int column, int row, const BackendRect &clip) const
 
 void HeadlessBackend::fill_rect(const BackendRect &rect, BackendColour colour,
                                 const BackendRect &clip) {
-    for (int r = std::max(rect.top, 0); r < std::min(rect.bottom, rows_); ++r)
-        for (int c = std::max(rect.left, 0); c < std::min(rect.right, columns_); ++c)
-            if (inside(c, r, clip))
+    for (int r = std::max(rect.top, 0); r < std::min(rect.bottom, rows_); ++r) {
+        for (int c = std::max(rect.left, 0); c < std::min(rect.right, columns_); ++c) {
+            if (inside(c, r, clip)) {
                 at(c, r) = HeadlessCell{' ', colour, colour, false};
+            }
+        }
+    }
 }
 
 void HeadlessBackend::draw_text(int x, int y, std::string_view bytes, const BackendFont &,
                                 BackendColour foreground, BackendColour background, bool opaque,
                                 const BackendRect &clip) {
-    if (y < 0 || y >= rows_)
+    if (y < 0 || y >= rows_) {
         return;
+    }
     long long column = x;
     auto put = [&](const CellCharacter &shown) {
         if (column >= 0 && column < columns_ && inside(static_cast<int>(column), y, clip)) {
             HeadlessCell &cell = at(static_cast<int>(column), y);
             cell.character = shown.code;
-            if (shown.marks[0] != 0 || cell.marks[0] != 0)
+            if (shown.marks[0] != 0 || cell.marks[0] != 0) {
                 std::copy(std::begin(shown.marks), std::end(shown.marks), std::begin(cell.marks));
+            }
             cell.foreground = foreground;
-            if (opaque)
+            if (opaque) {
                 cell.background = background;
+            }
             cell.inverted = false;
         }
         ++column;
     };
     for_each_cell(bytes, [&](const CellCharacter &shown, int cells) {
-        if (column >= columns_)
+        if (column >= columns_) {
             return;
+        }
         put(shown);
-        if (cells == 2)
+        if (cells == 2) {
             put(CellCharacter{0, {}});
+        }
     });
 }
 
@@ -698,14 +756,16 @@ void HeadlessBackend::xor_rect(const BackendRect &rect, BackendColour colour,
         c.green ^= colour.green;
         c.blue ^= colour.blue;
     };
-    for (int r = std::max(rect.top, 0); r < std::min(rect.bottom, rows_); ++r)
-        for (int c = std::max(rect.left, 0); c < std::min(rect.right, columns_); ++c)
+    for (int r = std::max(rect.top, 0); r < std::min(rect.bottom, rows_); ++r) {
+        for (int c = std::max(rect.left, 0); c < std::min(rect.right, columns_); ++c) {
             if (inside(c, r, clip)) {
                 HeadlessCell &cell = at(c, r);
                 flip(cell.foreground);
                 flip(cell.background);
                 cell.inverted = !cell.inverted;
             }
+        }
+    }
 }
 
 void HeadlessBackend::draw_line(int, int, int, int, BackendColour, const BackendRect &) {}
@@ -748,8 +808,9 @@ bool HeadlessBackend::wait_event(BackendEvent &event, int timeout_ms) {
     while (next_step_ < steps_.size()) {
         const HeadlessStep &step = steps_[next_step_];
         if (step.kind == HeadlessStep::Kind::Dump) {
-            if (timeout_ms == 0)
+            if (timeout_ms == 0) {
                 return false;  // a poll: the program is still busy with earlier input
+            }
             bool colours = step.colours;
             ++next_step_;
             ++dumps_written_;
@@ -758,8 +819,9 @@ bool HeadlessBackend::wait_event(BackendEvent &event, int timeout_ms) {
         }
         event = step.event;
         ++next_step_;
-        if (event.kind == BackendEvent::Kind::Resize)
+        if (event.kind == BackendEvent::Kind::Resize) {
             resize(event.width, event.height);
+        }
         return true;
     }
     return false;

@@ -67,10 +67,12 @@ void keep_in_range(HWND window, Viewer &v) {
     int rows = text_rows(window);
     if (v.contents) {
         v.chosen = std::clamp(v.chosen, 0, std::max(static_cast<int>(v.topics.size()) - 1, 0));
-        if (v.chosen < v.top)
+        if (v.chosen < v.top) {
             v.top = v.chosen;
-        if (v.chosen >= v.top + rows - 2)
+        }
+        if (v.chosen >= v.top + rows - 2) {
             v.top = v.chosen - (rows - 2) + 1;
+        }
     }
     v.top = std::clamp(v.top, 0, std::max(item_count(v) - (v.contents ? rows - 2 : rows), 0));
     InvalidateRect(window, nullptr, FALSE);
@@ -98,30 +100,33 @@ void paint_viewer(HWND window) {
         put(0, " Contents", false, PAPER);
         for (int row = 2; row < body; ++row) {
             int topic = v.top + row - 2;
-            if (topic >= static_cast<int>(v.topics.size()))
+            if (topic >= static_cast<int>(v.topics.size())) {
                 break;
+            }
             put(row, "   " + topic_title(v, static_cast<std::size_t>(topic)), topic == v.chosen,
                 PAPER);
         }
     } else {
         for (int row = 0; row < body; ++row) {
             int line = v.top + row;
-            if (line >= static_cast<int>(v.lines.size()))
+            if (line >= static_cast<int>(v.lines.size())) {
                 break;
+            }
             const std::string &text = v.lines[static_cast<std::size_t>(line)];
             bool heading = text.rfind("# ", 0) == 0;
             put(row, heading ? text.substr(2) : text, heading, PAPER);
         }
     }
     std::string status;
-    if (v.asking)
+    if (v.asking) {
         status = "/" + v.typed;
-    else if (!v.note.empty())
+    } else if (!v.note.empty()) {
         status = v.note;
-    else if (v.contents)
+    } else if (v.contents) {
         status = " Enter: read the topic   /: search   Esc: close";
-    else
+    } else {
         status = " Arrows, PgUp, PgDn, Space: scroll  /: search  n: again  c: contents  Esc: back";
+    }
     put(rows - 1, status, false, STATUS_FACE);
     EndPaint(window, &paint);
 }
@@ -157,8 +162,9 @@ void search(HWND window, Viewer &v, const std::string &wanted) {
 }
 
 void open_topic(HWND window, Viewer &v, int topic) {
-    if (topic < 0 || topic >= static_cast<int>(v.topics.size()))
+    if (topic < 0 || topic >= static_cast<int>(v.topics.size())) {
         return;
+    }
     v.contents = false;
     v.top = static_cast<int>(v.topics[static_cast<std::size_t>(topic)]);
     keep_in_range(window, v);
@@ -201,10 +207,11 @@ void viewer_char(HWND window, Viewer &v, unsigned char c) {
         } else if (c == 27) {
             v.asking = false;
         } else if (c == 8) {
-            if (v.typed.empty())
+            if (v.typed.empty()) {
                 v.asking = false;
-            else
+            } else {
                 v.typed.pop_back();
+            }
         } else if (c >= 32 && v.typed.size() < 80) {
             v.typed += static_cast<char>(c);
         }
@@ -213,16 +220,18 @@ void viewer_char(HWND window, Viewer &v, unsigned char c) {
     }
     switch (c) {
     case 27:
-        if (v.contents)
+        if (v.contents) {
             v.done = true;
-        else
+        } else {
             v.contents = true;
+        }
         break;
     case 13:
-        if (v.contents)
+        if (v.contents) {
             open_topic(window, v, v.chosen);
-        else
+        } else {
             ++v.top;
+        }
         break;
     case '/':
         v.asking = true;
@@ -236,8 +245,9 @@ void viewer_char(HWND window, Viewer &v, unsigned char c) {
         v.contents = true;
         break;
     case ' ':
-        if (!v.contents)
+        if (!v.contents) {
             v.top += text_rows(window) - 1;
+        }
         break;
     case 'q':
         v.done = true;
@@ -252,8 +262,9 @@ void viewer_char(HWND window, Viewer &v, unsigned char c) {
 // frame and a scroll-free column); returns the area.
 RECT fit_to_frame(Viewer &v) {
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (v.frame != nullptr && IsWindow(v.frame))
+    if (v.frame != nullptr && IsWindow(v.frame)) {
         GetWindowRect(v.frame, &area);
+    }
     HDC dc = GetDC(nullptr);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
@@ -264,12 +275,14 @@ RECT fit_to_frame(Viewer &v) {
         while (text_cell_count(line) > columns) {
             std::size_t fits = cells_prefix(line, columns);
             std::size_t cut = line.rfind(' ', fits);
-            if (cut == std::string::npos || cut == 0)
+            if (cut == std::string::npos || cut == 0) {
                 cut = std::max<std::size_t>(fits, 1);
+            }
             wrapped.push_back(line.substr(0, cut));
             line.erase(0, cut);
-            while (!line.empty() && line.front() == ' ')
+            while (!line.empty() && line.front() == ' ') {
                 line.erase(0, 1);
+            }
         }
         wrapped.push_back(line);
     }
@@ -279,8 +292,9 @@ RECT fit_to_frame(Viewer &v) {
 }
 
 LRESULT viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (viewer == nullptr)
+    if (viewer == nullptr) {
         return DefWindowProc(window, message, wParam, lParam);
+    }
     Viewer &v = *viewer;
     switch (message) {
     case WM_PAINT:
@@ -290,8 +304,9 @@ LRESULT viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 1;
     case WM_KEYDOWN:
         v.note.clear();
-        if (!v.asking)
+        if (!v.asking) {
             viewer_key(window, v, wParam);
+        }
         return 0;
     case WM_CHAR:
         v.note.clear();
@@ -303,8 +318,9 @@ LRESULT viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         int row = MAKEPOINT(lParam).y / ch;
         if (v.contents && row >= 2 && row < rows - 1) {
             v.chosen = v.top + row - 2;
-            if (v.chosen < static_cast<int>(v.topics.size()))
+            if (v.chosen < static_cast<int>(v.topics.size())) {
                 open_topic(window, v, v.chosen);
+            }
         }
         return 0;
     }
@@ -333,8 +349,9 @@ LRESULT viewer_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 void register_viewer_class() {
     WNDCLASS existing;
-    if (GetClassInfo(nullptr, VIEWER_CLASS, &existing))
+    if (GetClassInfo(nullptr, VIEWER_CLASS, &existing)) {
         return;
+    }
     WNDCLASS wc{};
     wc.lpfnWndProc = viewer_procedure;
     wc.lpszClassName = VIEWER_CLASS;
@@ -342,8 +359,9 @@ void register_viewer_class() {
 }
 
 HWND top_level_of(HWND window) {
-    while (window != nullptr && GetParent(window) != nullptr)
+    while (window != nullptr && GetParent(window) != nullptr) {
         window = GetParent(window);
+    }
     return window;
 }
 
@@ -351,15 +369,18 @@ HWND top_level_of(HWND window) {
 
 std::vector<std::size_t> help_topics(const std::vector<std::string> &lines) {
     std::vector<std::size_t> topics;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].rfind("# ", 0) == 0)
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("# ", 0) == 0) {
             topics.push_back(i);
+        }
+    }
     return topics;
 }
 
 BOOL WinHelp(HWND owner, const char *help_file, UINT command, DWORD) {
-    if (command == HELP_QUIT)
+    if (command == HELP_QUIT) {
         return TRUE;
+    }
     Viewer v;
     std::ifstream in(help_file != nullptr ? help_file : "");
     if (!in) {
@@ -369,18 +390,23 @@ BOOL WinHelp(HWND owner, const char *help_file, UINT command, DWORD) {
         return FALSE;
     }
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
-        for (char &c : line)
-            if (c == '\t')
+        }
+        for (char &c : line) {
+            if (c == '\t') {
                 c = ' ';
+            }
+        }
         v.lines.push_back(line);
     }
-    if (v.lines.empty())
+    if (v.lines.empty()) {
         v.lines.push_back("");
+    }
     v.topics = help_topics(v.lines);
-    if (v.topics.empty())
+    if (v.topics.empty()) {
         v.contents = false;
+    }
     register_viewer_class();
     v.frame = top_level_of(owner);
     v.unwrapped = v.lines;
@@ -397,8 +423,9 @@ BOOL WinHelp(HWND owner, const char *help_file, UINT command, DWORD) {
     HWND frame = v.frame;
     HWND previous_focus = GetFocus();
     bool owner_enabled = frame != nullptr && IsWindowEnabled(frame);
-    if (owner_enabled)
+    if (owner_enabled) {
         EnableWindow(frame, FALSE);
+    }
     ShowWindow(window, SW_SHOW);
     SetFocus(window);
     MSG message;
@@ -415,13 +442,16 @@ BOOL WinHelp(HWND owner, const char *help_file, UINT command, DWORD) {
         TranslateMessage(&message);
         DispatchMessage(&message);
     }
-    if (owner_enabled && IsWindow(frame))
+    if (owner_enabled && IsWindow(frame)) {
         EnableWindow(frame, TRUE);
-    if (IsWindow(window))
+    }
+    if (IsWindow(window)) {
         DestroyWindow(window);
+    }
     viewer = outer;
-    if (IsWindow(previous_focus))
+    if (IsWindow(previous_focus)) {
         SetFocus(previous_focus);
+    }
     return TRUE;
 }
 

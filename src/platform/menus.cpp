@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/look3d.h"
+#include "platform/pixel_metrics.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -58,16 +60,21 @@ std::uintptr_t new_menu(bool popup) {
 // The item an MF_BYCOMMAND or MF_BYPOSITION argument names (pull-downs searched by command).
 MenuItem *find_item(HMENU menu, UINT item, UINT flags) {
     Menu *m = find_menu(menu);
-    if (m == nullptr)
+    if (m == nullptr) {
         return nullptr;
-    if (flags & MF_BYPOSITION)
+    }
+    if (flags & MF_BYPOSITION) {
         return item < m->items.size() ? &m->items[item] : nullptr;
+    }
     for (MenuItem &i : m->items) {
-        if (!(i.flags & (MF_POPUP | MF_SEPARATOR)) && i.id == item)
+        if (!(i.flags & (MF_POPUP | MF_SEPARATOR)) && i.id == item) {
             return &i;
-        if (i.flags & MF_POPUP)
-            if (MenuItem *inner = find_item(handle_of(i.popup), item, flags))
+        }
+        if (i.flags & MF_POPUP) {
+            if (MenuItem *inner = find_item(handle_of(i.popup), item, flags)) {
                 return inner;
+            }
+        }
     }
     return nullptr;
 }
@@ -81,16 +88,18 @@ std::size_t build(std::uintptr_t menu, const std::vector<MenuResourceItem> &item
         item.text = r.text != nullptr ? r.text : "";
         item.id = r.id;
         item.flags = r.flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
-        if (item.text.empty() && !(r.flags & MF_POPUP))
+        if (item.text.empty() && !(r.flags & MF_POPUP)) {
             item.flags |= MF_SEPARATOR;
+        }
         if (r.flags & MF_POPUP) {
             item.popup = new_menu(true);
             item.id = 0;
             index = build(item.popup, items, index);
         }
         menu_state().menus[menu].items.push_back(item);
-        if (r.flags & MF_END)
+        if (r.flags & MF_END) {
             break;
+        }
     }
     return index;
 }
@@ -122,8 +131,9 @@ BackendRect desktop_clip() {
 
 // The menu row of a frame in desktop units; empty when it has none.
 BackendRect bar_rect(HWND window) {
-    if (GetMenu(window) == nullptr || GetParent(window) != nullptr)
+    if (GetMenu(window) == nullptr || GetParent(window) != nullptr) {
         return BackendRect{0, 0, 0, 0};
+    }
     RECT outer;
     GetWindowRect(window, &outer);
     POINT client{0, 0};
@@ -161,25 +171,29 @@ void draw_label(int x, int y, const std::string &text, int width, BackendColour 
         int gap = std::max(width - text_cell_count(cells) - text_cell_count(accelerator) - 1, 1);
         cells += std::string(static_cast<std::size_t>(gap), ' ') + accelerator;
     }
-    if (text_cell_count(cells) < width)
+    if (text_cell_count(cells) < width) {
         cells = fit_cells(cells, width);
+    }
     backend.draw_text(x * cw, y * ch, cells, font, ink, face, true, clip);
-    if (!mark_mnemonic || mnemonic == 0)
+    if (!mark_mnemonic || mnemonic == 0) {
         return;
-    for (std::size_t i = 0; i < shown.size(); ++i)
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(shown[i])) == mnemonic) {
             backend.draw_text((x + 1 + text_cell_count(std::string_view(shown).substr(0, i))) * cw,
                               y * ch, std::string_view(&shown[i], 1), font, MNEMONIC_INK, face,
                               true, clip);
             break;
         }
+    }
 }
 
 void paint_bar(HWND window, int hilite) {
     BackendRect row = bar_rect(window);
     Menu *bar = find_menu(GetMenu(window));
-    if (row.empty() || bar == nullptr)
+    if (row.empty() || bar == nullptr) {
         return;
+    }
     DesktopBackend &backend = desktop_backend();
     int cw = cell_width();
     int ch = cell_height();
@@ -192,8 +206,9 @@ void paint_bar(HWND window, int hilite) {
         bool lit = static_cast<int>(i) == hilite;
         bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
         int width = columns[i + 1] - columns[i];
-        if ((left + columns[i]) * cw >= row.right)
+        if ((left + columns[i]) * cw >= row.right) {
             break;
+        }
         draw_label(left + columns[i] - 1, row.top / ch, item.text, width,
                    lit    ? HILITE_INK
                    : grey ? GREY_INK
@@ -262,10 +277,219 @@ void paint_box(const BoxGeometry &g, const Menu &popup, int hilite) {
                    : grey ? GREY_INK
                           : INK,
                    lit ? HILITE_FACE : BAR_FACE, !grey);
-        if (item.flags & MF_CHECKED)
+        if (item.flags & MF_CHECKED) {
             backend.draw_text((g.left + 1) * cw, y * ch, "*", font, lit ? HILITE_INK : INK,
                               lit ? HILITE_FACE : BAR_FACE, true, clip);
+        }
     }
+}
+
+// --- the menus on a pixel desktop -------------------------------------------------------
+// Sizes on a 96-dpi screen, scaled: the bar's titles and the pull-down's items in the system
+// font, the 3-D box round the items, the column of check marks before them and the
+// accelerators right-aligned after them.
+
+constexpr int TITLE_PADDING = 7;     // left and right of a title's text
+constexpr int BAR_INDENT = 2;        // before the first title
+constexpr int BOX_EDGE = 3;          // the box's two bevels and a line of face
+constexpr int ITEM_PADDING = 6;      // above and below an item's text together
+constexpr int SEPARATOR_HEIGHT = 9;  //
+constexpr int CHECK_COLUMN = 18;     // before an item's text
+constexpr int ACCELERATOR_GAP = 24;  // at least between the text and its accelerator
+constexpr int RIGHT_PADDING = 14;    // after the accelerator (or the text)
+
+int text_width(const std::string &text) {
+    int width = 0;
+    int height = 0;
+    desktop_backend().measure_text(text, system_font(desktop_backend().metrics()), &width, &height);
+    return width;
+}
+
+int text_height() {
+    return measure_font(desktop_backend(), system_font(desktop_backend().metrics())).height;
+}
+
+std::vector<BackendRect> title_rects(HWND window, const Menu &bar) {
+    BackendRect row = bar_rect(window);
+    std::vector<BackendRect> rects;
+    if (desktop_has_character_cells()) {
+        int cw = cell_width();
+        std::vector<int> columns = title_columns(bar);
+        int left = row.left / cw;
+        for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+            rects.push_back(BackendRect{(left + columns[i] - 1) * cw, row.top,
+                                        (left + columns[i + 1] - 1) * cw, row.bottom});
+        }
+        return rects;
+    }
+    int x = row.left + look_pixels(BAR_INDENT);
+    for (const MenuItem &item : bar.items) {
+        int width = text_width(menu_shown_text(item.text, nullptr, nullptr)) +
+                    2 * look_pixels(TITLE_PADDING);
+        rects.push_back(BackendRect{x, row.top, x + width, row.bottom});
+        x += width;
+    }
+    return rects;
+}
+
+bool contains(const BackendRect &r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+int title_index_at(HWND window, const Menu &bar, POINT desktop) {
+    BackendRect row = bar_rect(window);
+    if (!contains(row, desktop)) {
+        return -1;
+    }
+    std::vector<BackendRect> rects = title_rects(window, bar);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (contains(rects[i], desktop)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// A pull-down's box and its items' rectangles, in desktop units.
+struct BoxLayout {
+    BackendRect box;
+    std::vector<BackendRect> items;
+};
+
+BoxLayout cell_box_layout(HWND window, const Menu &bar, int title, const Menu &popup) {
+    BoxGeometry g = box_geometry(window, bar, title, popup);
+    int cw = cell_width();
+    int ch = cell_height();
+    BoxLayout layout;
+    layout.box =
+        BackendRect{g.left * cw, g.top * ch, (g.left + g.width) * cw, (g.top + g.height) * ch};
+    for (std::size_t i = 0; i < popup.items.size(); ++i) {
+        int row = g.top + 1 + static_cast<int>(i);
+        layout.items.push_back(
+            BackendRect{(g.left + 1) * cw, row * ch, (g.left + g.width - 1) * cw, (row + 1) * ch});
+    }
+    return layout;
+}
+
+BoxLayout box_layout(HWND window, const Menu &bar, int title, const Menu &popup) {
+    if (desktop_has_character_cells()) {
+        return cell_box_layout(window, bar, title, popup);
+    }
+    std::vector<BackendRect> titles = title_rects(window, bar);
+    int inner = 0;
+    for (const MenuItem &item : popup.items) {
+        std::string accelerator;
+        std::string shown = menu_shown_text(item.text, &accelerator, nullptr);
+        int need = look_pixels(CHECK_COLUMN) + text_width(shown) + look_pixels(RIGHT_PADDING);
+        if (!accelerator.empty()) {
+            need += look_pixels(ACCELERATOR_GAP) + text_width(accelerator);
+        }
+        inner = std::max(inner, need);
+    }
+    int edge = look_pixels(BOX_EDGE);
+    int item_height = text_height() + look_pixels(ITEM_PADDING);
+    int height = 2 * edge;
+    for (const MenuItem &item : popup.items) {
+        height += (item.flags & MF_SEPARATOR) ? look_pixels(SEPARATOR_HEIGHT) : item_height;
+    }
+    DesktopMetrics m = desktop_backend().metrics();
+    int width = std::min(inner + 2 * edge, m.width);
+    int left = titles.empty() ? 0 : titles[static_cast<std::size_t>(title)].left;
+    left = std::clamp(left, 0, std::max(m.width - width, 0));
+    int top = bar_rect(window).bottom;
+    if (top + height > m.height) {
+        top = std::max(m.height - height, 0);
+    }
+    BoxLayout layout;
+    layout.box = BackendRect{left, top, left + width, top + height};
+    int y = top + edge;
+    for (const MenuItem &item : popup.items) {
+        int h = (item.flags & MF_SEPARATOR) ? look_pixels(SEPARATOR_HEIGHT) : item_height;
+        layout.items.push_back(BackendRect{left + edge, y, left + width - edge, y + h});
+        y += h;
+    }
+    return layout;
+}
+
+RECT rect_of(const BackendRect &r) {
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+// A title's or an item's label in the system font: greyed, lit or plain.
+void pixel_label(HDC dc, int x, int y, const std::string &text, bool lit, bool grey) {
+    if (grey && !lit) {
+        look_grey_label(dc, x, y, text);
+    } else {
+        look_label(dc, x, y, text, lit ? LOOK_HILITE_TEXT : grey ? LOOK_SHADOW : LOOK_DARK, !grey);
+    }
+}
+
+void paint_bar_pixels(HWND window, int hilite) {
+    BackendRect row = bar_rect(window);
+    Menu *bar = find_menu(GetMenu(window));
+    if (row.empty() || bar == nullptr) {
+        return;
+    }
+    HDC dc = GetDC(nullptr);
+    look_fill(dc, rect_of(row), LOOK_FACE);
+    std::vector<BackendRect> titles = title_rects(window, *bar);
+    int y = row.top + (row.bottom - row.top - text_height()) / 2;
+    for (std::size_t i = 0; i < bar->items.size() && i < titles.size(); ++i) {
+        const MenuItem &item = bar->items[i];
+        bool lit = static_cast<int>(i) == hilite;
+        bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+        if (lit) {
+            look_fill(dc, rect_of(titles[i]), LOOK_HILITE);
+        }
+        std::string shown = item.text.substr(0, item.text.find('\t'));
+        pixel_label(dc, titles[i].left + look_pixels(TITLE_PADDING), y, shown, lit, grey);
+    }
+    ReleaseDC(nullptr, dc);
+}
+
+void paint_item_pixels(HDC dc, const BackendRect &r, const MenuItem &item, bool lit) {
+    if (item.flags & MF_SEPARATOR) {
+        look_etched_hline(dc, r.left + look_pixels(1), r.right - look_pixels(1),
+                          (r.top + r.bottom) / 2 - look_pixels(1));
+        return;
+    }
+    bool grey = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    if (lit) {
+        look_fill(dc, rect_of(r), LOOK_HILITE);
+    }
+    std::size_t tab = item.text.find('\t');
+    std::string body = item.text.substr(0, tab);
+    int y = r.top + (r.bottom - r.top - text_height()) / 2;
+    pixel_label(dc, r.left + look_pixels(CHECK_COLUMN), y, body, lit, grey);
+    if (tab != std::string::npos) {
+        // The accelerator's text has no mnemonic: a '&' in it shows as itself.
+        std::string accelerator;
+        for (char c : item.text.substr(tab + 1)) {
+            accelerator += c == '&' ? std::string("&&") : std::string(1, c);
+        }
+        int width = text_width(item.text.substr(tab + 1));
+        pixel_label(dc, r.right - look_pixels(RIGHT_PADDING) - width, y, accelerator, lit, grey);
+    }
+    if (item.flags & MF_CHECKED) {
+        look_check_mark(dc, r.left + look_pixels(6), (r.top + r.bottom - look_pixels(7)) / 2,
+                        lit    ? LOOK_HILITE_TEXT
+                        : grey ? LOOK_SHADOW
+                               : LOOK_DARK);
+    }
+}
+
+void paint_box_pixels(const BoxLayout &layout, const Menu &popup, int hilite) {
+    HDC dc = GetDC(nullptr);
+    RECT box = rect_of(layout.box);
+    look_fill(dc, box, LOOK_FACE);
+    int one = look_pixels(1);
+    look_bevel(dc, box, LOOK_FACE, LOOK_DARK);
+    look_bevel(dc, RECT{box.left + one, box.top + one, box.right - one, box.bottom - one},
+               LOOK_LIGHT, LOOK_SHADOW);
+    for (std::size_t i = 0; i < popup.items.size() && i < layout.items.size(); ++i) {
+        paint_item_pixels(dc, layout.items[i], popup.items[i], static_cast<int>(i) == hilite);
+    }
+    ReleaseDC(nullptr, dc);
 }
 
 // Every window repaints what a pull-down covered.
@@ -289,8 +513,9 @@ private:
     Menu *bar() { return find_menu(bar_); }
     Menu *popup() {
         Menu *b = bar();
-        if (b == nullptr || title_ < 0 || title_ >= static_cast<int>(b->items.size()))
+        if (b == nullptr || title_ < 0 || title_ >= static_cast<int>(b->items.size())) {
             return nullptr;
+        }
         return find_menu(handle_of(b->items[static_cast<std::size_t>(title_)].popup));
     }
     void select_title(int title, bool open);
@@ -320,8 +545,9 @@ private:
 
 void MenuTracker::tell_select() {
     Menu *b = bar();
-    if (b == nullptr)
+    if (b == nullptr) {
         return;
+    }
     Menu *p = popup();
     if (open_ && p != nullptr && item_ >= 0 && item_ < static_cast<int>(p->items.size())) {
         const MenuItem &item = p->items[static_cast<std::size_t>(item_)];
@@ -339,49 +565,64 @@ void MenuTracker::tell_select() {
 
 void MenuTracker::draw() {
     Menu *b = bar();
-    if (b == nullptr)
+    if (b == nullptr) {
         return;
+    }
     menu_state().hilite_title = title_;
-    paint_bar(frame_, title_);
+    menu_paint_bar(frame_);
     Menu *p = popup();
-    if (open_ && p != nullptr)
+    if (!open_ || p == nullptr) {
+        return;
+    }
+    if (desktop_has_character_cells()) {
         paint_box(box_geometry(frame_, *b, title_, *p), *p, item_);
+    } else {
+        paint_box_pixels(box_layout(frame_, *b, title_, *p), *p, item_);
+    }
 }
 
 void MenuTracker::select_title(int title, bool open) {
     Menu *b = bar();
-    if (b == nullptr || b->items.empty())
+    if (b == nullptr || b->items.empty()) {
         return;
+    }
     int count = static_cast<int>(b->items.size());
     title = (title % count + count) % count;
-    if (title == title_ && open == open_)
+    if (title == title_ && open == open_) {
         return;
-    if (open_)
+    }
+    if (open_) {
         close_popup();
+    }
     title_ = title;
     item_ = -1;
     tell_select();
-    if (open)
+    if (open) {
         open_popup();
+    }
 }
 
 void MenuTracker::open_popup() {
     Menu *b = bar();
-    if (b == nullptr)
+    if (b == nullptr) {
         return;
+    }
     const MenuItem &title = b->items[static_cast<std::size_t>(title_)];
-    if (!(title.flags & MF_POPUP) || (title.flags & (MF_GRAYED | MF_DISABLED)))
+    if (!(title.flags & MF_POPUP) || (title.flags & (MF_GRAYED | MF_DISABLED))) {
         return;
+    }
     SendMessage(frame_, WM_INITMENUPOPUP, title.popup, MAKELPARAM(title_, 0));
     open_ = true;
     item_ = -1;
     Menu *p = popup();
-    if (p != nullptr)
-        for (std::size_t i = 0; i < p->items.size(); ++i)
+    if (p != nullptr) {
+        for (std::size_t i = 0; i < p->items.size(); ++i) {
             if (!(p->items[i].flags & MF_SEPARATOR)) {
                 item_ = static_cast<int>(i);
                 break;
             }
+        }
+    }
     tell_select();
 }
 
@@ -393,8 +634,9 @@ void MenuTracker::close_popup() {
 
 void MenuTracker::move_item(int step) {
     Menu *p = popup();
-    if (p == nullptr || p->items.empty())
+    if (p == nullptr || p->items.empty()) {
         return;
+    }
     int count = static_cast<int>(p->items.size());
     int at = item_ < 0 ? (step > 0 ? -1 : count) : item_;
     for (int tries = 0; tries < count; ++tries) {
@@ -408,8 +650,9 @@ void MenuTracker::move_item(int step) {
 }
 
 void MenuTracker::choose(const MenuItem &item) {
-    if (!choosable(item))
+    if (!choosable(item)) {
         return;
+    }
     chosen_ = item.id;
     has_choice_ = true;
     done_ = true;
@@ -424,16 +667,18 @@ void MenuTracker::on_key(WPARAM key) {
         select_title(title_ + 1, open_);
         break;
     case VK_DOWN:
-        if (!open_)
+        if (!open_) {
             open_popup();
-        else
+        } else {
             move_item(1);
+        }
         break;
     case VK_UP:
-        if (!open_)
+        if (!open_) {
             open_popup();
-        else
+        } else {
             move_item(-1);
+        }
         break;
     case VK_RETURN:
         if (!open_) {
@@ -443,10 +688,11 @@ void MenuTracker::on_key(WPARAM key) {
         }
         break;
     case VK_ESCAPE:
-        if (open_)
+        if (open_) {
             close_popup();
-        else
+        } else {
             done_ = true;
+        }
         break;
     case VK_F10:
     case VK_MENU:
@@ -461,10 +707,12 @@ void MenuTracker::on_key(WPARAM key) {
 // letter picks an item of the open pull-down first.
 void MenuTracker::on_char(unsigned char c, bool alt) {
     char wanted = static_cast<char>(std::tolower(c));
-    if (c < 32)
+    if (c < 32) {
         return;  // Escape, Enter and the other keys have acted as keys
-    if (alt && open_title(wanted))
+    }
+    if (alt && open_title(wanted)) {
         return;
+    }
     Menu *p = open_ ? popup() : nullptr;
     if (p != nullptr) {
         for (std::size_t i = 0; i < p->items.size(); ++i) {
@@ -480,21 +728,24 @@ void MenuTracker::on_char(unsigned char c, bool alt) {
         MessageBeep(0);
         return;
     }
-    if (!open_title(wanted))
+    if (!open_title(wanted)) {
         MessageBeep(0);
+    }
 }
 
 bool MenuTracker::open_title(char wanted) {
     Menu *b = bar();
-    if (b == nullptr)
+    if (b == nullptr) {
         return false;
+    }
     for (std::size_t i = 0; i < b->items.size(); ++i) {
         char mnemonic = 0;
         menu_shown_text(b->items[i].text, nullptr, &mnemonic);
         if (mnemonic != 0 && mnemonic == wanted) {
             select_title(static_cast<int>(i), true);
-            if (!open_)
+            if (!open_) {
                 open_popup();
+            }
             return true;
         }
     }
@@ -502,40 +753,30 @@ bool MenuTracker::open_title(char wanted) {
 }
 
 int MenuTracker::title_at(POINT desktop) {
-    BackendRect row = bar_rect(frame_);
     Menu *b = bar();
-    if (b == nullptr || desktop.y < row.top || desktop.y >= row.bottom || desktop.x < row.left ||
-        desktop.x >= row.right)
-        return -1;
-    int cw = cell_width();
-    int x = (desktop.x - row.left) / cw;
-    std::vector<int> columns = title_columns(*b);
-    for (std::size_t i = 0; i + 1 < columns.size(); ++i)
-        if (x >= columns[i] - 1 && x < columns[i + 1] - 1)
-            return static_cast<int>(i);
-    return -1;
+    return b == nullptr ? -1 : title_index_at(frame_, *b, desktop);
 }
 
 int MenuTracker::item_at(POINT desktop) {
     Menu *b = bar();
     Menu *p = popup();
-    if (!open_ || b == nullptr || p == nullptr)
+    if (!open_ || b == nullptr || p == nullptr) {
         return -1;
-    BoxGeometry g = box_geometry(frame_, *b, title_, *p);
-    int x = desktop.x / cell_width();
-    int y = desktop.y / cell_height();
-    if (x <= g.left || x >= g.left + g.width - 1 || y <= g.top || y >= g.top + g.height - 1)
-        return -1;
-    return y - g.top - 1;
+    }
+    BoxLayout layout = box_layout(frame_, *b, title_, *p);
+    for (std::size_t i = 0; i < layout.items.size(); ++i) {
+        if (contains(layout.items[i], desktop)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 bool inside_box(HWND frame, Menu *bar, int title, Menu *popup, POINT desktop) {
-    if (bar == nullptr || popup == nullptr)
+    if (bar == nullptr || popup == nullptr) {
         return false;
-    BoxGeometry g = box_geometry(frame, *bar, title, *popup);
-    int x = desktop.x / cell_width();
-    int y = desktop.y / cell_height();
-    return x >= g.left && x < g.left + g.width && y >= g.top && y < g.top + g.height;
+    }
+    return contains(box_layout(frame, *bar, title, *popup).box, desktop);
 }
 
 void MenuTracker::on_mouse(UINT message, POINT desktop) {
@@ -546,18 +787,21 @@ void MenuTracker::on_mouse(UINT message, POINT desktop) {
     case WM_RBUTTONDOWN:
         mouse_down_ = true;
         if (title >= 0) {
-            if (title == title_ && open_)
+            if (title == title_ && open_) {
                 return;
+            }
             select_title(title, true);
-            if (!open_)
+            if (!open_) {
                 open_popup();
+            }
         } else if (item < 0 && !(open_ && inside_box(frame_, bar(), title_, popup(), desktop))) {
             done_ = true;  // a click outside closes the menu
         }
         return;
     case WM_MOUSEMOVE:
-        if (!mouse_down_)
+        if (!mouse_down_) {
             return;
+        }
         if (title >= 0 && title != title_) {
             select_title(title, true);
         } else if (item >= 0 && item != item_) {
@@ -573,8 +817,9 @@ void MenuTracker::on_mouse(UINT message, POINT desktop) {
         mouse_down_ = false;
         if (item >= 0) {
             Menu *p = popup();
-            if (p != nullptr)
+            if (p != nullptr) {
                 choose(p->items[static_cast<std::size_t>(item)]);
+            }
         }
         return;
     default:
@@ -584,13 +829,15 @@ void MenuTracker::on_mouse(UINT message, POINT desktop) {
 
 void MenuTracker::run(int title, bool open, POINT *pressed_at) {
     Menu *b = bar();
-    if (b == nullptr || b->items.empty())
+    if (b == nullptr || b->items.empty()) {
         return;
+    }
     SendMessage(frame_, WM_INITMENU, reinterpret_cast<WPARAM>(bar_), 0);
     title_ = -1;
     select_title(std::max(title, 0), open);
-    if (pressed_at != nullptr)
+    if (pressed_at != nullptr) {
         mouse_down_ = true;
+    }
     HWND old_capture = GetCapture();
     SetCapture(frame_);
     MSG message;
@@ -606,8 +853,9 @@ void MenuTracker::run(int title, bool open, POINT *pressed_at) {
             // An Alt+letter comes as a key: its character picks a title as the letter alone does.
             if (message.message == WM_SYSKEYDOWN &&
                 ((message.wParam >= 'A' && message.wParam <= 'Z') ||
-                 (message.wParam >= '0' && message.wParam <= '9')))
+                 (message.wParam >= '0' && message.wParam <= '9'))) {
                 TranslateMessage(&message);
+            }
             on_key(message.wParam);
             continue;
         case WM_CHAR:
@@ -642,22 +890,26 @@ void MenuTracker::run(int title, bool open, POINT *pressed_at) {
             DispatchMessage(&message);
         }
     }
-    if (GetCapture() == frame_)
+    if (GetCapture() == frame_) {
         ReleaseCapture();
-    if (old_capture != nullptr && IsWindow(old_capture))
+    }
+    if (old_capture != nullptr && IsWindow(old_capture)) {
         SetCapture(old_capture);
+    }
     menu_state().hilite_title = -1;
     if (IsWindow(frame_)) {
         SendMessage(frame_, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
         repaint_everything();
-        if (has_choice_)
+        if (has_choice_) {
             PostMessage(frame_, WM_COMMAND, chosen_, 0);
+        }
     }
 }
 
 HWND top_level_of(HWND window) {
-    while (window != nullptr && GetParent(window) != nullptr)
+    while (window != nullptr && GetParent(window) != nullptr) {
         window = GetParent(window);
+    }
     return window;
 }
 
@@ -665,19 +917,23 @@ HWND top_level_of(HWND window) {
 
 std::string menu_shown_text(const std::string &text, std::string *accelerator, char *mnemonic) {
     std::string shown;
-    if (mnemonic != nullptr)
+    if (mnemonic != nullptr) {
         *mnemonic = 0;
-    if (accelerator != nullptr)
+    }
+    if (accelerator != nullptr) {
         accelerator->clear();
+    }
     std::size_t tab = text.find('\t');
     std::string body = text.substr(0, tab);
-    if (tab != std::string::npos && accelerator != nullptr)
+    if (tab != std::string::npos && accelerator != nullptr) {
         *accelerator = text.substr(tab + 1);
+    }
     for (std::size_t i = 0; i < body.size(); ++i) {
         if (body[i] == '&' && i + 1 < body.size()) {
             ++i;
-            if (body[i] != '&' && mnemonic != nullptr && *mnemonic == 0)
+            if (body[i] != '&' && mnemonic != nullptr && *mnemonic == 0) {
                 *mnemonic = static_cast<char>(std::tolower(static_cast<unsigned char>(body[i])));
+            }
         }
         shown += body[i];
     }
@@ -698,15 +954,19 @@ HMENU CreatePopupMenu() {
 
 BOOL DestroyMenu(HMENU menu) {
     Menu *m = find_menu(menu);
-    if (m == nullptr)
+    if (m == nullptr) {
         return FALSE;
+    }
     std::vector<std::uintptr_t> popups;
-    for (const MenuItem &item : m->items)
-        if (item.popup != 0)
+    for (const MenuItem &item : m->items) {
+        if (item.popup != 0) {
             popups.push_back(item.popup);
+        }
+    }
     menu_state().menus.erase(reinterpret_cast<std::uintptr_t>(menu));
-    for (std::uintptr_t popup : popups)
+    for (std::uintptr_t popup : popups) {
         DestroyMenu(handle_of(popup));
+    }
     return TRUE;
 }
 
@@ -716,14 +976,16 @@ BOOL IsMenu(HMENU menu) {
 
 BOOL AppendMenu(HMENU menu, UINT flags, UINT id_or_popup, const char *text) {
     Menu *m = find_menu(menu);
-    if (m == nullptr)
+    if (m == nullptr) {
         return FALSE;
+    }
     MenuItem item;
     item.text = text != nullptr ? text : "";
     item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
     if (flags & MF_POPUP) {
-        if (find_menu(handle_of(id_or_popup)) == nullptr)
+        if (find_menu(handle_of(id_or_popup)) == nullptr) {
             return FALSE;
+        }
         item.popup = id_or_popup;
     } else {
         item.id = id_or_popup;
@@ -735,8 +997,9 @@ BOOL AppendMenu(HMENU menu, UINT flags, UINT id_or_popup, const char *text) {
 HMENU LoadMenu(HINSTANCE, const char *name) {
     auto &resources = menu_state().resources;
     auto it = resources.find(name != nullptr ? name : "");
-    if (it == resources.end())
+    if (it == resources.end()) {
         return nullptr;
+    }
     std::uintptr_t menu = new_menu(false);
     build(menu, it->second, 0);
     return handle_of(menu);
@@ -744,8 +1007,9 @@ HMENU LoadMenu(HINSTANCE, const char *name) {
 
 HMENU GetMenu(HWND window) {
     if (!IsWindow(window) || GetParent(window) != nullptr ||
-        (GetWindowLong(window, GWL_STYLE) & WS_CHILD))
+        (GetWindowLong(window, GWL_STYLE) & WS_CHILD)) {
         return nullptr;
+    }
     HMENU menu = reinterpret_cast<HMENU>(
         static_cast<std::uintptr_t>(static_cast<DWORD>(GetWindowLong(window, GWL_ID))));
     return find_menu(menu) != nullptr ? menu : nullptr;
@@ -753,8 +1017,9 @@ HMENU GetMenu(HWND window) {
 
 HMENU GetSubMenu(HMENU menu, int position) {
     Menu *m = find_menu(menu);
-    if (m == nullptr || position < 0 || position >= static_cast<int>(m->items.size()))
+    if (m == nullptr || position < 0 || position >= static_cast<int>(m->items.size())) {
         return nullptr;
+    }
     std::uintptr_t popup = m->items[static_cast<std::size_t>(position)].popup;
     return popup != 0 ? handle_of(popup) : nullptr;
 }
@@ -766,20 +1031,24 @@ int GetMenuItemCount(HMENU menu) {
 
 UINT GetMenuItemID(HMENU menu, int position) {
     MenuItem *item = find_item(menu, static_cast<UINT>(position), MF_BYPOSITION);
-    if (position < 0 || item == nullptr || (item->flags & MF_POPUP))
+    if (position < 0 || item == nullptr || (item->flags & MF_POPUP)) {
         return MENU_NOT_FOUND;
+    }
     return item->id;
 }
 
 int GetMenuString(HMENU menu, UINT item, char *buffer, int room, UINT flags) {
     MenuItem *found = find_item(menu, item, flags);
-    if (buffer != nullptr && room > 0)
+    if (buffer != nullptr && room > 0) {
         buffer[0] = '\0';
-    if (found == nullptr)
+    }
+    if (found == nullptr) {
         return 0;
+    }
     int length = static_cast<int>(found->text.size());
-    if (buffer == nullptr || room <= 0)
+    if (buffer == nullptr || room <= 0) {
         return length;
+    }
     int copied = std::min(length, room - 1);
     std::memcpy(buffer, found->text.data(), static_cast<std::size_t>(copied));
     buffer[copied] = '\0';
@@ -788,8 +1057,9 @@ int GetMenuString(HMENU menu, UINT item, char *buffer, int room, UINT flags) {
 
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     MenuItem *found = find_item(menu, item, flags);
-    if (found == nullptr)
+    if (found == nullptr) {
         return MENU_NOT_FOUND;
+    }
     UINT previous = found->flags & (MF_GRAYED | MF_DISABLED);
     found->flags =
         (found->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
@@ -798,8 +1068,9 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
 
 UINT CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     MenuItem *found = find_item(menu, item, flags);
-    if (found == nullptr)
+    if (found == nullptr) {
         return MENU_NOT_FOUND;
+    }
     UINT previous = found->flags & MF_CHECKED;
     found->flags = (found->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
     return previous;
@@ -807,18 +1078,21 @@ UINT CheckMenuItem(HMENU menu, UINT item, UINT flags) {
 
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     MenuItem *found = find_item(menu, item, flags);
-    if (found == nullptr)
+    if (found == nullptr) {
         return MENU_NOT_FOUND;
+    }
     return state_of(*found);
 }
 
 BOOL ModifyMenu(HMENU menu, UINT item, UINT flags, UINT new_id, const char *text) {
     MenuItem *found = find_item(menu, item, flags);
-    if (found == nullptr)
+    if (found == nullptr) {
         return FALSE;
+    }
     if (flags & MF_POPUP) {
-        if (find_menu(handle_of(new_id)) == nullptr)
+        if (find_menu(handle_of(new_id)) == nullptr) {
             return FALSE;
+        }
         found->popup = new_id;
         found->id = 0;
     } else {
@@ -831,8 +1105,9 @@ BOOL ModifyMenu(HMENU menu, UINT item, UINT flags, UINT new_id, const char *text
 }
 
 BOOL DrawMenuBar(HWND window) {
-    if (GetMenu(window) == nullptr)
+    if (GetMenu(window) == nullptr) {
         return FALSE;
+    }
     menu_paint_bar(window);
     return TRUE;
 }
@@ -844,20 +1119,27 @@ bool menu_row_contains(HWND window, POINT desktop_point) {
 }
 
 void menu_paint_bar(HWND window) {
-    if (GetMenu(window) == nullptr || !IsWindowVisible(window))
+    if (GetMenu(window) == nullptr || !IsWindowVisible(window)) {
         return;
-    paint_bar(window, menu_state().hilite_title);
+    }
+    if (desktop_has_character_cells()) {
+        paint_bar(window, menu_state().hilite_title);
+    } else {
+        paint_bar_pixels(window, menu_state().hilite_title);
+    }
 }
 
 bool menu_default_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND frame = top_level_of(window);
     HMENU bar = GetMenu(frame);
-    if (bar == nullptr || !IsWindowEnabled(frame))
+    if (bar == nullptr || !IsWindowEnabled(frame)) {
         return false;
+    }
     switch (message) {
     case WM_SYSKEYDOWN:
-        if (wParam != VK_F10)
+        if (wParam != VK_F10) {
             return false;
+        }
         MenuTracker(frame).run(0, false, nullptr);
         return true;
     case WM_SYSCHAR: {
@@ -874,20 +1156,18 @@ bool menu_default_message(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return false;
     }
     case WM_NCLBUTTONDOWN: {
-        if (wParam != HTMENU)
+        if (wParam != HTMENU) {
             return false;
+        }
         POINT p = MAKEPOINT(lParam);
         Menu *b = find_menu(bar);
-        if (b == nullptr)
+        if (b == nullptr) {
             return false;
-        BackendRect row = bar_rect(frame);
-        int x = (p.x - row.left) / cell_width();
-        std::vector<int> columns = title_columns(*b);
-        for (std::size_t i = 0; i + 1 < columns.size(); ++i)
-            if (x >= columns[i] - 1 && x < columns[i + 1] - 1) {
-                MenuTracker(frame).run(static_cast<int>(i), true, &p);
-                return true;
-            }
+        }
+        int title = title_index_at(frame, *b, p);
+        if (title >= 0) {
+            MenuTracker(frame).run(title, true, &p);
+        }
         return true;  // a press on the row beside the titles does nothing
     }
     default:

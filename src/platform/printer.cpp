@@ -318,12 +318,15 @@ short system_paper() {
         in >> word;
     }
     std::transform(word.begin(), word.end(), word.begin(), ::tolower);
-    if (word == "a4")
+    if (word == "a4") {
         return DMPAPER_A4;
-    if (word == "a5")
+    }
+    if (word == "a5") {
         return DMPAPER_A5;
-    if (word == "legal")
+    }
+    if (word == "legal") {
         return DMPAPER_LEGAL;
+    }
     return DMPAPER_LETTER;
 }
 
@@ -344,14 +347,15 @@ DEVMODE printer_defaults(const std::string &printer) {
         std::string value = option.substr(option.find('=') + 1);
         std::transform(value.begin(), value.end(), value.begin(), ::tolower);
         if (option.rfind("media=", 0) == 0) {
-            if (value.find("legal") != std::string::npos)
+            if (value.find("legal") != std::string::npos) {
                 mode.dmPaperSize = DMPAPER_LEGAL;
-            else if (value.find("letter") != std::string::npos)
+            } else if (value.find("letter") != std::string::npos) {
                 mode.dmPaperSize = DMPAPER_LETTER;
-            else if (value.find("a4") != std::string::npos)
+            } else if (value.find("a4") != std::string::npos) {
                 mode.dmPaperSize = DMPAPER_A4;
-            else if (value.find("a5") != std::string::npos)
+            } else if (value.find("a5") != std::string::npos) {
                 mode.dmPaperSize = DMPAPER_A5;
+            }
         } else if (option.rfind("orientation-requested=", 0) == 0) {
             mode.dmOrientation = value == "4" ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
         }

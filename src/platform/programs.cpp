@@ -20,8 +20,9 @@ bool set(const char *name) {
 // Runs command detached (its own session, no terminal of ours); true once it was executed.
 bool spawn_detached(const std::vector<std::string> &command) {
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0)
+    if (pipe2(report, O_CLOEXEC) != 0) {
         return false;
+    }
     pid_t child = fork();
     if (child < 0) {
         close(report[0]);
@@ -31,8 +32,9 @@ bool spawn_detached(const std::vector<std::string> &command) {
     if (child == 0) {
         close(report[0]);
         setsid();
-        if (fork() != 0)
+        if (fork() != 0) {
             _exit(0);  // the grandchild runs on, adopted by init: no zombie is left
+        }
         int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, 0);
@@ -40,8 +42,9 @@ bool spawn_detached(const std::vector<std::string> &command) {
             dup2(null, 2);
         }
         std::vector<char *> argv;
-        for (const std::string &a : command)
+        for (const std::string &a : command) {
             argv.push_back(const_cast<char *>(a.c_str()));
+        }
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
         int error = errno;
@@ -64,8 +67,9 @@ bool spawn_detached(const std::vector<std::string> &command) {
 }  // namespace
 
 std::vector<std::string> new_window_command(const std::vector<std::string> &arguments) {
-    if (arguments.empty())
+    if (arguments.empty()) {
         return {};
+    }
     std::vector<std::string> command;
     if (set("TMUX")) {
         command = {"tmux", "new-window", "--"};
@@ -80,16 +84,18 @@ std::vector<std::string> new_window_command(const std::vector<std::string> &argu
 
 UINT WinExec(const std::vector<std::string> &arguments, int) {
     std::vector<std::string> command = new_window_command(arguments);
-    if (command.empty() || !spawn_detached(command))
+    if (command.empty() || !spawn_detached(command)) {
         return 0;
+    }
     return 33;
 }
 
 std::string program_path() {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
+    if (length <= 0) {
         return "quill";
+    }
     path[length] = '\0';
     return path;
 }

@@ -71,20 +71,24 @@ bool display_lost = false;  // the X connection is gone: no call may talk to the
 class SdlClipboard : public ClipboardBackend {
 public:
     void publish_text(const std::string &text) override {
-        if (!window_open)
+        if (!window_open) {
             return;
+        }
         last_ = crlf_to_lf(text);
         sdl_fn.SetClipboardText(last_.c_str());
     }
     bool take_outside_text(std::string &text) override {
-        if (!window_open)
+        if (!window_open) {
             return false;
+        }
         char *held = sdl_fn.GetClipboardText();
         std::string outside = held != nullptr ? held : "";
-        if (held != nullptr)
+        if (held != nullptr) {
             sdl_fn.free(held);
-        if (outside.empty() || outside == last_)
+        }
+        if (outside.empty() || outside == last_) {
             return false;
+        }
         last_ = outside;
         text = lf_to_crlf(outside);
         return true;
@@ -126,13 +130,15 @@ public:
     std::vector<std::string> font_faces() const override { return fixed_pitch_faces(); }
     bool set_cell_font(const std::string &face) override;
     void place_cursor(CursorPlace place, int x, int y) override {
-        if (caret_)
+        if (caret_) {
             touch({caret_x_, caret_y_, caret_x_ + 1, caret_y_ + 1}, grid());
+        }
         caret_ = place == CursorPlace::at;
         caret_x_ = x;
         caret_y_ = y;
-        if (caret_)
+        if (caret_) {
             touch({x, y, x + 1, y + 1}, grid());
+        }
     }
     void present() override;
     void set_title(const std::string &title) override {
@@ -157,8 +163,9 @@ private:
     void touch(const BackendRect &rect, const BackendRect &clip) {
         BackendRect r{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
                       std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)};
-        if (r.empty())
+        if (r.empty()) {
             return;
+        }
         if (dirty_.empty()) {
             dirty_ = r;
             return;
@@ -190,20 +197,24 @@ SdlBackend::~SdlBackend() {
         canvas_.close();
         return;  // the window went with the display; SDL would wait for it forever
     }
-    if (ibeam_ != nullptr)
+    if (ibeam_ != nullptr) {
         sdl_fn.FreeCursor(ibeam_);
-    if (arrow_ != nullptr)
+    }
+    if (arrow_ != nullptr) {
         sdl_fn.FreeCursor(arrow_);
-    if (window_ != nullptr)
+    }
+    if (window_ != nullptr) {
         sdl_fn.DestroyWindow(window_);
+    }
     sdl_fn.Quit();
     canvas_.close();
     cell_canvas_release_fonts();
 }
 
 bool SdlBackend::open(const CellFont &font, int columns, int rows, std::string &message) {
-    if (!canvas_.open(font, columns, rows, message))
+    if (!canvas_.open(font, columns, rows, message)) {
         return false;
+    }
     window_ = sdl_fn.CreateWindow("Quill", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                   canvas_.pixel_width(), canvas_.pixel_height(),
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
@@ -223,8 +234,9 @@ bool SdlBackend::open(const CellFont &font, int columns, int rows, std::string &
 void SdlBackend::present() {
     SDL_Surface *target = sdl_fn.GetWindowSurface(window_);
     const std::uint32_t *pixels = canvas_.pixels();
-    if (target == nullptr || pixels == nullptr)
+    if (target == nullptr || pixels == nullptr) {
         return;
+    }
     int cw = canvas_.cell_width();
     int ch = canvas_.cell_height();
     BackendRect cells = dirty_;
@@ -235,13 +247,15 @@ void SdlBackend::present() {
     cells = {std::max(cells.left, 0), std::max(cells.top, 0),
              std::min(cells.right, canvas_.columns()), std::min(cells.bottom, canvas_.rows())};
     dirty_ = {0, 0, 0, 0};
-    if (cells.empty())
+    if (cells.empty()) {
         return;
+    }
     SDL_Surface *picture = sdl_fn.CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t *>(pixels), canvas_.pixel_width(), canvas_.pixel_height(), 32,
         canvas_.stride(), SDL_PIXELFORMAT_RGB888);
-    if (picture == nullptr)
+    if (picture == nullptr) {
         return;
+    }
     SDL_Rect area{cells.left * cw, cells.top * ch, (cells.right - cells.left) * cw,
                   (cells.bottom - cells.top) * ch};
     SDL_Rect to = area;
@@ -275,8 +289,9 @@ void SdlBackend::key_down(const SDL_KeyboardEvent &key) {
     }
     // A character key goes as a key only with Ctrl or Alt; alone, its text input brings it.
     SDL_Keycode sym = key.keysym.sym;
-    if ((event.modifiers & (MOD_CTRL | MOD_ALT)) == 0 || sym <= ' ' || sym >= 127)
+    if ((event.modifiers & (MOD_CTRL | MOD_ALT)) == 0 || sym <= ' ' || sym >= 127) {
         return;
+    }
     event.key = BackendKey::Character;
     event.character = static_cast<unsigned int>(sym);
     push(event);
@@ -320,8 +335,9 @@ void SdlBackend::mouse(const SDL_Event &in) {
         event.x = mouse_x_;
         event.y = mouse_y_;
         event.time_ms = in.wheel.timestamp;
-        if (event.wheel_steps != 0)
+        if (event.wheel_steps != 0) {
             push(event);
+        }
         return;
     }
     int px = in.type == SDL_MOUSEMOTION ? in.motion.x : in.button.x;
@@ -330,8 +346,9 @@ void SdlBackend::mouse(const SDL_Event &in) {
     int y = std::clamp(py / canvas_.cell_height(), 0, canvas_.rows() - 1);
     if (in.type == SDL_MOUSEMOTION) {
         set_pointer(x, y);
-        if (x == mouse_x_ && y == mouse_y_)
+        if (x == mouse_x_ && y == mouse_y_) {
             return;  // the window system works in cells: a move inside one is no move
+        }
         event.kind = BackendEvent::Kind::MouseMove;
         event.time_ms = in.motion.timestamp;
     } else {
@@ -361,8 +378,9 @@ void SdlBackend::window_event(const SDL_WindowEvent &w) {
         present();
         return;
     }
-    if (w.event != SDL_WINDOWEVENT_SIZE_CHANGED)
+    if (w.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
         return;
+    }
     shown_all_ = false;
     int columns = std::max(w.data1 / canvas_.cell_width(), 1);
     int rows = std::max(w.data2 / canvas_.cell_height(), 1);
@@ -372,8 +390,9 @@ void SdlBackend::window_event(const SDL_WindowEvent &w) {
     }
     CellFont font = canvas_.font();
     std::string message;
-    if (!canvas_.open(font, columns, rows, message))
+    if (!canvas_.open(font, columns, rows, message)) {
         return;
+    }
     BackendEvent event;
     event.kind = BackendEvent::Kind::Resize;
     event.width = columns;
@@ -382,8 +401,9 @@ void SdlBackend::window_event(const SDL_WindowEvent &w) {
 }
 
 bool SdlBackend::set_cell_font(const std::string &face) {
-    if (face.empty() || face == canvas_.font().face)
+    if (face.empty() || face == canvas_.font().face) {
         return true;
+    }
     int width = 0;
     int height = 0;
     sdl_fn.GetWindowSize(window_, &width, &height);
@@ -392,8 +412,9 @@ bool SdlBackend::set_cell_font(const std::string &face) {
     font.face = face;
     std::string message;
     CellCanvas probe;
-    if (!probe.open(font, 1, 1, message))
+    if (!probe.open(font, 1, 1, message)) {
         return false;
+    }
     int columns = std::max(width / probe.cell_width(), 1);
     int rows = std::max(height / probe.cell_height(), 1);
     if (!canvas_.open(font, columns, rows, message)) {
@@ -411,8 +432,9 @@ bool SdlBackend::set_cell_font(const std::string &face) {
 }
 
 void SdlBackend::dropped(char *file) {
-    if (file == nullptr)
+    if (file == nullptr) {
         return;
+    }
     BackendEvent event;
     event.kind = BackendEvent::Kind::DropFiles;
     event.files.emplace_back(file);
@@ -458,11 +480,13 @@ bool SdlBackend::wait_event(BackendEvent &event, int timeout_ms) {
         } else {
             int left = timeout_ms - static_cast<int>(sdl_fn.GetTicks() - start);
             got = left > 0 ? sdl_fn.WaitEventTimeout(&in, left) : sdl_fn.PollEvent(&in);
-            if (got == 0)
+            if (got == 0) {
                 return false;
+            }
         }
-        if (got != 0)
+        if (got != 0) {
             translate(in);
+        }
     }
     event = std::move(pending_.front());
     pending_.pop_front();
@@ -472,8 +496,9 @@ bool SdlBackend::wait_event(BackendEvent &event, int timeout_ms) {
 }  // namespace
 
 std::unique_ptr<ClipboardBackend> make_sdl_clipboard() {
-    if (!window_open)
+    if (!window_open) {
         return nullptr;
+    }
     return std::make_unique<SdlClipboard>();
 }
 
@@ -489,20 +514,23 @@ int on_lost_display(_XDisplay *) {
 
 void keep_text_when_the_display_goes() {
     void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (x11 == nullptr)
+    if (x11 == nullptr) {
         return;  // not on X11 (Wayland reports a lost connection as events)
+    }
     using Handler = int (*)(_XDisplay *);
     auto set_handler = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
-    if (set_handler != nullptr)
+    if (set_handler != nullptr) {
         set_handler(on_lost_display);
+    }
     dlclose(x11);
 }
 
 bool sdl_desktop_present() {
     for (const char *name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
         const char *value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
+        if (value != nullptr && *value != '\0') {
             return true;
+        }
     }
     return false;
 }
@@ -513,8 +541,9 @@ std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int colum
         message = "No desktop here (neither WAYLAND_DISPLAY nor DISPLAY is set)";
         return nullptr;
     }
-    if (!sdl_lib_load(message))
+    if (!sdl_lib_load(message)) {
         return nullptr;
+    }
     // The editor keeps its own signal handlers: they save the text on the way out.
     sdl_fn.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl_fn.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -523,8 +552,9 @@ std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int colum
         return nullptr;
     }
     auto backend = std::make_unique<SdlBackend>();
-    if (!backend->open(font, columns, rows, message))
+    if (!backend->open(font, columns, rows, message)) {
         return nullptr;
+    }
     keep_text_when_the_display_goes();
     return backend;
 }

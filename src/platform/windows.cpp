@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/menus.h"
+#include "platform/pixel_metrics.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -123,8 +124,9 @@ std::unique_ptr<DesktopBackend> &installed_backend() {
 
 std::string lower(const char *text) {
     std::string result = text != nullptr ? text : "";
-    for (char &c : result)
+    for (char &c : result) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return result;
 }
 
@@ -151,6 +153,9 @@ DesktopMetrics desktop() {
 int metric(int index) {
     DesktopMetrics m = desktop();
     bool cells = m.character_cells;
+    if (!cells) {
+        return pixel_system_metric(index, *installed_backend());
+    }
     switch (index) {
     case SM_CXSCREEN:
         return m.width;
@@ -188,20 +193,36 @@ bool cell_framed(const Window &w) {
     return (w.style & WS_POPUP) && has_caption(w) && desktop().character_cells;
 }
 
+// A top-level frame that fills a pixel desktop (a window of the user's desktop) has that
+// desktop's own border and caption around it: it draws neither.
+bool decorated_by_desktop(const Window &w) {
+    DesktopMetrics m = desktop();
+    return w.parent == 0 && !(w.style & WS_POPUP) && (w.style & WS_THICKFRAME) &&
+           !m.character_cells && m.frames_fill_desktop;
+}
+
 // The non-client widths of a window: left, top, right, bottom.
 RECT nonclient(const Window &w) {
-    if (cell_framed(w))
+    if (cell_framed(w)) {
         return RECT{1, 1, 1 + ((w.style & WS_VSCROLL) ? metric(SM_CXVSCROLL) : 0), 1};
+    }
+    if (decorated_by_desktop(w)) {
+        int menu = w.menu != nullptr && !(w.style & WS_CHILD) ? metric(SM_CYMENU) : 0;
+        return RECT{0, menu, (w.style & WS_VSCROLL) ? metric(SM_CXVSCROLL) : 0, 0};
+    }
     int border = 0;
-    if (w.style & WS_THICKFRAME)
+    if (w.style & WS_THICKFRAME) {
         border = metric(SM_CXFRAME);
-    else if (w.style & (WS_BORDER | WS_DLGFRAME))
+    } else if (w.style & (WS_BORDER | WS_DLGFRAME)) {
         border = metric(SM_CXBORDER);
+    }
     int top = border;
-    if (has_caption(w))
+    if (has_caption(w)) {
         top += metric(SM_CYCAPTION);
-    if (w.parent == 0 && w.menu != nullptr && !(w.style & WS_CHILD))
+    }
+    if (w.parent == 0 && w.menu != nullptr && !(w.style & WS_CHILD)) {
         top += metric(SM_CYMENU);
+    }
     int right = border + ((w.style & WS_VSCROLL) ? metric(SM_CXVSCROLL) : 0);
     return RECT{border, top, right, border};
 }
@@ -254,22 +275,25 @@ BackendRect client_on_desktop(const Window &w) {
 bool shown(const Window &w) {
     const Window *walk = &w;
     while (walk != nullptr) {
-        if (!walk->visible || walk->iconic)
+        if (!walk->visible || walk->iconic) {
             return false;
+        }
         walk = find(walk->parent);
     }
     return true;
 }
 
 std::vector<std::uintptr_t> &siblings_of(const Window &w) {
-    if (Window *parent = find(w.parent))
+    if (Window *parent = find(w.parent)) {
         return parent->children;
+    }
     return state().top_level;
 }
 
 void subtract(std::vector<BackendRect> &pieces, const BackendRect &cut) {
-    if (cut.empty())
+    if (cut.empty()) {
         return;
+    }
     std::vector<BackendRect> result;
     for (const BackendRect &p : pieces) {
         BackendRect i = wsys_intersect(p, cut);
@@ -277,14 +301,18 @@ void subtract(std::vector<BackendRect> &pieces, const BackendRect &cut) {
             result.push_back(p);
             continue;
         }
-        if (p.top < i.top)
+        if (p.top < i.top) {
             result.push_back({p.left, p.top, p.right, i.top});
-        if (i.bottom < p.bottom)
+        }
+        if (i.bottom < p.bottom) {
             result.push_back({p.left, i.bottom, p.right, p.bottom});
-        if (p.left < i.left)
+        }
+        if (p.left < i.left) {
             result.push_back({p.left, i.top, i.left, i.bottom});
-        if (i.right < p.right)
+        }
+        if (i.right < p.right) {
             result.push_back({i.right, i.top, p.right, i.bottom});
+        }
     }
     pieces.swap(result);
 }
@@ -296,33 +324,40 @@ void changed_geometry() {
 // Invalidate what lies under area (desktop coordinates) in every shown window, and fill the
 // desktop's own background there.
 void expose(const BackendRect &area) {
-    if (area.empty())
+    if (area.empty()) {
         return;
+    }
     changed_geometry();
     std::vector<BackendRect> background{
         wsys_intersect(area, {0, 0, desktop().width, desktop().height})};
     for (auto &[id, w] : state().windows) {
-        if (!shown(*w))
+        if (!shown(*w)) {
             continue;
+        }
         BackendRect whole = window_on_desktop(*w);
         BackendRect hit = wsys_intersect(whole, area);
-        if (hit.empty())
+        if (hit.empty()) {
             continue;
-        if (w->parent == 0)
+        }
+        if (w->parent == 0) {
             subtract(background, whole);
+        }
         w->nonclient_dirty = true;
         BackendRect client = client_on_desktop(*w);
         BackendRect part = wsys_intersect(client, area);
-        if (part.empty())
+        if (part.empty()) {
             continue;
+        }
         RECT r{part.left - client.left, part.top - client.top, part.right - client.left,
                part.bottom - client.top};
         InvalidateRect(handle_of(id), &r, TRUE);
     }
     DesktopBackend &backend = *installed_backend();
-    for (const BackendRect &piece : background)
-        if (!piece.empty())
+    for (const BackendRect &piece : background) {
+        if (!piece.empty()) {
             backend.fill_rect(piece, BackendColour{0, 0, 0}, piece);
+        }
+    }
 }
 
 void expose_window(const Window &w) {
@@ -331,15 +366,19 @@ void expose_window(const Window &w) {
 
 LRESULT call_procedure(std::uintptr_t id, UINT message, WPARAM wParam, LPARAM lParam) {
     Window *w = find(id);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     WNDPROC procedure = w->procedure != nullptr ? w->procedure : DefWindowProc;
-    if (message == WM_SIZE)
+    if (message == WM_SIZE) {
         ++w->size_depth;
+    }
     LRESULT result = procedure(handle_of(id), message, wParam, lParam);
-    if (message == WM_SIZE)
-        if (Window *still = find(id))
+    if (message == WM_SIZE) {
+        if (Window *still = find(id)) {
             --still->size_depth;
+        }
+    }
     return result;
 }
 
@@ -355,16 +394,19 @@ bool is_frame(const Window &w) {
 void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = false) {
     State &s = state();
     MSG m{window, message, wParam, lParam, ++s.time, s.pointer};
-    if (front)
+    if (front) {
         s.posted.push_front(m);
-    else
+    } else {
         s.posted.push_back(m);
+    }
 }
 
 bool size_pending(std::uintptr_t id) {
-    for (const MSG &m : state().posted)
-        if (id_of(m.hwnd) == id && m.message == WM_SIZE)
+    for (const MSG &m : state().posted) {
+        if (id_of(m.hwnd) == id && m.message == WM_SIZE) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -375,8 +417,9 @@ void keep_filling(Window &w, RECT &wanted) {
     RECT full{0, 0, desktop().width, desktop().height};
     bool differs = std::memcmp(&wanted, &full, sizeof full) != 0;
     wanted = full;
-    if (differs && w.size_depth == 0 && !size_pending(w.id))
+    if (differs && w.size_depth == 0 && !size_pending(w.id)) {
         post(handle_of(w.id), WM_SIZE, SIZE_RESTORED, client_size_param(w));
+    }
 }
 
 constexpr int FARTHEST = 1 << 20;  // no window reaches further from the desktop's corner
@@ -395,14 +438,17 @@ RECT sane(const RECT &r) {
 
 void place(std::uintptr_t id, RECT wanted, bool redraw) {
     Window *w = find(id);
-    if (w == nullptr)
+    if (w == nullptr) {
         return;
+    }
     wanted = sane(wanted);
-    if (is_frame(*w) && desktop().frames_fill_desktop)
+    if (is_frame(*w) && desktop().frames_fill_desktop) {
         keep_filling(*w, wanted);
+    }
     RECT old = w->rect;
-    if (std::memcmp(&old, &wanted, sizeof old) == 0)
+    if (std::memcmp(&old, &wanted, sizeof old) == 0) {
         return;
+    }
     BackendRect old_area = window_on_desktop(*w);
     bool was_shown = shown(*w);
     w->rect = wanted;
@@ -413,9 +459,10 @@ void place(std::uintptr_t id, RECT wanted, bool redraw) {
     }
     bool resized = width_of(old) != width_of(wanted) || height_of(old) != height_of(wanted);
     bool moved = old.left != wanted.left || old.top != wanted.top;
-    if (resized)
+    if (resized) {
         call_procedure(id, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
                        client_size_param(*w));
+    }
     if (moved && find(id) != nullptr) {
         Window *again = find(id);
         RECT c = client_in_window(*again);
@@ -426,16 +473,19 @@ void place(std::uintptr_t id, RECT wanted, bool redraw) {
 
 void set_shown(std::uintptr_t id, bool visible) {
     Window *w = find(id);
-    if (w == nullptr || w->visible == visible)
+    if (w == nullptr || w->visible == visible) {
         return;
+    }
     bool was_shown = shown(*w);
     BackendRect area = window_on_desktop(*w);
     w->visible = visible;
     changed_geometry();
-    if (!visible && was_shown)
+    if (!visible && was_shown) {
         expose(area);
-    if (visible && shown(*w))
+    }
+    if (visible && shown(*w)) {
         expose_window(*w);
+    }
 }
 
 void forget_messages_of(std::uintptr_t id) {
@@ -449,19 +499,22 @@ void collect_subtree(std::uintptr_t id, std::vector<std::uintptr_t> &out) {
     out.push_back(id);
     if (Window *w = find(id)) {
         std::vector<std::uintptr_t> children = w->children;
-        for (std::uintptr_t child : children)
+        for (std::uintptr_t child : children) {
             collect_subtree(child, out);
+        }
     }
 }
 
 void send_destroy(std::uintptr_t id) {
     call_procedure(id, WM_DESTROY, 0, 0);
     Window *w = find(id);
-    if (w == nullptr)
+    if (w == nullptr) {
         return;
+    }
     std::vector<std::uintptr_t> children = w->children;
-    for (std::uintptr_t child : children)
+    for (std::uintptr_t child : children) {
         send_destroy(child);
+    }
 }
 
 // Which window's client or non-client area holds the desktop point: the deepest shown window
@@ -469,15 +522,19 @@ void send_destroy(std::uintptr_t id) {
 Window *window_at(POINT point, const std::vector<std::uintptr_t> &order) {
     for (std::uintptr_t id : order) {
         Window *w = find(id);
-        if (w == nullptr || !w->visible || w->iconic)
+        if (w == nullptr || !w->visible || w->iconic) {
             continue;
+        }
         BackendRect r = window_on_desktop(*w);
-        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom)
+        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) {
             continue;
+        }
         BackendRect c = client_on_desktop(*w);
-        if (point.x >= c.left && point.x < c.right && point.y >= c.top && point.y < c.bottom)
-            if (Window *child = window_at(point, w->children))
+        if (point.x >= c.left && point.x < c.right && point.y >= c.top && point.y < c.bottom) {
+            if (Window *child = window_at(point, w->children)) {
                 return child;
+            }
+        }
         return w;
     }
     return nullptr;
@@ -521,8 +578,9 @@ int scroll_position_at(const Window &w, int y) {
     ScrollGeometry g = scroll_geometry(w, w.scroll.position);
     const ScrollBar &s = w.scroll;
     long long room = g.track_bottom - g.track_top - g.thumb_height;
-    if (room <= 0 || s.maximum <= s.minimum)
+    if (room <= 0 || s.maximum <= s.minimum) {
         return s.position;
+    }
     long long offset = std::clamp(static_cast<long long>(y - g.track_top), 0LL, room);
     long long span = static_cast<long long>(s.maximum) - s.minimum;
     return static_cast<int>(s.minimum + (offset * span + room / 2) / room);
@@ -531,11 +589,13 @@ int scroll_position_at(const Window &w, int y) {
 void paint_scroll_bar(const Window &w, int position) {
     std::vector<BackendRect> pieces;
     POINT origin;
-    if (!wsys_visible_pieces(handle_of(w.id), false, pieces, &origin))
+    if (!wsys_visible_pieces(handle_of(w.id), false, pieces, &origin)) {
         return;
+    }
     ScrollGeometry g = scroll_geometry(w, position);
-    if (g.column.empty())
+    if (g.column.empty()) {
         return;
+    }
     DesktopBackend &backend = *installed_backend();
     const BackendColour track{192, 192, 192};
     const BackendColour ink{0, 0, 0};
@@ -544,16 +604,19 @@ void paint_scroll_bar(const Window &w, int position) {
     bool cells = desktop().character_cells;
     for (const BackendRect &piece : pieces) {
         BackendRect clip = wsys_intersect(piece, g.column);
-        if (clip.empty())
+        if (clip.empty()) {
             continue;
+        }
         backend.fill_rect(g.column, track, clip);
         if (cells) {
             for (int x = g.column.left; x < g.column.right; ++x) {
                 backend.draw_text(x, g.column.top, "^", font, ink, track, true, clip);
-                if (g.column.bottom - 1 > g.column.top)
+                if (g.column.bottom - 1 > g.column.top) {
                     backend.draw_text(x, g.column.bottom - 1, "v", font, ink, track, true, clip);
-                if (g.thumb_top >= 0)
+                }
+                if (g.thumb_top >= 0) {
                     backend.draw_text(x, g.thumb_top, "#", font, ink, thumb, true, clip);
+                }
             }
             continue;
         }
@@ -561,22 +624,25 @@ void paint_scroll_bar(const Window &w, int position) {
         BackendRect down{g.column.left, g.track_bottom, g.column.right, g.column.bottom};
         backend.fill_rect(up, thumb, clip);
         backend.fill_rect(down, thumb, clip);
-        if (g.thumb_top >= 0)
+        if (g.thumb_top >= 0) {
             backend.fill_rect(
                 {g.column.left, g.thumb_top, g.column.right, g.thumb_top + g.thumb_height}, ink,
                 clip);
+        }
     }
 }
 
 // The frame and caption of a window with a border, drawn over its non-client edges.
 void paint_frame(const Window &w) {
     RECT nc = nonclient(w);
-    if (nc.left == 0 && nc.top == 0)
+    if (nc.left == 0 && nc.top == 0) {
         return;
+    }
     std::vector<BackendRect> pieces;
     POINT origin;
-    if (!wsys_visible_pieces(handle_of(w.id), false, pieces, &origin))
+    if (!wsys_visible_pieces(handle_of(w.id), false, pieces, &origin)) {
         return;
+    }
     BackendRect whole = window_on_desktop(w);
     BackendRect client = client_on_desktop(w);
     DesktopBackend &backend = *installed_backend();
@@ -587,8 +653,9 @@ void paint_frame(const Window &w) {
     BackendFont font;
     int width = whole.right - whole.left;
     std::string caption = w.text.empty() ? std::string() : " " + w.text + " ";
-    if (text_cell_count(caption) > width - 2)
+    if (text_cell_count(caption) > width - 2) {
         caption.resize(cells_prefix(caption, width - 2));
+    }
     int caption_x = whole.left + (width - text_cell_count(caption)) / 2;
     for (const BackendRect &piece : pieces) {
         if (cell_framed(w)) {
@@ -604,18 +671,21 @@ void paint_frame(const Window &w) {
                 backend.draw_text(whole.left, y, "|", font, edge, face, true, piece);
                 backend.draw_text(whole.right - 1, y, "|", font, edge, face, true, piece);
             }
-            if (!caption.empty())
+            if (!caption.empty()) {
                 backend.draw_text(caption_x, whole.top, caption, font, caption_ink, caption_face,
                                   true, piece);
+            }
             continue;
         }
         BackendRect frame_pieces[4] = {{whole.left, whole.top, whole.right, client.top},
                                        {whole.left, client.bottom, whole.right, whole.bottom},
                                        {whole.left, client.top, client.left, client.bottom},
                                        {client.right, client.top, whole.right, client.bottom}};
-        for (const BackendRect &part : frame_pieces)
-            if (BackendRect clip = wsys_intersect(piece, part); !clip.empty())
+        for (const BackendRect &part : frame_pieces) {
+            if (BackendRect clip = wsys_intersect(piece, part); !clip.empty()) {
                 backend.fill_rect(part, face, clip);
+            }
+        }
         if (has_caption(w) && metric(SM_CYCAPTION) > 0) {
             int border = nc.left;
             BackendRect bar{whole.left + border, whole.top + border, whole.right - border,
@@ -626,8 +696,9 @@ void paint_frame(const Window &w) {
                                   false, clip);
             }
         }
-        if (nc.left == 0)
+        if (nc.left == 0) {
             continue;  // no border: only a menu row, which the menu draws
+        }
         backend.draw_line(whole.left, whole.top, whole.right - 1, whole.top, edge, piece);
         backend.draw_line(whole.left, whole.bottom - 1, whole.right - 1, whole.bottom - 1, edge,
                           piece);
@@ -647,32 +718,35 @@ void scroll_press(Window &w, int y) {
     ScrollTracking &t = state().tracking;
     t.window = w.id;
     t.position = w.scroll.position;
-    if (y < g.track_top)
+    if (y < g.track_top) {
         t.code = SB_LINEUP;
-    else if (y >= g.track_bottom)
+    } else if (y >= g.track_bottom) {
         t.code = SB_LINEDOWN;
-    else if (g.thumb_top >= 0 && y >= g.thumb_top && y < g.thumb_top + g.thumb_height)
+    } else if (g.thumb_top >= 0 && y >= g.thumb_top && y < g.thumb_top + g.thumb_height) {
         t.code = SB_THUMBTRACK;
-    else if (g.thumb_top >= 0 && y < g.thumb_top)
+    } else if (g.thumb_top >= 0 && y < g.thumb_top) {
         t.code = SB_PAGEUP;
-    else if (g.thumb_top >= 0)
+    } else if (g.thumb_top >= 0) {
         t.code = SB_PAGEDOWN;
-    else {
+    } else {
         t.window = 0;  // an empty range: the track does nothing
         return;
     }
-    if (t.code != SB_THUMBTRACK)
+    if (t.code != SB_THUMBTRACK) {
         post_scroll(w.id, t.code, w.scroll.position);
+    }
 }
 
 void scroll_drag(int y) {
     ScrollTracking &t = state().tracking;
     Window *w = find(t.window);
-    if (w == nullptr || t.code != SB_THUMBTRACK)
+    if (w == nullptr || t.code != SB_THUMBTRACK) {
         return;
+    }
     int position = scroll_position_at(*w, y);
-    if (position == t.position)
+    if (position == t.position) {
         return;
+    }
     t.position = position;
     paint_scroll_bar(*w, position);
     post_scroll(w->id, SB_THUMBTRACK, position);
@@ -682,8 +756,9 @@ void scroll_release() {
     ScrollTracking t = state().tracking;
     state().tracking = ScrollTracking{};
     Window *w = find(t.window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return;
+    }
     if (t.code == SB_THUMBTRACK) {
         post_scroll(w->id, SB_THUMBPOSITION, t.position);
         w->nonclient_dirty = true;
@@ -694,8 +769,9 @@ void scroll_release() {
 // --- input ----------------------------------------------------------------------------------
 
 Window *top_level_of(Window *w) {
-    while (w != nullptr && w->parent != 0)
+    while (w != nullptr && w->parent != 0) {
         w = find(w->parent);
+    }
     return w;
 }
 
@@ -703,32 +779,39 @@ Window *top_level_of(Window *w) {
 Window *front_window() {
     for (std::uintptr_t id : state().top_level) {
         Window *w = find(id);
-        if (w != nullptr && shown(*w) && w->enabled)
+        if (w != nullptr && shown(*w) && w->enabled) {
             return w;
+        }
     }
     return nullptr;
 }
 
 Window *key_target() {
     Window *focus = find(state().focus);
-    if (focus != nullptr && wsys_enabled_chain(handle_of(focus->id)))
+    if (focus != nullptr && wsys_enabled_chain(handle_of(focus->id))) {
         return focus;
+    }
     return front_window();
 }
 
 WPARAM mouse_flags() {
     State &s = state();
     WPARAM flags = 0;
-    if (s.buttons[0])
+    if (s.buttons[0]) {
         flags |= MK_LBUTTON;
-    if (s.buttons[1])
+    }
+    if (s.buttons[1]) {
         flags |= MK_MBUTTON;
-    if (s.buttons[2])
+    }
+    if (s.buttons[2]) {
         flags |= MK_RBUTTON;
-    if (s.modifiers & MOD_SHIFT)
+    }
+    if (s.modifiers & MOD_SHIFT) {
         flags |= MK_SHIFT;
-    if (s.modifiers & MOD_CTRL)
+    }
+    if (s.modifiers & MOD_CTRL) {
         flags |= MK_CONTROL;
+    }
     return flags;
 }
 
@@ -736,8 +819,9 @@ int virtual_key_of(const BackendEvent &e) {
     switch (e.key) {
     case BackendKey::Character: {
         unsigned int c = e.character & 0xff;
-        if (c >= 'a' && c <= 'z')
+        if (c >= 'a' && c <= 'z') {
             return static_cast<int>(c - 'a' + 'A');
+        }
         return static_cast<int>(c);
     }
     case BackendKey::Escape:
@@ -792,20 +876,24 @@ int character_of(const BackendEvent &e) {
     int c = static_cast<int>(e.character & 0xff);
     if ((e.modifiers & MOD_CTRL) && !(e.modifiers & MOD_ALT)) {
         int upper = std::toupper(c);
-        if (upper >= '@' && upper <= '_')
+        if (upper >= '@' && upper <= '_') {
             return upper & 0x1f;
-        if (c == '?')
+        }
+        if (c == '?') {
             return 127;
+        }
     }
-    if ((e.modifiers & MOD_SHIFT) && c >= 'a' && c <= 'z')
+    if ((e.modifiers & MOD_SHIFT) && c >= 'a' && c <= 'z') {
         return c - 'a' + 'A';
+    }
     return c;
 }
 
 void take_key(const BackendEvent &e) {
     Window *target = key_target();
-    if (target == nullptr)
+    if (target == nullptr) {
         return;
+    }
     bool alt = (e.modifiers & MOD_ALT) != 0;
     // F10 is a system key: it belongs to the menu bar.
     bool system_key = alt || (e.kind == BackendEvent::Kind::Key && e.key == BackendKey::F10 &&
@@ -817,10 +905,12 @@ void take_key(const BackendEvent &e) {
     }
     LPARAM lParam = 1;
     int c = character_of(e);
-    if (c >= 0)
+    if (c >= 0) {
         lParam |= KEY_HAS_CHARACTER | (static_cast<LPARAM>(c) << 16);
-    if (alt)
+    }
+    if (alt) {
         lParam |= KEY_ALT_DOWN;
+    }
     WPARAM vk = static_cast<WPARAM>(virtual_key_of(e));
     post(h, system_key ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
     post(h, system_key ? WM_SYSKEYUP : WM_KEYUP, vk,
@@ -839,16 +929,18 @@ UINT button_message(int button, bool down) {
 }
 
 bool in_scroll_column(const Window &w, POINT p) {
-    if (!(w.style & WS_VSCROLL))
+    if (!(w.style & WS_VSCROLL)) {
         return false;
+    }
     ScrollGeometry g = scroll_geometry(w, w.scroll.position);
     return p.x >= g.column.left && p.x < g.column.right && p.y >= g.column.top &&
            p.y < g.column.bottom;
 }
 
 long long event_time(const BackendEvent &e) {
-    if (e.time_ms >= 0)
+    if (e.time_ms >= 0) {
         return e.time_ms;
+    }
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -875,8 +967,9 @@ void take_mouse(const BackendEvent &e) {
     s.modifiers = e.modifiers;
     int button = std::clamp(e.button, 1, 3);
     bool down = e.kind == BackendEvent::Kind::MouseDown;
-    if (e.kind != BackendEvent::Kind::MouseMove)
+    if (e.kind != BackendEvent::Kind::MouseMove) {
         s.buttons[button - 1] = down;
+    }
     if (s.tracking.window != 0) {
         if (e.kind == BackendEvent::Kind::MouseMove) {
             scroll_drag(e.y);
@@ -889,8 +982,9 @@ void take_mouse(const BackendEvent &e) {
     Window *target = find(s.capture);
     if (target == nullptr) {
         target = window_at(s.pointer, s.top_level);
-        if (target == nullptr || !wsys_enabled_chain(handle_of(target->id)))
+        if (target == nullptr || !wsys_enabled_chain(handle_of(target->id))) {
             return;
+        }
         if (down && button == 1 && in_scroll_column(*target, s.pointer)) {
             scroll_press(*target, e.y);
             return;
@@ -904,8 +998,9 @@ void take_mouse(const BackendEvent &e) {
     LPARAM where = MAKELPARAM(e.x - c.x, e.y - c.y);
     UINT message =
         e.kind == BackendEvent::Kind::MouseMove ? WM_MOUSEMOVE : button_message(button, down);
-    if (down && button == 1)
+    if (down && button == 1) {
         message = left_press_message(*target, e);
+    }
     post(handle_of(target->id), message, mouse_flags(), where);
 }
 
@@ -913,10 +1008,12 @@ void take_wheel(const BackendEvent &e) {
     State &s = state();
     s.pointer = POINT{e.x, e.y};
     Window *target = find(s.capture);
-    if (target == nullptr)
+    if (target == nullptr) {
         target = window_at(s.pointer, s.top_level);
-    if (target == nullptr || !wsys_enabled_chain(handle_of(target->id)) || e.wheel_steps == 0)
+    }
+    if (target == nullptr || !wsys_enabled_chain(handle_of(target->id)) || e.wheel_steps == 0) {
         return;
+    }
     WPARAM steps = static_cast<WPARAM>(
         static_cast<WORD>(static_cast<std::int16_t>(std::clamp(e.wheel_steps, -32767, 32767))));
     post(handle_of(target->id), WM_MOUSEWHEEL, (steps << 16) | mouse_flags(), MAKELPARAM(e.x, e.y));
@@ -930,12 +1027,15 @@ void take_resize() {
     std::vector<std::uintptr_t> order = state().top_level;
     for (std::uintptr_t id : order) {
         Window *w = find(id);
-        if (w != nullptr && is_frame(*w) && !w->iconic)
+        if (w != nullptr && is_frame(*w) && !w->iconic) {
             place(id, RECT{0, 0, m.width, m.height}, true);
+        }
     }
-    for (std::uintptr_t id : order)
-        if (find(id) != nullptr)
+    for (std::uintptr_t id : order) {
+        if (find(id) != nullptr) {
             call_procedure(id, WM_DISPLAYCHANGE, 0, MAKELPARAM(m.width, m.height));
+        }
+    }
     expose(BackendRect{0, 0, m.width, m.height});
 }
 
@@ -943,12 +1043,15 @@ void take_drop(const BackendEvent &e) {
     State &s = state();
     s.pointer = POINT{e.x, e.y};
     Window *w = window_at(s.pointer, s.top_level);
-    if (w == nullptr)
+    if (w == nullptr) {
         w = front_window();
-    while (w != nullptr && !w->accepts_files)
+    }
+    while (w != nullptr && !w->accepts_files) {
         w = find(w->parent);
-    if (w == nullptr || e.files.empty() || !wsys_enabled_chain(handle_of(w->id)))
+    }
+    if (w == nullptr || e.files.empty() || !wsys_enabled_chain(handle_of(w->id))) {
         return;
+    }
     POINT c = client_origin_on_desktop(*w);
     std::uintptr_t drop = s.next_drop++;
     s.drops[drop] = DropRecord{e.files, POINT{e.x - c.x, e.y - c.y}};
@@ -960,18 +1063,21 @@ void take_paste(const BackendEvent &e) {
     std::string text;
     for (std::size_t i = 0; i < e.text.size(); ++i) {
         char c = e.text[i];
-        if (c == '\r' && i + 1 < e.text.size() && e.text[i + 1] == '\n')
+        if (c == '\r' && i + 1 < e.text.size() && e.text[i + 1] == '\n') {
             continue;
+        }
         if (c == '\r' || c == '\n') {
             text += "\r\n";
             continue;
         }
-        if (c != '\0')
+        if (c != '\0') {
             text += c;
+        }
     }
     Window *target = key_target();
-    if (target == nullptr || !OpenClipboard(handle_of(target->id)))
+    if (target == nullptr || !OpenClipboard(handle_of(target->id))) {
         return;
+    }
     HGLOBAL block = GlobalAlloc(GHND, text.size() + 1);
     bool placed = false;
     if (block != nullptr) {
@@ -979,17 +1085,20 @@ void take_paste(const BackendEvent &e) {
         GlobalUnlock(block);
         EmptyClipboard();
         placed = SetClipboardData(CF_TEXT, block) != nullptr;
-        if (!placed)
+        if (!placed) {
             GlobalFree(block);
+        }
     }
     CloseClipboard();
-    if (placed)
+    if (placed) {
         post(handle_of(target->id), WM_PASTE, 0, 0);
+    }
 }
 
 void take_close() {
-    if (Window *w = front_window())
+    if (Window *w = front_window()) {
         post(handle_of(w->id), WM_CLOSE, 0, 0);
+    }
 }
 
 void take_event(const BackendEvent &e) {
@@ -1041,21 +1150,25 @@ void take_end_of_input() {
 // --- the queue ------------------------------------------------------------------------------
 
 bool matches(const MSG &m, HWND window, UINT low, UINT high) {
-    if (window != nullptr && m.hwnd != window)
+    if (window != nullptr && m.hwnd != window) {
         return false;
-    if (low == 0 && high == 0)
+    }
+    if (low == 0 && high == 0) {
         return true;
+    }
     return m.message >= low && m.message <= high;
 }
 
 bool take_posted(MSG *message, HWND window, UINT low, UINT high, bool remove) {
     auto &posted = state().posted;
     for (auto it = posted.begin(); it != posted.end(); ++it) {
-        if (!matches(*it, window, low, high))
+        if (!matches(*it, window, low, high)) {
             continue;
+        }
         *message = *it;
-        if (remove)
+        if (remove) {
             posted.erase(it);
+        }
         state().last_message_time = message->time;
         return true;
     }
@@ -1064,13 +1177,16 @@ bool take_posted(MSG *message, HWND window, UINT low, UINT high, bool remove) {
 
 bool take_quit(MSG *message, HWND window, UINT low, UINT high, bool remove) {
     State &s = state();
-    if (!s.quit_posted || window != nullptr)
+    if (!s.quit_posted || window != nullptr) {
         return false;
-    if (!(low == 0 && high == 0) && (WM_QUIT < low || WM_QUIT > high))
+    }
+    if (!(low == 0 && high == 0) && (WM_QUIT < low || WM_QUIT > high)) {
         return false;
+    }
     *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, ++s.time, s.pointer};
-    if (remove)
+    if (remove) {
         s.quit_posted = false;
+    }
     return true;
 }
 
@@ -1079,29 +1195,33 @@ bool take_quit(MSG *message, HWND window, UINT low, UINT high, bool remove) {
 bool find_paint(const std::vector<std::uintptr_t> &order, MSG *message, HWND window) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Window *w = find(*it);
-        if (w == nullptr || !shown(*w))
+        if (w == nullptr || !shown(*w)) {
             continue;
+        }
         if (w->nonclient_dirty) {
             w->nonclient_dirty = false;
             call_procedure(w->id, WM_NCPAINT, 0, 0);
             w = find(*it);
-            if (w == nullptr)
+            if (w == nullptr) {
                 continue;
+            }
         }
         if (w->has_update && (window == nullptr || handle_of(w->id) == window)) {
             *message = MSG{handle_of(w->id), WM_PAINT, 0, 0, ++state().time, state().pointer};
             return true;
         }
         std::vector<std::uintptr_t> children = w->children;
-        if (find_paint(children, message, window))
+        if (find_paint(children, message, window)) {
             return true;
+        }
     }
     return false;
 }
 
 bool take_paint(MSG *message, HWND window, UINT low, UINT high) {
-    if (!(low == 0 && high == 0) && (WM_PAINT < low || WM_PAINT > high))
+    if (!(low == 0 && high == 0) && (WM_PAINT < low || WM_PAINT > high)) {
         return false;
+    }
     std::vector<std::uintptr_t> order = state().top_level;
     return find_paint(order, message, window);
 }
@@ -1113,8 +1233,9 @@ bool take_ready(MSG *message, HWND window, UINT low, UINT high, bool remove) {
 
 bool is_popup_of_focus() {
     Window *w = find(state().focus);
-    while (w != nullptr && w->parent != 0)
+    while (w != nullptr && w->parent != 0) {
         w = find(w->parent);
+    }
     return w != nullptr && (w->style & WS_POPUP);
 }
 
@@ -1128,11 +1249,12 @@ void place_desktop_cursor(DesktopBackend &backend) {
         std::vector<BackendRect> pieces;
         POINT origin;
         wsys_visible_pieces(handle_of(w->id), true, pieces, &origin);
-        for (const BackendRect &r : pieces)
+        for (const BackendRect &r : pieces) {
             if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) {
                 backend.place_cursor(DesktopBackend::CursorPlace::at, at.x, at.y);
                 return;
             }
+        }
         backend.place_cursor(DesktopBackend::CursorPlace::hidden, 0, 0);
         return;
     }
@@ -1153,8 +1275,9 @@ bool pump_desktop(int timeout_ms) {
     }
     BackendEvent event;
     if (!backend.wait_event(event, timeout_ms)) {
-        if (backend.input_ended())
+        if (backend.input_ended()) {
             take_end_of_input();
+        }
         return backend.input_ended();
     }
     take_event(event);
@@ -1168,8 +1291,9 @@ bool pump_desktop(int timeout_ms) {
 BackendRect wsys_intersect(const BackendRect &a, const BackendRect &b) {
     BackendRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                   std::min(a.bottom, b.bottom)};
-    if (r.empty())
+    if (r.empty()) {
         return BackendRect{0, 0, 0, 0};
+    }
     return r;
 }
 
@@ -1183,28 +1307,36 @@ bool wsys_visible_pieces(HWND window, bool client_area, std::vector<BackendRect>
                          POINT *origin) {
     pieces.clear();
     Window *w = find(window);
-    if (w == nullptr || !shown(*w))
+    if (w == nullptr || !shown(*w)) {
         return false;
+    }
     BackendRect area = client_area ? client_on_desktop(*w) : window_on_desktop(*w);
     *origin = POINT{area.left, area.top};
     DesktopMetrics m = desktop();
     area = wsys_intersect(area, BackendRect{0, 0, m.width, m.height});
-    for (Window *a = find(w->parent); a != nullptr; a = find(a->parent))
+    for (Window *a = find(w->parent); a != nullptr; a = find(a->parent)) {
         area = wsys_intersect(area, client_on_desktop(*a));
-    if (area.empty())
+    }
+    if (area.empty()) {
         return true;
+    }
     pieces.push_back(area);
-    if (client_area)
-        for (std::uintptr_t child : w->children)
-            if (Window *c = find(child); c != nullptr && c->visible && !c->iconic)
+    if (client_area) {
+        for (std::uintptr_t child : w->children) {
+            if (Window *c = find(child); c != nullptr && c->visible && !c->iconic) {
                 subtract(pieces, window_on_desktop(*c));
+            }
+        }
+    }
     for (Window *node = w; node != nullptr; node = find(node->parent)) {
         for (std::uintptr_t sibling : siblings_of(*node)) {
-            if (sibling == node->id)
+            if (sibling == node->id) {
                 break;
+            }
             Window *s = find(sibling);
-            if (s != nullptr && s->visible && !s->iconic)
+            if (s != nullptr && s->visible && !s->iconic) {
                 subtract(pieces, window_on_desktop(*s));
+            }
         }
     }
     return true;
@@ -1230,29 +1362,34 @@ bool wsys_take_update(HWND window, RECT *update, bool *erase) {
 
 void wsys_paint_nonclient(HWND window) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return;
+    }
     w->nonclient_dirty = false;
     paint_frame(*w);
     menu_paint_bar(window);
-    if (w->style & WS_VSCROLL)
+    if (w->style & WS_VSCROLL) {
         paint_scroll_bar(*w,
                          state().tracking.window == w->id && state().tracking.code == SB_THUMBTRACK
                              ? state().tracking.position
                              : w->scroll.position);
+    }
 }
 
 HBRUSH wsys_class_brush(HWND window) {
     Window *w = find(window);
-    if (w == nullptr || w->window_class == nullptr)
+    if (w == nullptr || w->window_class == nullptr) {
         return nullptr;
+    }
     return w->window_class->info.hbrBackground;
 }
 
 bool wsys_enabled_chain(HWND window) {
-    for (Window *w = find(window); w != nullptr; w = find(w->parent))
-        if (!w->enabled)
+    for (Window *w = find(window); w != nullptr; w = find(w->parent)) {
+        if (!w->enabled) {
             return false;
+        }
+    }
     return find(window) != nullptr;
 }
 
@@ -1285,12 +1422,14 @@ void desktop_set_title(const std::string &title) {
 
 BOOL RegisterClass(const WNDCLASS *window_class) {
     if (window_class == nullptr || window_class->lpfnWndProc == nullptr ||
-        window_class->lpszClassName == nullptr || window_class->lpszClassName[0] == '\0')
+        window_class->lpszClassName == nullptr || window_class->lpszClassName[0] == '\0') {
         return FALSE;
+    }
     std::string key = lower(window_class->lpszClassName);
     auto &classes = state().classes;
-    if (classes.count(key) != 0)
+    if (classes.count(key) != 0) {
         return FALSE;
+    }
     auto record = std::make_unique<ClassRecord>();
     record->info = *window_class;
     record->name = window_class->lpszClassName;
@@ -1306,11 +1445,14 @@ BOOL UnregisterClass(const char *class_name, HINSTANCE) {
     std::string key = lower(class_name);
     auto &classes = state().classes;
     auto it = classes.find(key);
-    if (it == classes.end())
+    if (it == classes.end()) {
         return FALSE;
-    for (auto &[id, w] : state().windows)
-        if (w->window_class == it->second.get())
+    }
+    for (auto &[id, w] : state().windows) {
+        if (w->window_class == it->second.get()) {
             return FALSE;
+        }
+    }
     classes.erase(it);
     return TRUE;
 }
@@ -1318,8 +1460,9 @@ BOOL UnregisterClass(const char *class_name, HINSTANCE) {
 BOOL GetClassInfo(HINSTANCE, const char *class_name, WNDCLASS *window_class) {
     auto &classes = state().classes;
     auto it = classes.find(lower(class_name));
-    if (it == classes.end() || window_class == nullptr)
+    if (it == classes.end() || window_class == nullptr) {
         return FALSE;
+    }
     *window_class = it->second->info;
     return TRUE;
 }
@@ -1334,12 +1477,14 @@ HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, 
     if (cls == s.classes.end()) {
         dialogs_register_classes();  // the controls' classes are always there
         cls = s.classes.find(lower(class_name));
-        if (cls == s.classes.end())
+        if (cls == s.classes.end()) {
             return nullptr;
+        }
     }
     Window *parent_window = find(parent);
-    if ((style & WS_CHILD) && parent_window == nullptr)
+    if ((style & WS_CHILD) && parent_window == nullptr) {
         return nullptr;
+    }
     auto record = std::make_unique<Window>();
     Window &w = *record;
     w.id = s.next_id++;
@@ -1371,8 +1516,9 @@ HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, 
     }
     w.rect = sane(RECT{x, y, bounded(static_cast<long long>(x) + std::max(width, 0)),
                        bounded(static_cast<long long>(y) + std::max(height, 0))});
-    if (is_frame(w) && m.frames_fill_desktop)
+    if (is_frame(w) && m.frames_fill_desktop) {
         w.rect = RECT{0, 0, m.width, m.height};
+    }
     std::uintptr_t id = w.id;
     s.windows[id] = std::move(record);
     siblings_of(*find(id)).insert(siblings_of(*find(id)).begin(), id);
@@ -1398,50 +1544,60 @@ HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, 
     }
     if (Window *again = find(id)) {
         call_procedure(id, WM_SIZE, SIZE_RESTORED, client_size_param(*again));
-        if (find(id) != nullptr && (style & WS_VISIBLE))
+        if (find(id) != nullptr && (style & WS_VISIBLE)) {
             set_shown(id, true);
+        }
     }
     if (Window *again = find(id); again != nullptr && again->parent == 0 &&
-                                  !(again->style & WS_POPUP) && !again->text.empty())
+                                  !(again->style & WS_POPUP) && !again->text.empty()) {
         installed_backend()->set_title(again->text);
+    }
     return find(id) != nullptr ? handle_of(id) : nullptr;
 }
 
 BOOL DestroyWindow(HWND window) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
-    if (w->destroying)
+    }
+    if (w->destroying) {
         return TRUE;
+    }
     std::uintptr_t id = w->id;
     State &s = state();
     std::vector<std::uintptr_t> subtree;
     collect_subtree(id, subtree);
-    for (std::uintptr_t member : subtree)
+    for (std::uintptr_t member : subtree) {
         find(member)->destroying = true;
+    }
     set_shown(id, false);
-    if (std::find(subtree.begin(), subtree.end(), s.capture) != subtree.end())
+    if (std::find(subtree.begin(), subtree.end(), s.capture) != subtree.end()) {
         s.capture = 0;
-    if (std::find(subtree.begin(), subtree.end(), s.tracking.window) != subtree.end())
+    }
+    if (std::find(subtree.begin(), subtree.end(), s.tracking.window) != subtree.end()) {
         s.tracking = ScrollTracking{};
+    }
     if (std::find(subtree.begin(), subtree.end(), s.focus) != subtree.end()) {
         std::uintptr_t lost = s.focus;
         s.focus = 0;
         call_procedure(lost, WM_KILLFOCUS, 0, 0);
     }
     send_destroy(id);
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         call_procedure(*it, WM_NCDESTROY, 0, 0);
+    }
     for (std::uintptr_t gone : subtree) {
         Window *record = find(gone);
-        if (record == nullptr)
+        if (record == nullptr) {
             continue;
+        }
         auto &list = siblings_of(*record);
         list.erase(std::remove(list.begin(), list.end(), gone), list.end());
         forget_messages_of(gone);
     }
-    for (std::uintptr_t gone : subtree)
+    for (std::uintptr_t gone : subtree) {
         s.windows.erase(gone);
+    }
     changed_geometry();
     return TRUE;
 }
@@ -1462,10 +1618,12 @@ HWND GetDesktopWindow() {
 HWND FindWindow(const char *class_name, const char *window_name) {
     for (std::uintptr_t id : state().top_level) {
         Window *w = find(id);
-        if (class_name != nullptr && lower(class_name) != lower(w->window_class->name.c_str()))
+        if (class_name != nullptr && lower(class_name) != lower(w->window_class->name.c_str())) {
             continue;
-        if (window_name != nullptr && w->text != window_name)
+        }
+        if (window_name != nullptr && w->text != window_name) {
             continue;
+        }
         return handle_of(id);
     }
     return nullptr;
@@ -1473,29 +1631,34 @@ HWND FindWindow(const char *class_name, const char *window_name) {
 
 HWND GetWindow(HWND window, UINT relation) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return nullptr;
-    if (relation == GW_CHILD)
+    }
+    if (relation == GW_CHILD) {
         return w->children.empty() ? nullptr : handle_of(w->children.front());
+    }
     if (relation == GW_HWNDNEXT) {
         auto &list = siblings_of(*w);
         auto it = std::find(list.begin(), list.end(), w->id);
-        if (it != list.end() && ++it != list.end())
+        if (it != list.end() && ++it != list.end()) {
             return handle_of(*it);
+        }
     }
     return nullptr;
 }
 
 HWND GetTopWindow(HWND parent) {
-    if (parent == nullptr)
+    if (parent == nullptr) {
         return state().top_level.empty() ? nullptr : handle_of(state().top_level.front());
+    }
     return GetWindow(parent, GW_CHILD);
 }
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     std::uintptr_t id = w->id;
     RECT wanted = w->rect;
     if (!(flags & SWP_NOMOVE)) {
@@ -1507,13 +1670,16 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
         wanted.right = bounded(static_cast<long long>(wanted.left) + std::max(width, 0));
         wanted.bottom = bounded(static_cast<long long>(wanted.top) + std::max(height, 0));
     }
-    if (flags & SWP_HIDEWINDOW)
+    if (flags & SWP_HIDEWINDOW) {
         set_shown(id, false);
+    }
     place(id, wanted, !(flags & SWP_NOREDRAW));
-    if (!(flags & SWP_NOZORDER) && find(id) != nullptr)
+    if (!(flags & SWP_NOZORDER) && find(id) != nullptr) {
         BringWindowToTop(window);
-    if ((flags & SWP_SHOWWINDOW) && find(id) != nullptr)
+    }
+    if ((flags & SWP_SHOWWINDOW) && find(id) != nullptr) {
         set_shown(id, true);
+    }
     return TRUE;
 }
 
@@ -1524,8 +1690,9 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
 
 BOOL GetClientRect(HWND window, RECT *rect) {
     Window *w = find(window);
-    if (w == nullptr || rect == nullptr)
+    if (w == nullptr || rect == nullptr) {
         return FALSE;
+    }
     RECT c = client_in_window(*w);
     *rect = RECT{0, 0, width_of(c), height_of(c)};
     return TRUE;
@@ -1533,8 +1700,9 @@ BOOL GetClientRect(HWND window, RECT *rect) {
 
 BOOL GetWindowRect(HWND window, RECT *rect) {
     Window *w = find(window);
-    if (w == nullptr || rect == nullptr)
+    if (w == nullptr || rect == nullptr) {
         return FALSE;
+    }
     BackendRect r = window_on_desktop(*w);
     *rect = RECT{r.left, r.top, r.right, r.bottom};
     return TRUE;
@@ -1542,8 +1710,9 @@ BOOL GetWindowRect(HWND window, RECT *rect) {
 
 BOOL ClientToScreen(HWND window, POINT *point) {
     Window *w = find(window);
-    if (w == nullptr || point == nullptr)
+    if (w == nullptr || point == nullptr) {
         return FALSE;
+    }
     POINT o = client_origin_on_desktop(*w);
     point->x += o.x;
     point->y += o.y;
@@ -1552,8 +1721,9 @@ BOOL ClientToScreen(HWND window, POINT *point) {
 
 BOOL ScreenToClient(HWND window, POINT *point) {
     Window *w = find(window);
-    if (w == nullptr || point == nullptr)
+    if (w == nullptr || point == nullptr) {
         return FALSE;
+    }
     POINT o = client_origin_on_desktop(*w);
     point->x -= o.x;
     point->y -= o.y;
@@ -1562,8 +1732,9 @@ BOOL ScreenToClient(HWND window, POINT *point) {
 
 BOOL ShowWindow(HWND window, int command) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     std::uintptr_t id = w->id;
     BOOL was_visible = w->visible ? TRUE : FALSE;
     DesktopMetrics m = desktop();
@@ -1584,8 +1755,9 @@ BOOL ShowWindow(HWND window, int command) {
         w->iconic = false;
         w->zoomed = true;
         set_shown(id, true);
-        if (w->parent == 0)
+        if (w->parent == 0) {
             place(id, RECT{0, 0, m.width, m.height}, true);
+        }
         break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
@@ -1624,31 +1796,36 @@ BOOL IsZoomed(HWND window) {
 
 BOOL BringWindowToTop(HWND window) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     auto &list = siblings_of(*w);
-    if (!list.empty() && list.front() == w->id)
+    if (!list.empty() && list.front() == w->id) {
         return TRUE;
+    }
     list.erase(std::remove(list.begin(), list.end(), w->id), list.end());
     list.insert(list.begin(), w->id);
-    if (shown(*w))
+    if (shown(*w)) {
         expose_window(*w);
-    else
+    } else {
         changed_geometry();
+    }
     return TRUE;
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     BOOL was_disabled = w->enabled ? FALSE : TRUE;
     bool now = enable != FALSE;
     if (w->enabled != now) {
         w->enabled = now;
         std::uintptr_t id = w->id;
-        if (!now && state().capture == id)
+        if (!now && state().capture == id) {
             state().capture = 0;
+        }
         call_procedure(id, WM_ENABLE, now ? 1 : 0, 0);
     }
     return was_disabled;
@@ -1660,19 +1837,22 @@ BOOL IsWindowEnabled(HWND window) {
 }
 
 BOOL SetWindowText(HWND window, const char *text) {
-    if (find(window) == nullptr)
+    if (find(window) == nullptr) {
         return FALSE;
+    }
     return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text != nullptr ? text : ""))
                ? TRUE
                : FALSE;
 }
 
 int GetWindowText(HWND window, char *buffer, int room) {
-    if (buffer == nullptr || room <= 0)
+    if (buffer == nullptr || room <= 0) {
         return 0;
+    }
     buffer[0] = '\0';
-    if (find(window) == nullptr)
+    if (find(window) == nullptr) {
         return 0;
+    }
     return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(room),
                                         reinterpret_cast<LPARAM>(buffer)));
 }
@@ -1683,8 +1863,9 @@ int GetWindowTextLength(HWND window) {
 
 LONG GetWindowLong(HWND window, int index) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     switch (index) {
     case GWL_ID:
         return static_cast<LONG>(reinterpret_cast<std::intptr_t>(w->menu));
@@ -1704,8 +1885,9 @@ LONG GetWindowLong(HWND window, int index) {
 
 LONG SetWindowLong(HWND window, int index, LONG value) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     LONG old = GetWindowLong(window, index);
     switch (index) {
     case GWL_ID:
@@ -1737,8 +1919,9 @@ WNDPROC GetWindowProc(HWND window) {
 
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
     Window *w = find(window);
-    if (w == nullptr || procedure == nullptr)
+    if (w == nullptr || procedure == nullptr) {
         return nullptr;
+    }
     WNDPROC old = w->procedure;
     w->procedure = procedure;
     return old;
@@ -1758,18 +1941,23 @@ HINSTANCE GetWindowInstance(HWND window) {
 HWND SetFocus(HWND window) {
     State &s = state();
     std::uintptr_t old = s.focus;
-    if (find(old) == nullptr)
+    if (find(old) == nullptr) {
         old = 0;
-    if (window != nullptr && find(window) == nullptr)
+    }
+    if (window != nullptr && find(window) == nullptr) {
         return nullptr;
+    }
     std::uintptr_t now = id_of(window);
-    if (now == old)
+    if (now == old) {
         return handle_of(old);
+    }
     s.focus = now;
-    if (old != 0)
+    if (old != 0) {
         call_procedure(old, WM_KILLFOCUS, static_cast<WPARAM>(now), 0);
-    if (now != 0 && s.focus == now)
+    }
+    if (now != 0 && s.focus == now) {
         call_procedure(now, WM_SETFOCUS, static_cast<WPARAM>(old), 0);
+    }
     return handle_of(old);
 }
 
@@ -1778,8 +1966,9 @@ HWND GetFocus() {
 }
 
 HWND GetActiveWindow() {
-    if (Window *top = top_level_of(find(state().focus)))
+    if (Window *top = top_level_of(find(state().focus))) {
         return handle_of(top->id);
+    }
     Window *front = front_window();
     return front != nullptr ? handle_of(front->id) : nullptr;
 }
@@ -1787,8 +1976,9 @@ HWND GetActiveWindow() {
 HWND SetCapture(HWND window) {
     State &s = state();
     HWND old = find(s.capture) != nullptr ? handle_of(s.capture) : nullptr;
-    if (find(window) != nullptr)
+    if (find(window) != nullptr) {
         s.capture = id_of(window);
+    }
     return old;
 }
 
@@ -1834,8 +2024,9 @@ short GetKeyState(int virtual_key) {
 }
 
 BOOL GetCursorPos(POINT *point) {
-    if (point == nullptr)
+    if (point == nullptr) {
         return FALSE;
+    }
     *point = state().pointer;
     return TRUE;
 }
@@ -1845,12 +2036,14 @@ BOOL GetCursorPos(POINT *point) {
 BOOL GetMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max) {
     MSG taken{};
     for (;;) {
-        if (take_ready(&taken, window, filter_min, filter_max, true))
+        if (take_ready(&taken, window, filter_min, filter_max, true)) {
             break;
+        }
         pump_desktop(-1);
     }
-    if (message != nullptr)
+    if (message != nullptr) {
         *message = taken;
+    }
     return taken.message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -1863,20 +2056,23 @@ BOOL PeekMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max, UI
         bool quit = state().quit_posted;
         if (!pump_desktop(0) || installed_backend()->input_ended() ||
             state().posted.size() != before || state().quit_posted != quit) {
-            if (!take_ready(&taken, window, filter_min, filter_max, removing))
+            if (!take_ready(&taken, window, filter_min, filter_max, removing)) {
                 return FALSE;
+            }
             break;
         }
     }
-    if (message != nullptr)
+    if (message != nullptr) {
         *message = taken;
+    }
     return TRUE;
 }
 
 BOOL WaitMessage() {
     MSG ignored;
-    while (!take_ready(&ignored, nullptr, 0, 0, false))
+    while (!take_ready(&ignored, nullptr, 0, 0, false)) {
         pump_desktop(-1);
+    }
     return TRUE;
 }
 
@@ -1899,10 +2095,13 @@ BOOL WaitMessageTimeout(int timeout_ms) {
 }
 
 BOOL TranslateMessage(const MSG *message) {
-    if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
+    if (message == nullptr ||
+        (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) {
         return FALSE;
-    if (!(message->lParam & KEY_HAS_CHARACTER))
+    }
+    if (!(message->lParam & KEY_HAS_CHARACTER)) {
         return FALSE;
+    }
     WPARAM character = static_cast<WPARAM>((message->lParam >> 16) & 0xff);
     UINT kind = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     post(message->hwnd, kind, character, message->lParam & ~KEY_HAS_CHARACTER, true);
@@ -1910,32 +2109,38 @@ BOOL TranslateMessage(const MSG *message) {
 }
 
 LRESULT DispatchMessage(const MSG *message) {
-    if (message == nullptr || message->hwnd == nullptr || find(message->hwnd) == nullptr)
+    if (message == nullptr || message->hwnd == nullptr || find(message->hwnd) == nullptr) {
         return 0;
+    }
     std::uintptr_t id = id_of(message->hwnd);
-    if (message->message != WM_PAINT)
+    if (message->message != WM_PAINT) {
         return call_procedure(id, message->message, message->wParam, message->lParam);
+    }
     Window *w = find(id);
-    if (!w->has_update)
+    if (!w->has_update) {
         return 0;
+    }
     RECT before = w->update;
     LRESULT result = call_procedure(id, WM_PAINT, 0, 0);
     // A procedure that painted nothing (no BeginPaint) must not get the same WM_PAINT forever.
     if (Window *after = find(id); after != nullptr && after->has_update &&
-                                  std::memcmp(&before, &after->update, sizeof before) == 0)
+                                  std::memcmp(&before, &after->update, sizeof before) == 0) {
         after->has_update = false;
+    }
     return result;
 }
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (find(window) == nullptr)
+    if (find(window) == nullptr) {
         return 0;
+    }
     return call_procedure(id_of(window), message, wParam, lParam);
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window != nullptr && find(window) == nullptr)
+    if (window != nullptr && find(window) == nullptr) {
         return FALSE;
+    }
     if (message == WM_QUIT && window == nullptr) {
         PostQuitMessage(static_cast<int>(wParam));
         return TRUE;
@@ -1951,8 +2156,9 @@ void PostQuitMessage(int exit_code) {
 
 BOOL CreateCaret(HWND window, HBITMAP, int, int) {
     State &s = state();
-    if (find(window) == nullptr)
+    if (find(window) == nullptr) {
         return FALSE;
+    }
     s.caret_window = id_of(window);
     s.caret = POINT{0, 0};
     s.caret_shown = 0;
@@ -1961,8 +2167,9 @@ BOOL CreateCaret(HWND window, HBITMAP, int, int) {
 
 BOOL DestroyCaret() {
     State &s = state();
-    if (s.caret_window == 0)
+    if (s.caret_window == 0) {
         return FALSE;
+    }
     s.caret_window = 0;
     s.caret_shown = 0;
     return TRUE;
@@ -1970,32 +2177,36 @@ BOOL DestroyCaret() {
 
 BOOL SetCaretPos(int x, int y) {
     State &s = state();
-    if (s.caret_window == 0)
+    if (s.caret_window == 0) {
         return FALSE;
+    }
     s.caret = POINT{x, y};
     return TRUE;
 }
 
 BOOL GetCaretPos(POINT *point) {
     State &s = state();
-    if (point == nullptr || s.caret_window == 0)
+    if (point == nullptr || s.caret_window == 0) {
         return FALSE;
+    }
     *point = s.caret;
     return TRUE;
 }
 
 BOOL ShowCaret(HWND window) {
     State &s = state();
-    if (s.caret_window == 0 || (window != nullptr && id_of(window) != s.caret_window))
+    if (s.caret_window == 0 || (window != nullptr && id_of(window) != s.caret_window)) {
         return FALSE;
+    }
     ++s.caret_shown;
     return TRUE;
 }
 
 BOOL HideCaret(HWND window) {
     State &s = state();
-    if (s.caret_window == 0 || (window != nullptr && id_of(window) != s.caret_window))
+    if (s.caret_window == 0 || (window != nullptr && id_of(window) != s.caret_window)) {
         return FALSE;
+    }
     --s.caret_shown;
     return TRUE;
 }
@@ -2017,40 +2228,47 @@ namespace {
 
 LRESULT default_wheel(HWND window, WPARAM wParam) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     if (!(w->style & WS_VSCROLL)) {
-        if (w->parent != 0)
+        if (w->parent != 0) {
             return SendMessage(handle_of(w->parent), WM_MOUSEWHEEL, wParam, 0);
+        }
         return 0;
     }
     int steps = static_cast<std::int16_t>(HIWORD(wParam));
     WPARAM code = steps > 0 ? SB_LINEUP : SB_LINEDOWN;
     int lines = 3 * std::min(std::abs(steps), 100);
-    for (int i = 0; i < lines && find(window) != nullptr; ++i)
+    for (int i = 0; i < lines && find(window) != nullptr; ++i) {
         SendMessage(window, WM_VSCROLL, code, MAKELPARAM(GetScrollPos(window, SB_VERT), 0));
+    }
     SendMessage(window, WM_VSCROLL, SB_ENDSCROLL, MAKELPARAM(GetScrollPos(window, SB_VERT), 0));
     return 0;
 }
 
 LRESULT default_set_text(HWND window, LPARAM lParam) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     const char *text = reinterpret_cast<const char *>(lParam);
     w->text = text != nullptr ? text : "";
-    if (w->parent == 0 && !(w->style & WS_POPUP))
+    if (w->parent == 0 && !(w->style & WS_POPUP)) {
         installed_backend()->set_title(w->text);
-    if (shown(*w))
+    }
+    if (shown(*w)) {
         InvalidateRect(window, nullptr, TRUE);
+    }
     return TRUE;
 }
 
 LRESULT default_get_text(HWND window, WPARAM room, LPARAM lParam) {
     Window *w = find(window);
     char *buffer = reinterpret_cast<char *>(lParam);
-    if (w == nullptr || buffer == nullptr || room == 0)
+    if (w == nullptr || buffer == nullptr || room == 0) {
         return 0;
+    }
     std::size_t length = std::min<std::size_t>(w->text.size(), room - 1);
     std::memcpy(buffer, w->text.data(), length);
     buffer[length] = '\0';
@@ -2074,8 +2292,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND: {
         HBRUSH brush = wsys_class_brush(window);
-        if (brush == nullptr)
+        if (brush == nullptr) {
             return 0;
+        }
         RECT client;
         GetClientRect(window, &client);
         FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
@@ -2113,8 +2332,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (procedure == nullptr)
+    if (procedure == nullptr) {
         return DefWindowProc(window, message, wParam, lParam);
+    }
     return procedure(window, message, wParam, lParam);
 }
 
@@ -2129,15 +2349,17 @@ BOOL InvalidateRect(HWND window, const RECT *rect, BOOL erase) {
         return TRUE;
     }
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     RECT c = client_in_window(*w);
     RECT client{0, 0, width_of(c), height_of(c)};
     RECT r = rect != nullptr ? *rect : client;
     r = RECT{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, client.right),
              std::min(r.bottom, client.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top)
+    if (r.right <= r.left || r.bottom <= r.top) {
         return TRUE;
+    }
     if (w->has_update) {
         w->update = RECT{std::min(w->update.left, r.left), std::min(w->update.top, r.top),
                          std::max(w->update.right, r.right), std::max(w->update.bottom, r.bottom)};
@@ -2145,15 +2367,17 @@ BOOL InvalidateRect(HWND window, const RECT *rect, BOOL erase) {
         w->update = r;
         w->has_update = true;
     }
-    if (erase)
+    if (erase) {
         w->update_erase = true;
+    }
     return TRUE;
 }
 
 BOOL ValidateRect(HWND window, const RECT *rect) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     if (rect == nullptr || (rect->left <= w->update.left && rect->top <= w->update.top &&
                             rect->right >= w->update.right && rect->bottom >= w->update.bottom)) {
         w->has_update = false;
@@ -2165,19 +2389,22 @@ BOOL ValidateRect(HWND window, const RECT *rect) {
 BOOL GetUpdateRect(HWND window, RECT *rect, BOOL) {
     Window *w = find(window);
     if (w == nullptr || !w->has_update) {
-        if (rect != nullptr)
+        if (rect != nullptr) {
             *rect = RECT{0, 0, 0, 0};
+        }
         return FALSE;
     }
-    if (rect != nullptr)
+    if (rect != nullptr) {
         *rect = w->update;
+    }
     return TRUE;
 }
 
 BOOL UpdateWindow(HWND window) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return FALSE;
+    }
     if (w->nonclient_dirty && shown(*w)) {
         w->nonclient_dirty = false;
         call_procedure(w->id, WM_NCPAINT, 0, 0);
@@ -2194,13 +2421,15 @@ BOOL UpdateWindow(HWND window) {
 
 int SetScrollPos(HWND window, int, int position, BOOL redraw) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return 0;
+    }
     int old = w->scroll.position;
     w->scroll.position = std::clamp(position, std::min(w->scroll.minimum, w->scroll.maximum),
                                     std::max(w->scroll.minimum, w->scroll.maximum));
-    if (redraw && w->scroll.position != old && (w->style & WS_VSCROLL))
+    if (redraw && w->scroll.position != old && (w->style & WS_VSCROLL)) {
         wsys_paint_nonclient(window);
+    }
     return old;
 }
 
@@ -2211,24 +2440,29 @@ int GetScrollPos(HWND window, int) {
 
 void SetScrollRange(HWND window, int, int minimum, int maximum, BOOL redraw) {
     Window *w = find(window);
-    if (w == nullptr)
+    if (w == nullptr) {
         return;
-    if (maximum < minimum)
+    }
+    if (maximum < minimum) {
         std::swap(minimum, maximum);
+    }
     bool changed = w->scroll.minimum != minimum || w->scroll.maximum != maximum;
     w->scroll.minimum = minimum;
     w->scroll.maximum = maximum;
     w->scroll.position = std::clamp(w->scroll.position, minimum, maximum);
-    if (redraw && changed && (w->style & WS_VSCROLL))
+    if (redraw && changed && (w->style & WS_VSCROLL)) {
         wsys_paint_nonclient(window);
+    }
 }
 
 void GetScrollRange(HWND window, int, int *minimum, int *maximum) {
     Window *w = find(window);
-    if (minimum != nullptr)
+    if (minimum != nullptr) {
         *minimum = w != nullptr ? w->scroll.minimum : 0;
-    if (maximum != nullptr)
+    }
+    if (maximum != nullptr) {
         *maximum = w != nullptr ? w->scroll.maximum : 0;
+    }
 }
 
 // --- metrics and the rest -------------------------------------------------------------------
@@ -2247,7 +2481,7 @@ BOOL SystemParametersInfo(UINT action, UINT, void *value, UINT) {
 
 int status_bar_height() {
     DesktopMetrics m = desktop();
-    return m.character_cells ? m.cell_height : 25;
+    return m.character_cells ? m.cell_height : scaled_pixels(25, m.scale);
 }
 
 bool desktop_has_character_cells() {
@@ -2269,20 +2503,24 @@ FARPROC MakeProcInstance(FARPROC procedure, HINSTANCE) {
 void FreeProcInstance(FARPROC) {}
 
 void DragAcceptFiles(HWND window, BOOL accept) {
-    if (Window *w = find(window))
+    if (Window *w = find(window)) {
         w->accepts_files = accept != FALSE;
+    }
 }
 
 UINT DragQueryFile(HDROP drop, UINT index, char *buffer, UINT room) {
     auto &drops = state().drops;
     auto it = drops.find(reinterpret_cast<std::uintptr_t>(drop));
-    if (it == drops.end())
+    if (it == drops.end()) {
         return 0;
+    }
     const auto &files = it->second.files;
-    if (index == 0xFFFFFFFFu)
+    if (index == 0xFFFFFFFFu) {
         return static_cast<UINT>(files.size());
-    if (index >= files.size())
+    }
+    if (index >= files.size()) {
         return 0;
+    }
     const std::string &name = files[index];
     if (buffer != nullptr && room > 0) {
         std::size_t length = std::min<std::size_t>(name.size(), room - 1);
@@ -2295,8 +2533,9 @@ UINT DragQueryFile(HDROP drop, UINT index, char *buffer, UINT room) {
 BOOL DragQueryPoint(HDROP drop, POINT *point) {
     auto &drops = state().drops;
     auto it = drops.find(reinterpret_cast<std::uintptr_t>(drop));
-    if (it == drops.end() || point == nullptr)
+    if (it == drops.end() || point == nullptr) {
         return FALSE;
+    }
     *point = it->second.point;
     return TRUE;
 }

@@ -516,25 +516,25 @@ void qaddstr(const char *text) {
 
 void attrset(int code) {
     if (pcbios()) {
-        vmode = 0;
+        vmode = ATTR_NORMAL;
     } else {
         endcolor();
     }
     const char *start = nullptr;
     switch (code) {
-    case 2:
+    case ATTR_BOLD:
         start = MDcolor;
         aend = AttributeEnd::bold;
         break;
-    case 4:
+    case ATTR_UNDERLINE:
         start = UScolor;
         aend = AttributeEnd::underline;
         break;
-    case 5:
+    case ATTR_ALTERNATE:
         start = AScolor;
         aend = AttributeEnd::alternate;
         break;
-    case 6:
+    case ATTR_POPUP:
         start = POPUPcolor;
         aend = AttributeEnd::popup;
         break;
@@ -633,7 +633,7 @@ void ansicolor(int role, int attribute) {
                   digits[(attribute >> 4) & 7], attribute & 0x08 ? ";1" : "",
                   attribute & 0x80 ? ";5" : "");
     switch (role) {
-    case 0:
+    case ATTR_NORMAL:
         for (char *end : {MEcolor, UEcolor, AEcolor, SEcolor}) {
             if (std::strcmp(end, normalcolor) == 0) {
                 set_color(end, color);
@@ -642,29 +642,29 @@ void ansicolor(int role, int attribute) {
         set_color(normalcolor, color);
         send(normalcolor);
         break;
-    case 1:
+    case ATTR_STANDOUT:
         set_color(SOcolor, color);
         set_color(SEcolor, normalcolor);
         break;
-    case 2:
+    case ATTR_BOLD:
         set_color(MDcolor, color);
         set_color(MEcolor, normalcolor);
         break;
-    case 3:
+    case ATTR_QUIT:
         set_color(Qcolor, color);
         break;
-    case 4:
+    case ATTR_UNDERLINE:
         set_color(UScolor, color);
         set_color(UEcolor, normalcolor);
         break;
-    case 5:
+    case ATTR_ALTERNATE:
         set_color(AScolor, color);
         set_color(AEcolor, normalcolor);
         break;
-    case 6:
+    case ATTR_POPUP:
         set_color(POPUPcolor, color);
         break;
-    case 7:
+    case ATTR_SELECTION:
         set_color(VISIBLEcolor, color);
         break;
     default:
@@ -731,7 +731,7 @@ void clrtoeol() {
 
 void standout() {
     if (pcbios()) {
-        vmode = 1;
+        vmode = ATTR_STANDOUT;
     } else {
         send(SOcolor);
     }
@@ -739,7 +739,7 @@ void standout() {
 
 void standend() {
     if (pcbios()) {
-        vmode = 0;
+        vmode = ATTR_NORMAL;
     } else {
         send(SEcolor);
     }
@@ -829,7 +829,7 @@ bool curses_can_scroll_back() {
 
 void visible_on() {
     if (pcbios()) {
-        vmode = 7;
+        vmode = ATTR_SELECTION;
     } else {
         send(VISIBLEcolor);
     }
@@ -837,7 +837,7 @@ void visible_on() {
 
 void visible_off() {
     if (pcbios()) {
-        vmode = 0;
+        vmode = ATTR_NORMAL;
     } else {
         send(SEcolor);
     }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "term/attr.h"
+
 namespace quill {
 
 extern int LINES;  // rows of the screen; the last is the message and command row
@@ -49,7 +51,7 @@ void getsize(bool resized);
 
 void faddch(int c);              // adds a character; after a newline also a carriage return
 void qaddstr(const char *text);  // adds each character, no newline rule
-void attrset(int code);
+void attrset(int code);  // an ATTR_* code: bold, underline, alternate or pop-up; else normal
 void insch(int c);
 void wrefresh();
 void wqrefresh();
@@ -76,7 +78,7 @@ bool curses_can_scroll_back();
 // Whether insch shifts the rest of the row (the terminal's insert mode or insert-character);
 // false in the driver's form.
 bool curses_can_insert_chars();
-void visible_on();  // the visible selection's attribute (7), ended by visible_off
+void visible_on();  // the visible selection's attribute (ATTR_SELECTION), ended by visible_off
 void visible_off();
 
 // While muted, the terminal form sends nothing (pending output is written first) and notes

@@ -36,7 +36,7 @@ constexpr ScreenCell BLANK_CELL = {{' '}, 1, 0};
 // One row of the screen image.
 struct ScreenRow {
     std::unique_ptr<ScreenCell[]> text;      // grid_cols + 2 cells; null for a blank row
-    std::unique_ptr<std::uint16_t[]> attrs;  // grid_cols + 1 attribute codes
+    std::unique_ptr<std::uint16_t[]> attrs;  // grid_cols + 1 attribute codes (ATTR_*)
     std::uint16_t changed = 0;               // non-zero: repaint at the next flush
 };
 
@@ -75,12 +75,12 @@ ScreenRow &cursor_row() {
     return image[static_cast<std::size_t>(cur_row)];
 }
 
-// Gives a blank row its text, all blanks with attribute 0.
+// Gives a blank row its text, all blanks in the normal attribute.
 void give_text(ScreenRow &row) {
     if (row.text == nullptr) {
         row.text = std::make_unique<ScreenCell[]>(static_cast<std::size_t>(grid_cols) + 2);
         std::fill_n(row.text.get(), grid_cols + 2, BLANK_CELL);
-        std::fill_n(row.attrs.get(), grid_cols + 1, 0);
+        std::fill_n(row.attrs.get(), grid_cols + 1, ATTR_NORMAL);
     }
 }
 
@@ -465,7 +465,7 @@ void v_ce() {
         break_wide(row, from);
         std::fill(row.text.get() + from, row.text.get() + grid_cols, BLANK_CELL);
     }
-    std::fill(row.attrs.get() + from, row.attrs.get() + grid_cols, 0);
+    std::fill(row.attrs.get() + from, row.attrs.get() + grid_cols, ATTR_NORMAL);
 }
 
 void v_al() {
@@ -683,7 +683,7 @@ void ttyread_push(const std::string &arrival) {
 void pcwin_reset() {
     fake_source = false;
     arrivals.clear();
-    vmode = 0;
+    vmode = ATTR_NORMAL;
     free_pcwin_memory();
     grid_rows = grid_cols = -1;
     cur_col = cur_row = 0;

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "term/attr.h"
+
 namespace quill {
 
-extern int vmode;                  // attribute code given to each character written (0 .. 7)
+extern int vmode;                  // attribute code (ATTR_*) given to each character written
 extern std::int16_t grid_rows;     // rows of the grid; -1 until first asked for
 extern std::int16_t grid_cols;     // columns of the grid; -1 until first asked for
 extern std::int16_t cur_col;       // where the next character goes: column
@@ -28,7 +30,7 @@ void v_sr();               // inserts a blank row at the top; the last row is lo
 void v_cb();               // the large cursor shape: nothing in the character window
 void v_cs();               // the small cursor shape: nothing in the character window
 int biosquit();
-// The colour command in the window: role (an attribute code 0..7) is drawn from now on in the
+// The colour command in the window: role (an attribute code ATTR_*) is drawn from now on in the
 // PC colours of attribute (foreground bits 0-3, background bits 4-6) instead of the scheme's.
 int bioscolor(int role, int attribute);
 int raw_set_stdio(int on);

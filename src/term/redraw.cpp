@@ -72,7 +72,7 @@ constexpr int CELL_BYTES = 14;  // a character with a few combining marks; more 
 struct Cell {
     char bytes[CELL_BYTES];   // the character shown (UTF-8 in UTF-8 text), not terminated
     unsigned char length;     // its bytes; 0 for the right half of a wide character
-    unsigned char attribute;  // 0 normal, 2 bold, 4 underline, 5 alternate, 7 selection
+    unsigned char attribute;  // ATTR_NORMAL, _BOLD, _UNDERLINE, _ALTERNATE or _SELECTION
 };
 
 Cell smart_image[IMAGE_SIZE];  // the smart line's image, one cell per column from leftcol
@@ -215,7 +215,7 @@ int layout(const char *text, std::int32_t line, Cell *cells, int width) {
     bool selected = sel_shown && V_from != 0 && line >= sel_top && line <= sel_bottom;
     int select_from = line == sel_top ? sel_start_col : 0;
     int select_to = line == sel_bottom ? sel_end_col : END_OF_LINE + 1;
-    unsigned char font = 0;
+    unsigned char font = ATTR_NORMAL;
     int count = 0;
     int column = 0;
     int i = 0;
@@ -225,13 +225,14 @@ int layout(const char *text, std::int32_t line, Cell *cells, int width) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (w == 0 && font_change(text, i)) {
             char letter = text[i + 2];
-            font = letter == 'B'                    ? 2
-                   : letter == 'I'                  ? 5
-                   : letter == 'U'                  ? 4
-                   : letter == 'P' || letter == 'R' ? 0
+            font = letter == 'B'                    ? ATTR_BOLD
+                   : letter == 'I'                  ? ATTR_ALTERNATE
+                   : letter == 'U'                  ? ATTR_UNDERLINE
+                   : letter == 'P' || letter == 'R' ? ATTR_NORMAL
                                                     : font;
         }
-        unsigned char attribute = selected && i >= select_from && i < select_to ? 7 : font;
+        unsigned char attribute =
+            selected && i >= select_from && i < select_to ? ATTR_SELECTION : font;
         if (w == 1 && length == 1 && c >= 32 && c != 127) {
             if (column++ >= leftcol) {
                 cells[count++] = byte_cell(static_cast<char>(c), attribute);
@@ -255,7 +256,8 @@ int layout(const char *text, std::int32_t line, Cell *cells, int width) {
     }
     if (o_list[0] && count < width && column >= leftcol) {
         bool in_selection = selected && i >= select_from && i < select_to;
-        cells[count++] = byte_cell('$', static_cast<unsigned char>(in_selection ? 7 : 0));
+        cells[count++] =
+            byte_cell('$', static_cast<unsigned char>(in_selection ? ATTR_SELECTION : ATTR_NORMAL));
     }
     return count;
 }
@@ -264,14 +266,14 @@ void set_attribute(unsigned char from, unsigned char to) {
     if (from == to) {
         return;
     }
-    if (from == 7) {
+    if (from == ATTR_SELECTION) {
         visible_off();
-    } else if (from != 0) {
-        attrset(0);
+    } else if (from != ATTR_NORMAL) {
+        attrset(ATTR_NORMAL);
     }
-    if (to == 7) {
+    if (to == ATTR_SELECTION) {
         visible_on();
-    } else if (to != 0) {
+    } else if (to != ATTR_NORMAL) {
         attrset(to);
     }
 }
@@ -299,16 +301,16 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
     Cell cells[IMAGE_SIZE];
     int count = layout(text, line, cells, width);
     int last = count;
-    while (last > 0 && blank(cells[last - 1]) && cells[last - 1].attribute == 0) {
+    while (last > 0 && blank(cells[last - 1]) && cells[last - 1].attribute == ATTR_NORMAL) {
         last--;
     }
-    unsigned char attribute = 0;
+    unsigned char attribute = ATTR_NORMAL;
     for (int k = 0; k < last; k++) {
         set_attribute(attribute, cells[k].attribute);
         attribute = cells[k].attribute;
         put_cell(cells[k]);
     }
-    set_attribute(attribute, 0);
+    set_attribute(attribute, ATTR_NORMAL);
     if (last < width || !AM) {
         faddch('\n');
     }

@@ -81,10 +81,10 @@ void draw_entry(const MenuPlace &place, int entry) {
         return;  // a screen too small for the whole menu shows what fits
     }
     move(row, place.column);
-    attrset(6);
+    attrset(ATTR_POPUP);
     qaddstr(entry == popup_selection ? "-->" : "   ");
     qaddstr(menu_text[entry]);
-    attrset(0);
+    attrset(ATTR_NORMAL);
 }
 
 void point_at_selection(const MenuPlace &place) {

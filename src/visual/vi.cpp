@@ -266,7 +266,7 @@ int read_command_key() {
     return key;
 }
 
-// Step 13 for the keys that read one more key.
+// The keys that read one more key.
 void dispatch_extra_key(Loop &loop) {
     int extra;
     if (doingdot) {
@@ -299,7 +299,7 @@ void dispatch_extra_key(Loop &loop) {
     }
 }
 
-// Step 13 for : / and ?: the line is read on the bottom row and handed to the handler.
+// : / and ?: the line is read on the bottom row and handed to the handler.
 void dispatch_line(Loop &loop) {
     do {
         loop.text[0] = static_cast<char>(loop.key);
@@ -431,7 +431,7 @@ void shape_range(LINEPOS &start, LINEPOS &end, std::uint16_t flags) {
     }
 }
 
-// Step 16: the operator is applied to the range from start to the movement's result.
+// The operator is applied to the range from start to the movement's result.
 void apply_operator(Loop &loop) {
     V_from = 0;
     if (loop.end == 0) {
@@ -458,14 +458,18 @@ void apply_operator(Loop &loop) {
     loop.set_operator(0);
 }
 
-// One command cycle of vi().
-void cycle(Loop &loop) {
+// The start of a cycle: the queue learns the pending operator, U forgets a line the cursor
+// left, and a multi-line change is reported.
+void begin_cycle(const Loop &loop) {
     win_Z_key = 0;
     editor_shell().set_pending_operator(loop.op);
     if (pos_line(cursor) != U_line) {
         U_line = 0;
     }
     report_lines();
+}
+
+void take_key(Loop &loop) {
     if (loop.pending != 0) {
         loop.key = loop.pending;
         loop.pending = 0;
@@ -475,6 +479,11 @@ void cycle(Loop &loop) {
     if (loop.key == 'Z') {
         win_Z_key = 1;
     }
+}
+
+// The keys that stand for others: a doubled operator is the whole line (dd is d_), ESC ends a
+// selection (v), and S, Y and & are their operators applied to the line.
+void translate_key(Loop &loop) {
     if (loop.op != 0 && loop.key == loop.op) {
         loop.key = '_';
     }
@@ -489,55 +498,67 @@ void cycle(Loop &loop) {
         loop.key = '_';
         loop.entry = &vi_keys['_'];
     }
+}
+
+// A key the selection or the pending operator does not allow beeps and drops the operator
+// and the count; the selection stays.
+bool refuse_key(Loop &loop) {
     bool refused_in_selection = V_from != 0 && !(loop.entry->flags & IN_VISIBLE);
     bool refused_after_operator = loop.op != 0 && !(loop.entry->flags & (MOVE | AFTER_OP));
-    if (refused_in_selection || refused_after_operator) {
-        beep();
-        loop.set_operator(0);
-        loop.count = 0;
-        return;
+    if (!refused_in_selection && !refused_after_operator) {
+        return false;
     }
+    beep();
+    loop.set_operator(0);
+    loop.count = 0;
+    return true;
+}
+
+void record_dot(Loop &loop) {
     if (((loop.entry->flags & DOT) || (loop.op != 0 && (vi_keys[loop.op].flags & DOT))) &&
         V_from == 0) {
         loop.dot = DotRecord{loop.key, loop.op, 0, loop.count};
         remember_line_for_undo();
     }
-    if (loop.key == '.') {
-        loop.key = loop.dot.key;
-        loop.entry = &vi_keys[loop.key];
-        loop.set_operator(loop.dot.op);
-        if (loop.op != 0) {
-            loop.start = cursor;
-        }
-        if (loop.count == 0) {
-            loop.count = loop.dot.count;
-        } else {
-            loop.dot.count = loop.count;
-        }
-        doingdot = 1;
-        remember_line_for_undo();
-    } else {
+}
+
+// . becomes the remembered command; a count typed before it becomes the remembered count.
+void replay_dot(Loop &loop) {
+    if (loop.key != '.') {
         doingdot = 0;
-    }
-    loop.end = cursor;
-    force_flags = 0;
-    dispatch(loop);
-    if (mode != MODE_VI) {
         return;
     }
-    bool completes = loop.op != 0 && ((loop.entry->flags & MOVE) || V_from != 0) && loop.count == 0;
-    if (completes) {
-        std::uint16_t flags = loop.entry->flags | force_flags;
-        // } and ) in the last paragraph or sentence go to the end of the text: the range takes
-        // the last character with it.
-        if ((loop.key == '}' || loop.key == ')') && loop.end != 0 &&
-            pos_col(loop.end) == END_COLUMN) {
-            flags |= PAST_END;
-        }
-        loop.end = adjmove(cursor, loop.end, flags);
-        apply_operator(loop);
-        return;
+    loop.key = loop.dot.key;
+    loop.entry = &vi_keys[loop.key];
+    loop.set_operator(loop.dot.op);
+    if (loop.op != 0) {
+        loop.start = cursor;
     }
+    if (loop.count == 0) {
+        loop.count = loop.dot.count;
+    } else {
+        loop.dot.count = loop.count;
+    }
+    doingdot = 1;
+    remember_line_for_undo();
+}
+
+// A movement (or a selection) that completes the pending operator: its result is adjusted
+// and the operator applied.
+void complete_operator(Loop &loop) {
+    std::uint16_t flags = loop.entry->flags | force_flags;
+    // } and ) in the last paragraph or sentence go to the end of the text: the range takes
+    // the last character with it.
+    if ((loop.key == '}' || loop.key == ')') && loop.end != 0 && pos_col(loop.end) == END_COLUMN) {
+        flags |= PAST_END;
+    }
+    loop.end = adjmove(cursor, loop.end, flags);
+    apply_operator(loop);
+}
+
+// Any other key: its result is adjusted as the user's own move, and the cursor goes there
+// unless an operator still waits for its movement.
+void finish_move(Loop &loop) {
     std::uint16_t flags =
         kind_of(*loop.entry) == ARG_OPERATOR
             ? USER_MOVE
@@ -545,6 +566,29 @@ void cycle(Loop &loop) {
     loop.end = adjmove(cursor, loop.end, flags);
     if (loop.op == 0 && loop.end != 0) {
         cursor = loop.end;
+    }
+}
+
+// One command cycle of vi().
+void cycle(Loop &loop) {
+    begin_cycle(loop);
+    take_key(loop);
+    translate_key(loop);
+    if (refuse_key(loop)) {
+        return;
+    }
+    record_dot(loop);
+    replay_dot(loop);
+    loop.end = cursor;
+    force_flags = 0;
+    dispatch(loop);
+    if (mode != MODE_VI) {
+        return;
+    }
+    if (loop.op != 0 && ((loop.entry->flags & MOVE) || V_from != 0) && loop.count == 0) {
+        complete_operator(loop);
+    } else {
+        finish_move(loop);
     }
 }
 

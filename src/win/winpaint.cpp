@@ -37,12 +37,12 @@ HBRUSH erase_brush = nullptr;
 // The colour element of an attribute code.
 int element_of(int attribute) {
     switch (attribute) {
-    case 0:
+    case ATTR_NORMAL:
         return 0;
-    case 1:
+    case ATTR_STANDOUT:
         return 1;
-    case 6:
-    case 7:
+    case ATTR_POPUP:
+    case ATTR_SELECTION:
         return 2;
     default:
         return 3;
@@ -57,7 +57,7 @@ const WTERMCOLOR &active_scheme() {
 }
 
 // The colours the colour command gave a screen attribute code.
-constexpr int COLOR_ROLE_COUNT = 8;
+constexpr int COLOR_ROLE_COUNT = ATTR_COUNT;
 struct RoleColour {
     COLORREF foreground;
     COLORREF background;
@@ -99,7 +99,7 @@ void paint_row(HDC hdc, int row_number) {
     const std::uint16_t *attrs = pcwin_row_attrs(row_number);
     int y = row_number * line_space;
     if (cells == nullptr) {
-        use_attribute(hdc, 0);
+        use_attribute(hdc, ATTR_NORMAL);
         TextOut(hdc, 0, y, pcwin_blank_text(), grid_cols);
         return;
     }
@@ -120,7 +120,7 @@ void paint_row(HDC hdc, int row_number) {
         start = end;
     }
     if (start < grid_cols) {
-        use_attribute(hdc, 0);
+        use_attribute(hdc, ATTR_NORMAL);
         TextOut(hdc, start * char_space, y, pcwin_blank_text(), grid_cols - start);
     }
 }

@@ -302,8 +302,9 @@ void save_logfont(const LOGFONT &font) {
 }
 
 void apply_display_font() {
-    if (!use_stock_font)
+    if (!use_stock_font) {
         desktop_use_cell_font(display_logfont.lfFaceName);
+    }
 }
 
 HFONT get_display_font() {

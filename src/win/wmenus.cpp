@@ -99,14 +99,9 @@ constexpr int ABOUT_NOTICE = 1030;
 constexpr int ABOUT_BUILD = 1031;
 
 DialogTemplate about_template() {
-    DialogTemplate t;
-    t.caption = "About";
     // Wider than 123 units: the build line needs 31 columns of a character desktop.
-    t.width = 144;
-    t.height = 116;
-    t.style = DS_MODALFRAME | DS_CENTER;
-    t.font_face = "MS Sans Serif";
-    t.font_points = 10;
+    DialogTemplate t = modal_dialog_template("About", 144, 116);
+    t.font_points = 10;  // the About box's face is larger than the other dialogs'
     t.items = {
         {"STATIC", "", ABOUT_ICON, 4, 0, 12, 8, SS_ICON},
         {"STATIC", "QUILL", ABOUT_NAME, 0, 0, 144, 8, SS_CENTER},
@@ -159,8 +154,9 @@ const char *chosen_path = "";   // its full path
 
 HWND frame_window() {
     HWND window = ghWnd;
-    while (window != nullptr && GetParent(window) != nullptr)
+    while (window != nullptr && GetParent(window) != nullptr) {
         window = GetParent(window);
+    }
     return window;
 }
 
@@ -175,13 +171,15 @@ int run_file_dialog(bool saving) {
     request.nMaxFileTitle = FILE_NAME_ROOM - 1;
     request.lpstrInitialDir = origname.dir;
     request.Flags = OFN_OVERWRITEPROMPT | OFN_SHOWHELP;
-    if (saving)
+    if (saving) {
         std::snprintf(save_file, sizeof save_file, "%s", origname.file ? origname.file : "");
-    else
+    } else {
         open_file[0] = '\0';
+    }
     BOOL chosen = saving ? GetSaveFileName(&request) : GetOpenFileName(&request);
-    if (!chosen)
+    if (!chosen) {
         return 0;
+    }
     chosen_title = request.lpstrFileTitle;
     chosen_path = request.lpstrFile;
     return 1;
@@ -190,9 +188,11 @@ int run_file_dialog(bool saving) {
 // The ex command line reads names as words and expands them: a name it would read otherwise
 // than it stands is refused with a box instead of being typed into ":f".
 bool typable_name(const char *name) {
-    for (const char *p = name; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) < 32 || std::strchr(" \t|\"'`$*?[]{}~\\<>;&()!#%", *p))
+    for (const char *p = name; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) < 32 || std::strchr(" \t|\"'`$*?[]{}~\\<>;&()!#%", *p)) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -211,10 +211,12 @@ bool send_save_as() {
 
 void start_window(const char *subject, const char *file) {
     std::vector<std::string> arguments{program_path()};
-    if (file != nullptr)
+    if (file != nullptr) {
         arguments.push_back(file);
-    if (WinExec(arguments, SW_SHOW) <= 31)
+    }
+    if (WinExec(arguments, SW_SHOW) <= 31) {
         MessageBox(ghWnd, "Can't start another window here", subject, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 // Opens the file chosen in the Open dialog (after the question, whose Save As may have moved
@@ -222,13 +224,15 @@ void start_window(const char *subject, const char *file) {
 void open_chosen() {
     std::string path = chosen_path;
     std::string title = chosen_title;
-    if (free_and_clear() == IDCANCEL)
+    if (free_and_clear() == IDCANCEL) {
         return;
+    }
     std::size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
         std::string folder = path.substr(0, slash == 0 ? 1 : slash);
-        if (chdir(folder.c_str()) != 0)
+        if (chdir(folder.c_str()) != 0) {
             title = path;
+        }
     }
     open_named_file(title.c_str());
     set_file_history();
@@ -250,31 +254,35 @@ void win_init_file_history() {
 std::string file_history_item_text(int n, const char *entry) {
     std::string text = entry != nullptr && entry[0] != '\0' ? entry : "(no file)";
     std::string shown;
-    if (static_cast<int>(text.size()) < HISTORY_SHORT)
+    if (static_cast<int>(text.size()) < HISTORY_SHORT) {
         shown = text;
-    else
+    } else {
         shown = std::string("...").append(text, text.size() - HISTORY_TAIL, std::string::npos);
+    }
     std::string escaped;
     for (char c : shown) {
         escaped += c;
-        if (c == '&')
+        if (c == '&') {
             escaped += '&';  // a name's own '&' is shown, not taken for a mnemonic
+        }
     }
     return std::string(1, '&').append(std::to_string(n)).append(1, ' ').append(escaped);
 }
 
 void win_set_menu_status() {
     HMENU menu = GetMenu(frame_window());
-    if (menu == nullptr)
+    if (menu == nullptr) {
         return;
+    }
     EnableMenuItem(menu, IDM_EDIT_PASTE,
                    IsClipboardFormatAvailable(CF_TEXT) ? MF_ENABLED : MF_GRAYED);
 }
 
 void win_reset_menus() {
     HMENU menu = GetMenu(frame_window());
-    if (menu == nullptr)
+    if (menu == nullptr) {
         return;
+    }
     UINT selection = V_from != 0 ? MF_ENABLED : MF_GRAYED;
     EnableMenuItem(menu, IDM_EDIT_COPY, selection);
     EnableMenuItem(menu, IDM_EDIT_CUT, selection);
@@ -296,34 +304,41 @@ void win_reset_menus() {
 
 void set_file_history() {
     // A text without a name has nothing to reopen: it is not added.
-    if (origname.fullpath != nullptr && origname.fullpath[0] != '\0')
+    if (origname.fullpath != nullptr && origname.fullpath[0] != '\0') {
         file_history.AddToHistory(origname.fullpath);
+    }
     win_reset_menus();
 }
 
 int free_and_clear() {
-    if (!(viflags & FILE_MODIFIED) || (viflags & FILE_READONLY))
+    if (!(viflags & FILE_MODIFIED) || (viflags & FILE_READONLY)) {
         return IDYES;
+    }
     int answer = MessageBox(ghWnd, "The current file has changed.  Save changes?", "Save File",
                             MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer != IDYES)
+    if (answer != IDYES) {
         return answer;
+    }
     // Written now rather than through the keystroke queue: the caller discards the text (or
     // loads another) before queued keys would be read.
-    if (viflags & FILE_NOTEDITED)
+    if (viflags & FILE_NOTEDITED) {
         return tmpsave(nullptr, true) ? IDYES : IDCANCEL;
-    if (!set_save_as())
+    }
+    if (!set_save_as()) {
         return IDCANCEL;
+    }
     return tmpsave(chosen_path, true) ? IDYES : IDCANCEL;
 }
 
 void open_named_file(const char *name) {
-    if (mode == MODE_EX)
+    if (mode == MODE_EX) {
         faddch('\n');  // the load's message goes under the prompt, not after it
+    }
     if (tmpabort(true)) {
         tmpstart(name);
-        if (nlines >= 1)
+        if (nlines >= 1) {
             cursor = make_pos(1, 0);
+        }
     }
     exrefresh();
     redraw(cursor, false);
@@ -356,18 +371,21 @@ int launch_dialog(const char *template_name, DLGPROC procedure, const char *fail
         return -1;
     }
     int result = DialogBox(nullptr, template_name, ghWnd, reinterpret_cast<DLGPROC>(instance));
-    if (result < 0)
+    if (result < 0) {
         MessageBox(ghWnd, failure_text != nullptr ? failure_text : "Failed to open dialog box.",
                    "Failure", MB_OK);
+    }
     FreeProcInstance(instance);
-    if (HWND frame = frame_window())
+    if (HWND frame = frame_window()) {
         BringWindowToTop(frame);
+    }
     return result;
 }
 
 void wmenu_filenew() {
-    if (free_and_clear() != IDCANCEL)
+    if (free_and_clear() != IDCANCEL) {
         win_queue_send(QueueSequence::file_new);
+    }
 }
 
 void wmenu_filenew_window() {
@@ -375,28 +393,32 @@ void wmenu_filenew_window() {
 }
 
 void wmenu_fileopen() {
-    if (set_open_file())
+    if (set_open_file()) {
         open_chosen();
+    }
 }
 
 void wmenu_fileopen_window() {
     // The full path: the new window may start in another folder.
-    if (set_open_file())
+    if (set_open_file()) {
         start_window("Open Window", chosen_path);
+    }
 }
 
 void wmenu_filesave() {
     if (o_newfile[0] && !(viflags & FILE_NOTEDITED)) {
-        if (set_save_as())
+        if (set_save_as()) {
             send_save_as();
+        }
         return;
     }
     win_queue_send(QueueSequence::file_save);
 }
 
 void wmenu_filesave_as() {
-    if (set_save_as())
+    if (set_save_as()) {
         send_save_as();
+    }
 }
 
 void wmenu_fileopen_hist(int id) {
@@ -405,8 +427,9 @@ void wmenu_fileopen_hist(int id) {
                 : id == IDM_FILE_HISTORY_3 ? 2
                                            : 3;
     std::string entry = file_history.GetDirect(index);
-    if (entry.empty() || free_and_clear() == IDCANCEL)
+    if (entry.empty() || free_and_clear() == IDCANCEL) {
         return;
+    }
     open_named_file(entry.c_str());
     set_file_history();
 }
@@ -421,15 +444,17 @@ void wmenu_drag_file(const char *name) {
         win_flush();
         return;
     }
-    if (free_and_clear() == IDCANCEL)
+    if (free_and_clear() == IDCANCEL) {
         return;
+    }
     open_named_file(name);
     set_file_history();
 }
 
 void wmenu_exit() {
-    if (free_and_clear() != IDCANCEL)
+    if (free_and_clear() != IDCANCEL) {
         win_queue_send(QueueSequence::file_exit);
+    }
 }
 
 void wmenu_editundo() {
@@ -441,20 +466,23 @@ void wmenu_beginselect() {
 }
 
 void wmenu_cancelselect() {
-    if (V_from == 0)
+    if (V_from == 0) {
         return;
+    }
     win_queue_send(QueueSequence::cancel_select);
 }
 
 void wmenu_editcut() {
-    if (V_from == 0)
+    if (V_from == 0) {
         return;
+    }
     win_queue_send(QueueSequence::edit_cut);
 }
 
 void wmenu_editcopy() {
-    if (V_from == 0)
+    if (V_from == 0) {
         return;
+    }
     win_queue_send(QueueSequence::edit_copy);
 }
 
@@ -473,8 +501,9 @@ void wmenu_setfont() {
     request.lpLogFont = &font;
     request.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_FIXEDPITCHONLY |
                     CF_FORCEFONTEXIST;
-    if (!ChooseFont(&request))
+    if (!ChooseFont(&request)) {
         return;
+    }
     if (!(font.lfPitchAndFamily & FIXED_PITCH)) {
         MessageBox(frame_window(), "Only fixed pitch fonts can\nbe used with QUILL.", "Error",
                    MB_OK | MB_ICONEXCLAMATION);
@@ -493,14 +522,16 @@ std::string help_file_path(const std::string &program) {
                           ? program.substr(0, dot) + ".HLP"
                           : program + ".HLP";
     struct stat info;
-    if (stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    if (stat(own.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
         return own;
+    }
     std::string folder = slash == std::string::npos ? "." : program.substr(0, slash);
     // Beside the program in a build tree; in share/quill/ beside bin/ once installed.
     for (const char *place : {"/quill-help.txt", "/../share/quill/quill-help.txt"}) {
         std::string path = folder + place;
-        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             return path;
+        }
     }
     return QUILL_HELP_SOURCE;
 }

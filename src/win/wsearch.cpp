@@ -97,8 +97,9 @@ DialogTemplate replace_template() {
 
 void fill_from_history(HWND dialog, int id, HISTORY &history) {
     for (const char *entry = history.GetNextBack(1); entry != nullptr;
-         entry = history.GetNextBack(0))
+         entry = history.GetNextBack(0)) {
         SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    }
 }
 
 void read_options(HWND dialog) {
@@ -130,8 +131,9 @@ bool read_field(HWND dialog, int id, char *into, std::string &typed) {
 // Test-compiles pattern, its errors shown in a box; true when it compiled.
 bool pattern_compiles(const char *pattern) {
     LREGEXP *compiled = win_regcomp(1, pattern);
-    if (compiled == nullptr)
+    if (compiled == nullptr) {
         return false;
+    }
     free_win_regcomp(compiled);
     return true;
 }
@@ -153,12 +155,14 @@ BOOL SEARCHDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDOK: {
             std::string typed;
             message_caption = "Search String";
-            if (!read_field(dialog, ID_SEARCH_PATTERN, last_search, typed))
+            if (!read_field(dialog, ID_SEARCH_PATTERN, last_search, typed)) {
                 return TRUE;
+            }
             read_options(dialog);
             search_backward = IsDlgButtonChecked(dialog, ID_BACKWARD) == BST_CHECKED;
-            if (!pattern_compiles(last_search))
+            if (!pattern_compiles(last_search)) {
                 return TRUE;  // the box said why; the dialog stays open
+            }
             search_history.AddToHistory(typed.c_str());
             win_queue_send(search_backward ? QueueSequence::search_backward
                                            : QueueSequence::search_forward,
@@ -205,8 +209,9 @@ BOOL REPLACEDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             std::string typed_pattern, typed_replacement;
             message_caption = "Replace Expression";
             if (!read_field(dialog, ID_PATTERN, last_pattern, typed_pattern) ||
-                !read_field(dialog, ID_REPLACEMENT, last_replacement, typed_replacement))
+                !read_field(dialog, ID_REPLACEMENT, last_replacement, typed_replacement)) {
                 return TRUE;
+            }
             LREGEXP *compiled = win_regcomp(1, last_pattern);
             bool refused = compiled == nullptr;
             HWND frame = GetParent(ghWnd) != nullptr ? GetParent(ghWnd) : ghWnd;
@@ -219,8 +224,9 @@ BOOL REPLACEDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
                 refused = true;
             }
             free_win_regcomp(compiled);
-            if (refused)
+            if (refused) {
                 return TRUE;
+            }
             search_history.AddToHistory(typed_pattern.c_str());
             replace_history.AddToHistory(typed_replacement.c_str());
             replace_pending = true;
@@ -245,8 +251,9 @@ BOOL REPLACEDIALOGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 void win_message(const char *text) {
     shown.emplace_back(text != nullptr ? text : "");
     HWND frame = ghWnd;
-    while (frame != nullptr && GetParent(frame) != nullptr)
+    while (frame != nullptr && GetParent(frame) != nullptr) {
         frame = GetParent(frame);
+    }
     MessageBox(frame, text_to_desktop(text != nullptr ? text : "").c_str(), message_caption,
                MB_OK | MB_ICONEXCLAMATION);
 }
@@ -258,12 +265,13 @@ std::vector<std::string> &win_message_history() {
 bool has_unescaped_slash(const char *text) {
     bool escaped = false;
     for (const char *p = text; p != nullptr && *p != '\0'; ++p) {
-        if (escaped)
+        if (escaped) {
             escaped = false;
-        else if (*p == '/')
+        } else if (*p == '/') {
             return true;
-        else if (*p == '\\')
+        } else if (*p == '\\') {
             escaped = true;
+        }
     }
     return false;
 }

@@ -1,4 +1,7 @@
 // The line edits add, del and change, the marks that follow them, and undo.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -334,6 +337,115 @@ TEST_F(Edit, GrowingEveryLineOfALargeFileByOneByteKeepsTheBlockCount) {
             text.substr(at, 2) + "WIDER" + text.substr(at + 6, text.find('\n', at) + 1 - at - 6);
     }
     EXPECT_TRUE(buffer_text() == expected);
+}
+
+// Lines with indentation of every kind: tabs, spaces, both and none, and text of many lengths.
+std::string indented(int lines) {
+    static const char *const indents[] = {"", "\t", "    ", "\t\t  ", " \t", "\t\t\t\t\t\t"};
+    std::string text;
+    for (int l = 1; l <= lines; l++) {
+        std::string line = indents[l % 6] + std::to_string(l) + ":";
+        line.resize(line.size() + (l * 37) % 90, static_cast<char>('a' + l % 26));
+        text += (l % 17 == 0 ? std::string() : line) + '\n';
+    }
+    return text;
+}
+
+// Rewriting the starts of many lines at once gives the text, marks and undo that changing each
+// start in turn gives, over ranges that begin and end inside blocks and cross dozens of them.
+TEST_F(Edit, ChangingTheStartsOfManyLinesActsAsChangingEachInTurn) {
+    using Edit = int (*)(std::int32_t line, const char *text, int length, char *out, int *replaced);
+    struct Case {
+        const char *what;
+        std::int32_t first, last;
+        Edit edit;
+    } cases[] = {
+        {"every line gains a tab", 1, 3000,
+         [](std::int32_t, const char *text, int length, char *out, int *replaced) {
+             *replaced = static_cast<int>(std::strspn(text, "\t "));
+             *replaced = std::min(*replaced, length);
+             out[0] = '\t';
+             std::memcpy(out + 1, text, *replaced);
+             return *replaced + 1;
+         }},
+        {"indentation removed in the middle", 777, 2222,
+         [](std::int32_t, const char *text, int length, char *, int *replaced) {
+             *replaced = std::min(static_cast<int>(std::strspn(text, "\t ")), length);
+             return *replaced == 0 ? -1 : 0;
+         }},
+        {"inserted before the text, some lines left", 40, 2961,
+         [](std::int32_t line, const char *, int, char *out, int *replaced) {
+             *replaced = 0;
+             std::memset(out, ' ', 40);
+             return line % 3 == 0 ? -1 : 40;
+         }},
+        {"grown and shrunk by turns", 2, 2999,
+         [](std::int32_t line, const char *text, int length, char *out, int *replaced) {
+             *replaced = std::min(length, 3);
+             int made = line % 2 == 0 ? 60 : 1;
+             std::memset(out, '>', made);
+             (void)text;
+             return made;
+         }},
+        {"one line", 1500, 1500,
+         [](std::int32_t, const char *, int length, char *out, int *replaced) {
+             *replaced = std::min(length, 2);
+             out[0] = '#';
+             return 1;
+         }},
+    };
+    const std::string text = indented(3000);
+    const LINEPOS marks[] = {make_pos(1, 0),    make_pos(40, 0),   make_pos(41, 1),
+                             make_pos(777, 3),  make_pos(1000, 2), make_pos(1500, 0),
+                             make_pos(1500, 1), make_pos(1500, 9), make_pos(2222, 40),
+                             make_pos(2961, 5), make_pos(2999, 2), make_pos(3000, 20)};
+    for (const Case &c : cases) {
+        // What changing each start in turn gives.
+        restart();
+        load(dir, "f", text);
+        std::copy(std::begin(marks), std::end(marks), mark);
+        command([&] {
+            for (std::int32_t l = c.first; l <= c.last; l++) {
+                std::string line = fetchline(l);
+                char out[BLKSIZE];
+                int replaced = 0;
+                int made = c.edit(l, line.c_str(), static_cast<int>(line.size()), out, &replaced);
+                if (made < 0) {
+                    continue;
+                }
+                out[made] = '\0';
+                LINEPOS start = make_pos(l, 0);
+                if (replaced == 0) {
+                    add(start, out);
+                } else if (made == 0) {
+                    del(start, start + replaced);
+                } else {
+                    change(start, start + replaced, out);
+                }
+            }
+        });
+        const std::string expected = buffer_text();
+        const std::vector<LINEPOS> expected_marks(mark, mark + NMARKS);
+        ASSERT_NE(expected, text) << c.what;
+
+        restart();
+        load(dir, "f", text);
+        std::copy(std::begin(marks), std::end(marks), mark);
+        command([&] { change_line_starts(c.first, c.last, c.edit); });
+        EXPECT_TRUE(buffer_text() == expected) << c.what;
+        EXPECT_EQ(std::vector<LINEPOS>(mark, mark + NMARKS), expected_marks) << c.what;
+        EXPECT_TRUE(store_consistent()) << c.what;
+        EXPECT_LE(blocks_in_use(), static_cast<int>(expected.size()) / (BLKSIZE - 200) + 2)
+            << c.what;
+        ASSERT_TRUE(undo()) << c.what;
+        EXPECT_TRUE(buffer_text() == text) << c.what;
+        EXPECT_EQ(std::vector<LINEPOS>(marks, marks + std::size(marks)),
+                  std::vector<LINEPOS>(mark, mark + std::size(marks)))
+            << c.what;
+        ASSERT_TRUE(undo()) << c.what;
+        EXPECT_TRUE(buffer_text() == expected) << c.what;
+        EXPECT_TRUE(store_consistent()) << c.what;
+    }
 }
 
 }  // namespace

@@ -206,9 +206,17 @@ TEST(PixelDesktopTest, MetricsAndFontsComeFromTheBackend) {
     EXPECT_GT(GetSystemMetrics(SM_CXVSCROLL), 1);
     HDC dc = GetDC(nullptr);
     SIZE size;
+    // A context starts with the proportional system font; the fixed stock font is the cell font.
+    GetTextExtentPoint(dc, "W", 1, &size);
+    EXPECT_EQ(size.cx, 6);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // set: variable pitch
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
     GetTextExtentPoint(dc, "W", 1, &size);
     EXPECT_EQ(size.cx, 8);
     EXPECT_EQ(size.cy, 16);
+    SelectObject(dc, old);
     std::vector<std::string> faces;
     EnumFonts(dc, nullptr, count_faces, reinterpret_cast<LPARAM>(&faces));
     EXPECT_EQ(faces, (std::vector<std::string>{"Mono", "MS Sans Serif"}));

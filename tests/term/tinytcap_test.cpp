@@ -206,8 +206,8 @@ TEST_F(TermcapTest, TermcapFormSendsTheStrings) {
     clrtoeol();
     standout();
     standend();
-    attrset(4);
-    attrset(0);
+    attrset(ATTR_UNDERLINE);
+    attrset(ATTR_NORMAL);
     EXPECT_EQ(screen(), "\033[3;4Hx\n\ra\nb\033[K\033[7m\033[m\033[4m\033[m");
 }
 
@@ -246,13 +246,17 @@ TEST_F(TermcapTest, TerminalModeStringsAroundASuspension) {
 TEST_F(TermcapTest, CharacterWindowFormSetsTheAttribute) {
     o_pcbios[0] = 1;
     standout();
-    EXPECT_EQ(vmode, 1);
+    EXPECT_EQ(vmode, ATTR_STANDOUT);
     standend();
-    EXPECT_EQ(vmode, 0);
-    attrset(2);
-    EXPECT_EQ(vmode, 2);
-    attrset(7);
-    EXPECT_EQ(vmode, 0);
+    EXPECT_EQ(vmode, ATTR_NORMAL);
+    attrset(ATTR_BOLD);
+    EXPECT_EQ(vmode, ATTR_BOLD);
+    attrset(ATTR_SELECTION);
+    EXPECT_EQ(vmode, ATTR_NORMAL) << "the selection has a call of its own";
+    visible_on();
+    EXPECT_EQ(vmode, ATTR_SELECTION);
+    visible_off();
+    EXPECT_EQ(vmode, ATTR_NORMAL);
     addch('x');
     qaddstr("text");
     EXPECT_EQ(screen(), "") << "nothing goes to the standard output";

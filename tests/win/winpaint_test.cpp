@@ -66,15 +66,15 @@ TEST_F(DriverTest, ControlCharactersMoveTheCursor) {
 TEST_F(DriverTest, ClearingStandoutTextLeavesRegularBlanks) {
     v_move(0, 2);
     write("ab");
-    vmode = 1;
+    vmode = ATTR_STANDOUT;
     write("STAND");
-    vmode = 0;
+    vmode = ATTR_NORMAL;
     v_move(3, 2);
     v_ce();
     EXPECT_EQ(row(2), "abS");
-    EXPECT_EQ(pcwin_cell_attribute(2, 2), 1);
+    EXPECT_EQ(pcwin_cell_attribute(2, 2), ATTR_STANDOUT);
     for (int column = 3; column < 8; column++) {
-        EXPECT_EQ(pcwin_cell_attribute(2, column), 0) << column;
+        EXPECT_EQ(pcwin_cell_attribute(2, column), ATTR_NORMAL) << column;
     }
     EXPECT_TRUE(pcwin_row_changed(2));
 }
@@ -103,9 +103,9 @@ TEST_F(DriverTest, RowMovesCarryTextAndMarkRowsChanged) {
 TEST_F(DriverTest, TrailingStandoutBlanksShowTheRegularColours) {
     win_colors.mode = 2;  // DOS Colors: messages magenta, regular text white, both on navy
     v_move(0, 0);
-    vmode = 1;
+    vmode = ATTR_STANDOUT;
     write("M   ");
-    vmode = 0;
+    vmode = ATTR_NORMAL;
     win_flush();
     const WTERMCOLOR &scheme = win_colors.schemes[2];
     auto same = [](const BackendColour &shown, COLORREF wanted) {
