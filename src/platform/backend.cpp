@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
 
@@ -17,6 +18,30 @@ std::string connect_error;  // why the last desktop_connect failed
 // The desktop window's first size: the classic 80 by 25 cells.
 constexpr int WINDOW_COLUMNS = 80;
 constexpr int WINDOW_ROWS = 25;
+
+// The desktop's scale factor, as desktops tell their programs (GDK_SCALE, QT_SCALE_FACTOR).
+double desktop_scale() {
+    for (const char *name : {"GDK_SCALE", "QT_SCALE_FACTOR"}) {
+        const char *value = std::getenv(name);
+        double scale = value != nullptr ? std::atof(value) : 0;
+        if (scale >= 0.5 && scale <= 8) {
+            return scale;
+        }
+    }
+    return 1;
+}
+
+CellFont window_font() {
+    CellFont font;
+    font.scale = desktop_scale();
+    return font;
+}
+
+// The desktop window works in pixels when QUILL_GUI_PIXELS is 1 (else in cells).
+bool window_in_pixels() {
+    const char *value = std::getenv("QUILL_GUI_PIXELS");
+    return value != nullptr && std::string(value) == "1";
+}
 
 }  // namespace
 
@@ -40,8 +65,8 @@ bool desktop_available(DesktopKind kind) {
 bool desktop_connect(DesktopKind kind) {
     connect_error.clear();
     if (kind == DesktopKind::Window) {
-        std::unique_ptr<DesktopBackend> window =
-            make_sdl_backend(CellFont{}, WINDOW_COLUMNS, WINDOW_ROWS, connect_error);
+        std::unique_ptr<DesktopBackend> window = make_sdl_backend(
+            window_font(), WINDOW_COLUMNS, WINDOW_ROWS, window_in_pixels(), connect_error);
         if (window == nullptr) {
             return false;
         }

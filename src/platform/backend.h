@@ -156,6 +156,10 @@ public:
     // xor_rect (the default), on the given cell (a text field's caret), or nowhere.
     enum class CursorPlace { block, at, hidden };
     virtual void place_cursor(CursorPlace, int /*x*/, int /*y*/) {}
+    // The mouse pointer's shape from now on, over the desktop: an I-beam over text, an arrow
+    // elsewhere (a desktop without a pointer of its own ignores it).
+    enum class Pointer { arrow, ibeam };
+    virtual void set_pointer(Pointer) {}
     // Shows what was drawn since the last present.
     virtual void present() = 0;
     virtual void set_title(const std::string &title) = 0;

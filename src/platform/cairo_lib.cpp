@@ -10,24 +10,19 @@ CairoFunctions cairo_fn;
 
 namespace {
 
-template <typename Function>
-void **slot_of(Function &pointer) {
-    return reinterpret_cast<void **>(&pointer);
-}
-
 const char *const cairo_files[] = {"libcairo.so.2", "libcairo.so", nullptr};
 const char *const font_config_files[] = {"libfontconfig.so.1", "libfontconfig.so", nullptr};
 
 const DynSymbol cairo_symbols[] = {
-#define QUILL_CAIRO_SYMBOL(field, function) {#function, slot_of(cairo_fn.field)},
+#define QUILL_CAIRO_SYMBOL(field, function) {#function, dynlib_slot(cairo_fn.field)},
     QUILL_CAIRO_FUNCTIONS(QUILL_CAIRO_SYMBOL)
 #undef QUILL_CAIRO_SYMBOL
 };
 const DynSymbol font_config_symbols[] = {
-#define QUILL_CAIRO_SYMBOL(field, function) {#function, slot_of(cairo_fn.field)},
+#define QUILL_CAIRO_SYMBOL(field, function) {#function, dynlib_slot(cairo_fn.field)},
     QUILL_FONT_CONFIG_FUNCTIONS(QUILL_CAIRO_SYMBOL)
 #undef QUILL_CAIRO_SYMBOL
-        {"FcFini", slot_of(cairo_fn.font_config_fini)}};
+        {"FcFini", dynlib_slot(cairo_fn.font_config_fini)}};
 
 DynLibrary cairo_library{"Printing", cairo_files, cairo_symbols, std::size(cairo_symbols),
                          nullptr,    {}};
@@ -37,7 +32,9 @@ DynLibrary font_config_library{
 
 }  // namespace
 
-bool cairo_lib_load(std::string &message) {
+bool cairo_lib_load(std::string &message, const char *feature) {
+    cairo_library.what = feature;
+    font_config_library.what = feature;
     if (!dynlib_load(cairo_library)) {
         message = cairo_library.error;
         return false;

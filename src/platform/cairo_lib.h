@@ -1,7 +1,7 @@
 // The functions of cairo (and of fontconfig, under cairo's font faces) that Quill draws with,
-// loaded the first time something draws: a session that never prints loads neither library.
-// Call cairo_lib_load() before using a pointer; every pointer is null until it succeeded.
-// Knows nothing of the editor.
+// loaded the first time something draws (a printed page, the desktop window's picture): a
+// session that does neither loads neither library. Call cairo_lib_load() before using a
+// pointer; every pointer is null until it succeeded. Knows nothing of the editor.
 #pragma once
 
 #include <cairo-pdf.h>
@@ -28,9 +28,38 @@ namespace quill {
     X(move_to, cairo_move_to)                                                                      \
     X(show_text, cairo_show_text)                                                                  \
     X(show_page, cairo_show_page)                                                                  \
-    X(debug_reset_static_data, cairo_debug_reset_static_data)
+    X(debug_reset_static_data, cairo_debug_reset_static_data)                                      \
+    X(image_surface_create, cairo_image_surface_create)                                            \
+    X(image_surface_create_from_png, cairo_image_surface_create_from_png)                          \
+    X(image_surface_get_data, cairo_image_surface_get_data)                                        \
+    X(image_surface_get_stride, cairo_image_surface_get_stride)                                    \
+    X(image_surface_get_width, cairo_image_surface_get_width)                                      \
+    X(image_surface_get_height, cairo_image_surface_get_height)                                    \
+    X(image_surface_get_format, cairo_image_surface_get_format)                                    \
+    X(surface_status, cairo_surface_status)                                                        \
+    X(surface_flush, cairo_surface_flush)                                                          \
+    X(surface_mark_dirty, cairo_surface_mark_dirty)                                                \
+    X(surface_write_to_png, cairo_surface_write_to_png)                                            \
+    X(set_source_rgba, cairo_set_source_rgba)                                                      \
+    X(set_font_options, cairo_set_font_options)                                                    \
+    X(get_scaled_font, cairo_get_scaled_font)                                                      \
+    X(set_scaled_font, cairo_set_scaled_font)                                                      \
+    X(show_glyphs, cairo_show_glyphs)                                                              \
+    X(font_options_create, cairo_font_options_create)                                              \
+    X(font_options_destroy, cairo_font_options_destroy)                                            \
+    X(font_options_set_antialias, cairo_font_options_set_antialias)                                \
+    X(font_options_set_hint_style, cairo_font_options_set_hint_style)                              \
+    X(font_options_set_hint_metrics, cairo_font_options_set_hint_metrics)                          \
+    X(scaled_font_reference, cairo_scaled_font_reference)                                          \
+    X(scaled_font_destroy, cairo_scaled_font_destroy)                                              \
+    X(scaled_font_status, cairo_scaled_font_status)                                                \
+    X(scaled_font_extents, cairo_scaled_font_extents)                                              \
+    X(scaled_font_text_to_glyphs, cairo_scaled_font_text_to_glyphs)                                \
+    X(scaled_font_glyph_extents, cairo_scaled_font_glyph_extents)                                  \
+    X(glyph_free, cairo_glyph_free)
 
-// The fontconfig functions that find a font for a character the chosen face lacks.
+// The fontconfig functions that find a font for a character the chosen face lacks and list the
+// faces there are.
 #define QUILL_FONT_CONFIG_FUNCTIONS(X)                                                             \
     X(pattern_create, FcPatternCreate)                                                             \
     X(pattern_destroy, FcPatternDestroy)                                                           \
@@ -44,7 +73,13 @@ namespace quill {
     X(char_set_create, FcCharSetCreate)                                                            \
     X(char_set_destroy, FcCharSetDestroy)                                                          \
     X(char_set_add_char, FcCharSetAddChar)                                                         \
-    X(char_set_has_char, FcCharSetHasChar)
+    X(char_set_has_char, FcCharSetHasChar)                                                         \
+    X(pattern_add_integer, FcPatternAddInteger)                                                    \
+    X(pattern_get_integer, FcPatternGetInteger)                                                    \
+    X(object_set_build, FcObjectSetBuild)                                                          \
+    X(object_set_destroy, FcObjectSetDestroy)                                                      \
+    X(font_list, FcFontList)                                                                       \
+    X(font_set_destroy, FcFontSetDestroy)
 
 struct CairoFunctions {
 #define QUILL_CAIRO_FIELD(field, function) decltype(&::function) field = nullptr;
@@ -57,7 +92,8 @@ struct CairoFunctions {
 extern CairoFunctions cairo_fn;  // the loaded functions; all null until cairo_lib_load() succeeds
 
 // Loads cairo and fontconfig once; true when every function is there. On false, message says
-// what is missing (e.g. "Printing needs the library libcairo.so.2, which is not installed").
-bool cairo_lib_load(std::string &message);
+// what is missing for feature (e.g. "Printing needs the library libcairo.so.2, which is not
+// installed").
+bool cairo_lib_load(std::string &message, const char *feature = "Printing");
 
 }  // namespace quill

@@ -1,7 +1,6 @@
-// A grid of character cells drawn in pixels: a cairo image the size of the grid, the cell font
-// from fontconfig (through cairo's font faces), text, fills and the XOR cursor block. The desktop
-// window shows it; tests read its pixels. Every coordinate it takes is in cells. Knows nothing
-// of windows or of the editor.
+// A grid of character cells drawn in pixels: a picture the size of the grid, every character
+// in the cell font placed in its cell (two for a wide one), fills and the XOR cursor block.
+// Every coordinate it takes is in cells. Knows nothing of windows or of the editor.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +9,9 @@
 #include <vector>
 
 #include "platform/backend.h"
-
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo cairo_t;
+#include "platform/pixel_canvas.h"
 
 namespace quill {
-
-struct CellFont {
-    std::string face = "monospace";
-    double points = 10;  // at 96 pixels an inch, times scale
-    double scale = 1;    // the display's scale factor
-};
 
 // The fixed-pitch faces fontconfig knows, sorted, each once (none when it is missing).
 std::vector<std::string> fixed_pitch_faces();
@@ -31,11 +22,6 @@ void cell_canvas_release_fonts();
 
 class CellCanvas {
 public:
-    CellCanvas() = default;
-    CellCanvas(const CellCanvas &) = delete;
-    CellCanvas &operator=(const CellCanvas &) = delete;
-    ~CellCanvas();
-
     // Measures the font and makes an image of columns by rows cells; false (with message) when
     // cairo is missing or the image cannot be made. Again later: a new size or font (the old
     // picture is lost: the window system repaints).
@@ -45,8 +31,8 @@ public:
     int rows() const { return rows_; }
     int cell_width() const { return cell_width_; }    // pixels
     int cell_height() const { return cell_height_; }  // pixels
-    const CellFont &font() const { return font_; }
-    void close();  // drops the picture
+    const CellFont &font() const { return picture_.cell_font(); }
+    void close() { picture_.close(); }  // drops the picture
 
     void fill(const BackendRect &cells, BackendColour colour, const BackendRect &clip);
     // UTF-8 text, one cell per character (two for a wide one; a stray byte is its code page
@@ -56,26 +42,23 @@ public:
     // Inverts every pixel's colour in the cells: twice restores them.
     void invert(const BackendRect &cells, const BackendRect &clip);
 
-    // The picture: 32-bit pixels 0xXXRRGGBB, stride bytes a row (null before open).
-    const std::uint32_t *pixels() const;
-    int stride() const;
+    // The picture in pixels (its stride, pixel, write_png).
+    const PixelCanvas &picture() const { return picture_; }
+    const std::uint32_t *pixels() const { return picture_.pixels(); }
+    int stride() const { return picture_.stride(); }
     int pixel_width() const { return columns_ * cell_width_; }
     int pixel_height() const { return rows_ * cell_height_; }
-    std::uint32_t pixel(int x, int y) const;  // 0 outside the picture
-    bool write_png(const std::string &path) const;
+    std::uint32_t pixel(int x, int y) const { return picture_.pixel(x, y); }
+    bool write_png(const std::string &path) const { return picture_.write_png(path); }
 
 private:
-    BackendRect visible(const BackendRect &cells, const BackendRect &clip) const;
-    void pixel_rect(const BackendRect &cells);
+    BackendRect pixels_of(const BackendRect &cells) const;
 
-    CellFont font_;
+    PixelCanvas picture_;
     int columns_ = 0;
     int rows_ = 0;
     int cell_width_ = 1;
     int cell_height_ = 1;
-    double ascent_ = 0;
-    cairo_surface_t *surface_ = nullptr;
-    cairo_t *cr_ = nullptr;
 };
 
 }  // namespace quill

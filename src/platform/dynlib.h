@@ -14,6 +14,12 @@ struct DynSymbol {
     void **slot;       // receives its address; null until the library is loaded
 };
 
+// The slot of a function pointer, for a DynSymbol.
+template <typename Function>
+void **dynlib_slot(Function &pointer) {
+    return reinterpret_cast<void **>(&pointer);
+}
+
 struct DynLibrary {
     const char *what;          // the feature's name for messages, e.g. "printing"
     const char *const *files;  // file names to try in order, ending with nullptr

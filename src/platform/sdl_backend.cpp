@@ -100,44 +100,26 @@ private:
 
 class SdlBackend : public DesktopBackend {
 public:
+    explicit SdlBackend(bool pixels) : pixel_mode_(pixels) {}
     ~SdlBackend() override;
     bool open(const CellFont &font, int columns, int rows, std::string &message);
 
-    DesktopMetrics metrics() const override {
-        return {canvas_.columns(), canvas_.rows(), 1, 1, true, true, true};
-    }
-    void fill_rect(const BackendRect &rect, BackendColour colour,
-                   const BackendRect &clip) override {
-        canvas_.fill(rect, colour, clip);
-        touch(rect, clip);
-    }
-    void draw_text(int x, int y, std::string_view bytes, const BackendFont &,
+    DesktopMetrics metrics() const override;
+    void fill_rect(const BackendRect &rect, BackendColour colour, const BackendRect &clip) override;
+    void draw_text(int x, int y, std::string_view bytes, const BackendFont &font,
                    BackendColour foreground, BackendColour background, bool opaque,
-                   const BackendRect &clip) override {
-        canvas_.text(x, y, bytes, foreground, background, opaque, clip);
-        touch({x, y, x + text_cell_count(bytes), y + 1}, clip);
-    }
-    void xor_rect(const BackendRect &rect, BackendColour, const BackendRect &clip) override {
-        canvas_.invert(rect, clip);
-        touch(rect, clip);
-    }
-    void draw_line(int, int, int, int, BackendColour, const BackendRect &) override {}
-    void measure_text(std::string_view bytes, const BackendFont &, int *width,
-                      int *height) const override {
-        *width = text_cell_count(bytes);
-        *height = 1;
-    }
+                   const BackendRect &clip) override;
+    void xor_rect(const BackendRect &rect, BackendColour colour, const BackendRect &clip) override;
+    void draw_line(int x0, int y0, int x1, int y1, BackendColour colour,
+                   const BackendRect &clip) override;
+    void measure_text(std::string_view bytes, const BackendFont &font, int *width,
+                      int *height) const override;
     std::vector<std::string> font_faces() const override { return fixed_pitch_faces(); }
     bool set_cell_font(const std::string &face) override;
-    void place_cursor(CursorPlace place, int x, int y) override {
-        if (caret_) {
-            touch({caret_x_, caret_y_, caret_x_ + 1, caret_y_ + 1}, grid());
-        }
-        caret_ = place == CursorPlace::at;
-        caret_x_ = x;
-        caret_y_ = y;
-        if (caret_) {
-            touch({x, y, x + 1, y + 1}, grid());
+    void place_cursor(CursorPlace place, int x, int y) override;
+    void set_pointer(Pointer pointer) override {
+        if (pixel_mode_) {
+            show_pointer(pointer);
         }
     }
     void present() override;
@@ -156,45 +138,41 @@ private:
     void text_input(const char *text);
     void mouse(const SDL_Event &in);
     void window_event(const SDL_WindowEvent &w);
+    void resized(int width, int height);
     void dropped(char *file);
     void push(BackendEvent event) { pending_.push_back(std::move(event)); }
-    BackendRect grid() const { return {0, 0, canvas_.columns(), canvas_.rows()}; }
-    // The cells of rect inside clip changed: the next present shows them.
-    void touch(const BackendRect &rect, const BackendRect &clip) {
-        BackendRect r{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
-                      std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)};
-        if (r.empty()) {
-            return;
-        }
-        if (dirty_.empty()) {
-            dirty_ = r;
-            return;
-        }
-        dirty_ = {std::min(dirty_.left, r.left), std::min(dirty_.top, r.top),
-                  std::max(dirty_.right, r.right), std::max(dirty_.bottom, r.bottom)};
-    }
-    void set_pointer(int column, int row);
+    const PixelCanvas &picture() const { return pixel_mode_ ? pixels_ : cells_.picture(); }
+    int unit_width() const { return pixel_mode_ ? 1 : cells_.cell_width(); }
+    int unit_height() const { return pixel_mode_ ? 1 : cells_.cell_height(); }
+    // The pixels of rect (desktop units) inside clip changed: the next present shows them.
+    void touch(const BackendRect &rect, const BackendRect &clip);
+    void set_pointer(int x, int y);
+    void show_pointer(Pointer pointer);
+    void show_caret(SDL_Surface *target, const SDL_Rect &area);
 
+    bool pixel_mode_;  // desktop units are pixels (else cells)
     SDL_Window *window_ = nullptr;
     SDL_Cursor *ibeam_ = nullptr;
     SDL_Cursor *arrow_ = nullptr;
     bool over_text_ = false;
-    CellCanvas canvas_;
+    CellCanvas cells_;    // the picture of a character desktop
+    PixelCanvas pixels_;  // the picture of a pixel desktop
     std::deque<BackendEvent> pending_;
     bool drop_text_ = false;         // the next text input is the character of a key already sent
-    BackendRect dirty_{0, 0, 0, 0};  // cells changed since the last present
+    BackendRect dirty_{0, 0, 0, 0};  // pixels changed since the last present
     bool shown_all_ = false;         // the whole window was shown since its size last changed
     bool caret_ = false;
-    int caret_x_ = 0;
+    int caret_x_ = 0;  // desktop units
     int caret_y_ = 0;
-    int mouse_x_ = 0;  // cells
+    int mouse_x_ = 0;  // desktop units
     int mouse_y_ = 0;
 };
 
 SdlBackend::~SdlBackend() {
     window_open = false;
     if (display_lost) {
-        canvas_.close();
+        cells_.close();
+        pixels_.close();
         return;  // the window went with the display; SDL would wait for it forever
     }
     if (ibeam_ != nullptr) {
@@ -207,17 +185,30 @@ SdlBackend::~SdlBackend() {
         sdl_fn.DestroyWindow(window_);
     }
     sdl_fn.Quit();
-    canvas_.close();
+    cells_.close();
+    pixels_.close();
     cell_canvas_release_fonts();
 }
 
 bool SdlBackend::open(const CellFont &font, int columns, int rows, std::string &message) {
-    if (!canvas_.open(font, columns, rows, message)) {
+    if (!cells_.open(font, columns, rows, message)) {
         return false;
     }
-    window_ = sdl_fn.CreateWindow("Quill", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  canvas_.pixel_width(), canvas_.pixel_height(),
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    int width = cells_.pixel_width();
+    int height = cells_.pixel_height();
+    if (pixel_mode_) {
+        // Room for the grid and about a scroll bar, a menu bar and a status bar beside it; the
+        // window system fits the frame to whole cells.
+        width += 20 * static_cast<int>(font.scale + 0.5);
+        height += 45 * static_cast<int>(font.scale + 0.5);
+        cells_.close();
+        pixels_.set_cell_font(font);
+        if (!pixels_.open(width, height, message)) {
+            return false;
+        }
+    }
+    window_ = sdl_fn.CreateWindow("Quill", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
         message = std::string("The desktop window could not be opened: ") + sdl_fn.GetError();
         return false;
@@ -229,45 +220,141 @@ bool SdlBackend::open(const CellFont &font, int columns, int rows, std::string &
     return true;
 }
 
-// Shows the cells changed since the last present; the whole window after a change of size
-// (the margin beyond the last whole cell included).
+DesktopMetrics SdlBackend::metrics() const {
+    if (!pixel_mode_) {
+        return {cells_.columns(), cells_.rows(), 1, 1, true, true, true};
+    }
+    PixelFontMetrics cell = pixels_.font_metrics(BackendFont{});
+    // The frame is the whole window: the desktop's own decoration is its caption and border.
+    return {pixels_.width(), pixels_.height(), cell.cell_width, cell.height, false, true, false};
+}
+
+void SdlBackend::touch(const BackendRect &rect, const BackendRect &clip) {
+    BackendRect r{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
+                  std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)};
+    if (r.empty()) {
+        return;
+    }
+    r = {r.left * unit_width(), r.top * unit_height(), r.right * unit_width(),
+         r.bottom * unit_height()};
+    if (dirty_.empty()) {
+        dirty_ = r;
+        return;
+    }
+    dirty_ = {std::min(dirty_.left, r.left), std::min(dirty_.top, r.top),
+              std::max(dirty_.right, r.right), std::max(dirty_.bottom, r.bottom)};
+}
+
+void SdlBackend::fill_rect(const BackendRect &rect, BackendColour colour, const BackendRect &clip) {
+    if (pixel_mode_) {
+        pixels_.fill(rect, colour, clip);
+    } else {
+        cells_.fill(rect, colour, clip);
+    }
+    touch(rect, clip);
+}
+
+void SdlBackend::draw_text(int x, int y, std::string_view bytes, const BackendFont &font,
+                           BackendColour foreground, BackendColour background, bool opaque,
+                           const BackendRect &clip) {
+    if (!pixel_mode_) {
+        cells_.text(x, y, bytes, foreground, background, opaque, clip);
+        touch({x, y, x + text_cell_count(bytes), y + 1}, clip);
+        return;
+    }
+    int width = pixels_.text(x, y, bytes, font, foreground, background, opaque, clip);
+    // Glyphs may reach a little beyond their advances (italics, accents).
+    int slack = pixels_.font_metrics(font).height / 2;
+    touch({x - slack, y, x + width + slack, y + pixels_.font_metrics(font).height}, clip);
+}
+
+void SdlBackend::xor_rect(const BackendRect &rect, BackendColour colour, const BackendRect &clip) {
+    if (pixel_mode_) {
+        pixels_.xor_fill(rect, colour, clip);
+    } else {
+        cells_.invert(rect, clip);
+    }
+    touch(rect, clip);
+}
+
+void SdlBackend::draw_line(int x0, int y0, int x1, int y1, BackendColour colour,
+                           const BackendRect &clip) {
+    if (!pixel_mode_) {
+        return;  // hairlines between cells
+    }
+    pixels_.line(x0, y0, x1, y1, colour, clip);
+    touch({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1) + 1, std::max(y0, y1) + 1}, clip);
+}
+
+void SdlBackend::measure_text(std::string_view bytes, const BackendFont &font, int *width,
+                              int *height) const {
+    if (pixel_mode_) {
+        pixels_.measure(bytes, font, width, height);
+        return;
+    }
+    *width = text_cell_count(bytes);
+    *height = 1;
+}
+
+void SdlBackend::place_cursor(CursorPlace place, int x, int y) {
+    int caret_height = pixel_mode_ ? metrics().cell_height : 1;
+    if (caret_) {
+        touch({caret_x_, caret_y_, caret_x_ + 2, caret_y_ + caret_height},
+              {caret_x_, caret_y_, caret_x_ + 2, caret_y_ + caret_height});
+    }
+    caret_ = place == CursorPlace::at;
+    caret_x_ = x;
+    caret_y_ = y;
+    if (caret_) {
+        touch({x, y, x + 2, y + caret_height}, {x, y, x + 2, y + caret_height});
+    }
+}
+
+void SdlBackend::show_caret(SDL_Surface *target, const SDL_Rect &area) {
+    if (!caret_) {
+        return;
+    }
+    int height = pixel_mode_ ? metrics().cell_height : cells_.cell_height();
+    SDL_Rect bar{caret_x_ * unit_width(), caret_y_ * unit_height(), 2, height};
+    if (bar.x + bar.w > area.x && bar.x < area.x + area.w && bar.y + bar.h > area.y &&
+        bar.y < area.y + area.h) {
+        sdl_fn.FillRect(target, &bar, sdl_fn.MapRGB(target->format, 0, 0, 0));
+    }
+}
+
+// Shows the pixels changed since the last present; the whole window after a change of size
+// (the margin beyond the picture included).
 void SdlBackend::present() {
     SDL_Surface *target = sdl_fn.GetWindowSurface(window_);
-    const std::uint32_t *pixels = canvas_.pixels();
+    const PixelCanvas &shown = picture();
+    const std::uint32_t *pixels = shown.pixels();
     if (target == nullptr || pixels == nullptr) {
         return;
     }
-    int cw = canvas_.cell_width();
-    int ch = canvas_.cell_height();
-    BackendRect cells = dirty_;
+    BackendRect area = dirty_;
     if (!shown_all_) {
         sdl_fn.FillRect(target, nullptr, sdl_fn.MapRGB(target->format, 192, 192, 192));
-        cells = {0, 0, canvas_.columns(), canvas_.rows()};
+        area = {0, 0, shown.width(), shown.height()};
     }
-    cells = {std::max(cells.left, 0), std::max(cells.top, 0),
-             std::min(cells.right, canvas_.columns()), std::min(cells.bottom, canvas_.rows())};
+    area = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, shown.width()),
+            std::min(area.bottom, shown.height())};
     dirty_ = {0, 0, 0, 0};
-    if (cells.empty()) {
+    if (area.empty()) {
         return;
     }
-    SDL_Surface *picture = sdl_fn.CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t *>(pixels), canvas_.pixel_width(), canvas_.pixel_height(), 32,
-        canvas_.stride(), SDL_PIXELFORMAT_RGB888);
-    if (picture == nullptr) {
+    SDL_Surface *source = sdl_fn.CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t *>(pixels), shown.width(), shown.height(), 32, shown.stride(),
+        SDL_PIXELFORMAT_RGB888);
+    if (source == nullptr) {
         return;
     }
-    SDL_Rect area{cells.left * cw, cells.top * ch, (cells.right - cells.left) * cw,
-                  (cells.bottom - cells.top) * ch};
-    SDL_Rect to = area;
-    sdl_fn.UpperBlit(picture, &area, target, &to);
-    sdl_fn.FreeSurface(picture);
-    if (caret_ && caret_x_ >= cells.left && caret_x_ < cells.right && caret_y_ >= cells.top &&
-        caret_y_ < cells.bottom) {
-        SDL_Rect bar{caret_x_ * cw, caret_y_ * ch, 2, ch};
-        sdl_fn.FillRect(target, &bar, sdl_fn.MapRGB(target->format, 0, 0, 0));
-    }
+    SDL_Rect from{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    SDL_Rect to = from;
+    sdl_fn.UpperBlit(source, &from, target, &to);
+    sdl_fn.FreeSurface(source);
+    show_caret(target, from);
     if (shown_all_) {
-        sdl_fn.UpdateWindowSurfaceRects(window_, &area, 1);
+        sdl_fn.UpdateWindowSurfaceRects(window_, &from, 1);
     } else {
         sdl_fn.UpdateWindowSurface(window_);
         shown_all_ = true;
@@ -318,9 +405,17 @@ void SdlBackend::text_input(const char *text) {
     });
 }
 
-void SdlBackend::set_pointer(int column, int row) {
+void SdlBackend::set_pointer(int x, int y) {
     // An I-beam over the text; an arrow on the menu bar, the status bar and the scroll bar.
-    bool text = row > 0 && row < canvas_.rows() - 1 && column < canvas_.columns() - 1;
+    // A pixel desktop's window system says which (set_pointer).
+    if (!pixel_mode_) {
+        show_pointer(y > 0 && y < cells_.rows() - 1 && x < cells_.columns() - 1 ? Pointer::ibeam
+                                                                                : Pointer::arrow);
+    }
+}
+
+void SdlBackend::show_pointer(Pointer pointer) {
+    bool text = pointer == Pointer::ibeam;
     if (text != over_text_ && ibeam_ != nullptr && arrow_ != nullptr) {
         sdl_fn.SetCursor(text ? ibeam_ : arrow_);
         over_text_ = text;
@@ -342,12 +437,13 @@ void SdlBackend::mouse(const SDL_Event &in) {
     }
     int px = in.type == SDL_MOUSEMOTION ? in.motion.x : in.button.x;
     int py = in.type == SDL_MOUSEMOTION ? in.motion.y : in.button.y;
-    int x = std::clamp(px / canvas_.cell_width(), 0, canvas_.columns() - 1);
-    int y = std::clamp(py / canvas_.cell_height(), 0, canvas_.rows() - 1);
+    DesktopMetrics m = metrics();
+    int x = std::clamp(px / unit_width(), 0, std::max(m.width - 1, 0));
+    int y = std::clamp(py / unit_height(), 0, std::max(m.height - 1, 0));
     if (in.type == SDL_MOUSEMOTION) {
         set_pointer(x, y);
         if (x == mouse_x_ && y == mouse_y_) {
-            return;  // the window system works in cells: a move inside one is no move
+            return;  // a move inside one unit (a cell) is no move
         }
         event.kind = BackendEvent::Kind::MouseMove;
         event.time_ms = in.motion.timestamp;
@@ -378,53 +474,80 @@ void SdlBackend::window_event(const SDL_WindowEvent &w) {
         present();
         return;
     }
-    if (w.event != SDL_WINDOWEVENT_SIZE_CHANGED) {
+    if (w.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        resized(w.data1, w.data2);
+    }
+}
+
+// The window is now width by height pixels: a new picture (its grid of whole cells on a
+// character desktop), and the window system told when the desktop's size changed.
+void SdlBackend::resized(int width, int height) {
+    shown_all_ = false;
+    std::string message;
+    BackendEvent event;
+    event.kind = BackendEvent::Kind::Resize;
+    if (pixel_mode_) {
+        if (width == pixels_.width() && height == pixels_.height()) {
+            present();
+            return;
+        }
+        if (!pixels_.open(width, height, message)) {
+            return;
+        }
+        event.width = width;
+        event.height = height;
+        push(event);
         return;
     }
-    shown_all_ = false;
-    int columns = std::max(w.data1 / canvas_.cell_width(), 1);
-    int rows = std::max(w.data2 / canvas_.cell_height(), 1);
-    if (columns == canvas_.columns() && rows == canvas_.rows()) {
+    int columns = std::max(width / cells_.cell_width(), 1);
+    int rows = std::max(height / cells_.cell_height(), 1);
+    if (columns == cells_.columns() && rows == cells_.rows()) {
         present();  // the same grid: only the margin beyond its last cells changed
         return;
     }
-    CellFont font = canvas_.font();
-    std::string message;
-    if (!canvas_.open(font, columns, rows, message)) {
+    CellFont font = cells_.font();
+    if (!cells_.open(font, columns, rows, message)) {
         return;
     }
-    BackendEvent event;
-    event.kind = BackendEvent::Kind::Resize;
     event.width = columns;
     event.height = rows;
     push(event);
 }
 
 bool SdlBackend::set_cell_font(const std::string &face) {
-    if (face.empty() || face == canvas_.font().face) {
+    const CellFont &current = pixel_mode_ ? pixels_.cell_font() : cells_.font();
+    if (face.empty() || face == current.face) {
         return true;
     }
-    int width = 0;
-    int height = 0;
-    sdl_fn.GetWindowSize(window_, &width, &height);
-    CellFont font = canvas_.font();
-    CellFont old = font;
+    CellFont font = current;
     font.face = face;
     std::string message;
     CellCanvas probe;
     if (!probe.open(font, 1, 1, message)) {
         return false;
     }
-    int columns = std::max(width / probe.cell_width(), 1);
-    int rows = std::max(height / probe.cell_height(), 1);
-    if (!canvas_.open(font, columns, rows, message)) {
-        canvas_.open(old, canvas_.columns(), canvas_.rows(), message);
-        shown_all_ = false;
-        return false;
-    }
-    shown_all_ = false;
+    probe.close();
+    int width = 0;
+    int height = 0;
+    sdl_fn.GetWindowSize(window_, &width, &height);
     BackendEvent event;
     event.kind = BackendEvent::Kind::Resize;
+    if (pixel_mode_) {
+        // The same picture: the window system measures the new cell and lays itself out again.
+        pixels_.set_cell_font(font);
+        event.width = pixels_.width();
+        event.height = pixels_.height();
+        push(event);
+        return true;
+    }
+    int columns = std::max(width / probe.cell_width(), 1);
+    int rows = std::max(height / probe.cell_height(), 1);
+    CellFont old = current;
+    shown_all_ = false;
+    if (!cells_.open(font, columns, rows, message)) {
+        cells_.open(old, cells_.columns(), cells_.rows(), message);
+        return false;
+    }
     event.width = columns;
     event.height = rows;
     push(event);
@@ -536,7 +659,7 @@ bool sdl_desktop_present() {
 }
 
 std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int columns, int rows,
-                                                 std::string &message) {
+                                                 bool pixels, std::string &message) {
     if (!sdl_desktop_present()) {
         message = "No desktop here (neither WAYLAND_DISPLAY nor DISPLAY is set)";
         return nullptr;
@@ -551,7 +674,7 @@ std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int colum
         message = std::string("The desktop window could not start: ") + sdl_fn.GetError();
         return nullptr;
     }
-    auto backend = std::make_unique<SdlBackend>();
+    auto backend = std::make_unique<SdlBackend>(pixels);
     if (!backend->open(font, columns, rows, message)) {
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // The desktop window: a real window on the user's desktop (X11 or Wayland through SDL2) showing
-// a grid of character cells drawn in pixels with a fixed-pitch font from fontconfig. SDL2 and
-// cairo are loaded when it is made. Knows nothing of windows or of the editor.
+// a pixel desktop (or a grid of character cells drawn in pixels with a fixed-pitch font from
+// fontconfig). SDL2 and cairo are loaded when it is made. Knows nothing of windows or of the
+// editor.
 #pragma once
 
 #include <memory>
@@ -19,8 +20,10 @@ bool sdl_desktop_present();
 std::unique_ptr<ClipboardBackend> make_sdl_clipboard();
 
 // Opens the window, columns by rows cells of font, titled "Quill"; null (with message) when the
-// libraries are missing or no window could be opened.
+// libraries are missing or no window could be opened. With pixels the desktop's units are the
+// window's pixels (the window system lays itself out and draws its fonts in them); else they
+// are cells of font.
 std::unique_ptr<DesktopBackend> make_sdl_backend(const CellFont &font, int columns, int rows,
-                                                 std::string &message);
+                                                 bool pixels, std::string &message);
 
 }  // namespace quill
