@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "buffer/misc.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr int NBUFS = 5;               // buffers in the block cache
 constexpr int READ_CACHE = 64;         // blocks of the temp file kept as last read or written
+constexpr int READ_AHEAD = 16;         // blocks read at once when the text is read in order
 constexpr double SYNC_INTERVAL = 1.0;  // least seconds between two hand-overs to the disk
 
 // Block 0 of the temp file: the header of the text before the last change. Its first bytes
@@ -63,25 +65,38 @@ struct READBLK {
 };
 READBLK read_cache[READ_CACHE];
 
+std::uint32_t read_next = 0;  // the physical block after the last one read from the file
+
 void forget_reads() {
     for (READBLK &r : read_cache) {
         r.physical = 0;
     }
+    read_next = 0;
 }
 
-// Reads physical block `physical` of the temp file into out; false after a short read.
+// Reads physical block `physical` of the temp file into out; false after a short read. A block
+// right after the last one read starts a run read at once, as a walk through the text reads on.
 bool read_physical(std::uint32_t physical, BLK *out) {
     READBLK &r = read_cache[physical % READ_CACHE];
     if (r.physical == physical) {
         *out = r.copy;
         return true;
     }
-    if (pread(tmpfd, out->c, BLKSIZE, static_cast<off_t>(physical) * BLKSIZE) != BLKSIZE) {
-        return false;
+    int count = physical == read_next ? READ_AHEAD : 1;
+    struct iovec parts[READ_AHEAD];
+    for (int k = 0; k < count; k++) {
+        READBLK &slot = read_cache[(physical + k) % READ_CACHE];
+        slot.physical = 0;
+        parts[k] = {slot.copy.c, BLKSIZE};
     }
-    r.copy = *out;
-    r.physical = physical;
-    return true;
+    ssize_t got = preadv(tmpfd, parts, count, static_cast<off_t>(physical) * BLKSIZE);
+    std::uint32_t whole = got > 0 ? static_cast<std::uint32_t>(got / BLKSIZE) : 0;
+    for (std::uint32_t k = 0; k < whole; k++) {
+        read_cache[(physical + k) % READ_CACHE].physical = physical + k;
+    }
+    read_next = physical + std::max<std::uint32_t>(whole, 1);
+    *out = r.copy;
+    return whole > 0;
 }
 BLKBUF *toonew = nullptr;      // buffer returned by the last blkget/blkadd
 BLKBUF *newtoo = nullptr;      // buffer returned by the one before

@@ -23,20 +23,6 @@ bool joins_at(const char *line, int idx) {
     return char_joins(utf8_decode(line + idx, line + idx + 4, nullptr));
 }
 
-// The start of the code point that ends just before idx (idx - 1 for a byte of no sequence).
-int code_point_before(const char *line, int idx) {
-    if (byte_at(line, idx - 1) < 0x80) {
-        return idx - 1;
-    }
-    for (int back = 1; back <= 4 && idx - back >= 0; ++back) {
-        unsigned char byte = byte_at(line, idx - back);
-        if ((byte & 0xC0) != 0x80 || back == 4) {
-            int length = utf8_char_length(line + idx - back, line + idx);
-            return length == back ? idx - back : idx - 1;
-        }
-    }
-    return idx - 1;
-}
 }  // namespace
 
 void chars_reset() {
@@ -64,9 +50,9 @@ int char_prev(const char *line, int idx) {
     if (!text_is_utf8()) {
         return idx - 1;
     }
-    int start = code_point_before(line, idx);
+    int start = utf8_start_before(line, idx);
     while (start > 0 && joins_at(line, start)) {
-        start = code_point_before(line, start);
+        start = utf8_start_before(line, start);
     }
     return start;
 }
@@ -81,7 +67,7 @@ int char_snap(const char *line, int idx) {
         --start;
     }
     while (start > 0 && joins_at(line, start)) {
-        start = code_point_before(line, start);
+        start = utf8_start_before(line, start);
     }
     int stop = start;
     while (true) {

@@ -1,5 +1,6 @@
 #include "buffer/misc.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "buffer/blk.h"
@@ -94,6 +95,74 @@ void pfetch(std::int32_t line) {
     plen = static_cast<int>(std::strlen(ptext));
     pfetch_changes = changes;
     pfetch_valid = true;
+}
+
+namespace {
+
+// Start of the line that holds the byte at, in a block starting at base.
+const char *line_start(const char *base, const char *at) {
+    const void *newline =
+        at > base ? memrchr(base, '\n', static_cast<std::size_t>(at - base)) : nullptr;
+    return newline ? static_cast<const char *>(newline) + 1 : base;
+}
+
+// The last place in [from, end) where needle stands, or null.
+const char *last_holding(const char *from, const char *end, const char *needle,
+                         std::size_t length) {
+    const char *found = nullptr;
+    for (const char *at = from; end - at >= static_cast<std::ptrdiff_t>(length);) {
+        const void *hit = memmem(at, static_cast<std::size_t>(end - at), needle, length);
+        if (hit == nullptr) {
+            break;
+        }
+        found = static_cast<const char *>(hit);
+        at = found + 1;
+    }
+    return found;
+}
+
+// The line of block i (whose first line is first, text at base) that holds the byte at.
+std::int32_t line_of(const char *base, std::int32_t first, const char *at) {
+    return first + static_cast<std::int32_t>(std::count(base, at, '\n'));
+}
+
+}  // namespace
+
+std::int32_t find_line_holding(std::int32_t from, std::int32_t to, const char *needle,
+                               std::size_t length) {
+    QUILL_ASSERT(from >= 1 && from <= nlines && to >= 1 && to <= nlines && length > 0);
+    bool backward = to < from;
+    std::int32_t low = backward ? to : from, high = backward ? from : to;
+    int i = blk_holding(backward ? high : low);
+    for (; i >= 1 && i <= blk_last() && lnum[i] >= low && lnum[i - 1] < high;
+         i += backward ? -1 : 1) {
+        const BLK *block = blkget(i);
+        const char *base = block->c;
+        const char *end = base + strnlen(base, BLKSIZE);
+        std::int32_t first = lnum[i - 1] + 1;
+        // The part of the block from line low to the end of line high.
+        const char *begin = base;
+        for (std::int32_t l = first; l < low && begin < end; l++) {
+            begin = after_line(begin, end);
+        }
+        const char *stop = end;
+        if (high < lnum[i]) {
+            stop = begin;
+            for (std::int32_t l = std::max(first, low); l <= high && stop < end; l++) {
+                stop = after_line(stop, end);
+            }
+        }
+        const char *hit =
+            backward ? last_holding(begin, stop, needle, length)
+                     : static_cast<const char *>(
+                           memmem(begin, static_cast<std::size_t>(stop - begin), needle, length));
+        if (hit != nullptr) {
+            std::int32_t line = line_of(base, first, hit);
+            fetchline_hint(i, line, line_start(base, hit));
+            return line;
+        }
+    }
+    return 0;
 }
 
 void fetchline_hint(int block, std::int32_t line, const char *text) {

@@ -1,7 +1,7 @@
 // The Windows ANSI code page 1252, in which a cell's 8-bit character is shown, against Unicode.
 #pragma once
 
-#include <string>
+#include "platform/utf8.h"  // append_utf8, for the characters it gives
 
 namespace quill {
 
@@ -11,8 +11,5 @@ char32_t cp1252_to_unicode(unsigned char byte);
 
 // The byte of the code page for a Unicode character; -1 when it has none.
 int unicode_to_cp1252(char32_t code);
-
-// Appends code (a Unicode character) to out in UTF-8.
-void append_utf8(std::string &out, char32_t code);
 
 }  // namespace quill

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/cp1252.h"
+#include "platform/utf8.h"
 
 namespace quill {
 
@@ -114,23 +115,10 @@ constexpr NamedKey NAMED_KEYS[] = {
 // Decodes one UTF-8 character at text[*at]; a byte that does not start a valid sequence is
 // taken as it is.
 char32_t next_code_point(std::string_view text, std::size_t *at) {
-    unsigned char first = static_cast<unsigned char>(text[*at]);
-    std::size_t extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-    if (extra == 0 || *at + extra >= text.size()) {
-        ++*at;
-        return first;
-    }
-    char32_t value = first & (0x3F >> extra);
-    for (std::size_t i = 1; i <= extra; ++i) {
-        unsigned char next = static_cast<unsigned char>(text[*at + i]);
-        if ((next & 0xC0) != 0x80) {
-            ++*at;
-            return first;
-        }
-        value = (value << 6) | (next & 0x3F);
-    }
-    *at += extra + 1;
-    return value;
+    int length = 1;
+    char32_t code = utf8_decode(text.data() + *at, text.data() + text.size(), &length);
+    *at += static_cast<std::size_t>(length);
+    return (code & kUtf8InvalidByte) != 0 ? code & 0xFF : code;
 }
 
 BackendEvent char_event(char32_t c) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/cp1252.h"
+#include "platform/utf8.h"
 
 namespace quill {
 
@@ -16,33 +17,11 @@ constexpr std::string_view PASTE_END = "\033[201~";
 constexpr int MAX_PARAMETERS = 4;
 constexpr std::size_t NOT_A_SEQUENCE = static_cast<std::size_t>(-1);  // an Escape that starts none
 
-// The length of the UTF-8 sequence that lead starts; 0 when lead starts none.
-std::size_t utf8_length(unsigned char lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-// Decodes the UTF-8 sequence at the start of bytes (Pre: its length n is in bytes); false when
-// it is malformed.
+// The character of the n-byte sequence at the start of bytes (Pre: n bytes are there); false
+// when it is malformed.
 bool utf8_code(std::string_view bytes, std::size_t n, char32_t *code) {
-    char32_t value = static_cast<unsigned char>(bytes[0]) & (0x7F >> n);
-    for (std::size_t i = 1; i < n; i++) {
-        unsigned char next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0) != 0x80) {
-            return false;
-        }
-        value = value << 6 | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[n] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    char32_t value = utf8_decode(bytes.data(), bytes.data() + n, nullptr);
+    if ((value & kUtf8InvalidByte) != 0) {
         return false;
     }
     *code = value;
@@ -181,7 +160,7 @@ std::string term_text_to_utf8(std::string_view bytes, bool utf8) {
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t n = utf8 ? utf8_length(lead) : 0;
+        std::size_t n = utf8 ? static_cast<std::size_t>(utf8_multibyte_length(lead)) : 0;
         char32_t code = 0;
         if (n > 0 && i + n <= bytes.size() && utf8_code(bytes.substr(i), n, &code)) {
             out.append(bytes, i, n);
@@ -295,7 +274,7 @@ std::size_t TermInputDecoder::decode(std::string_view bytes, TermEvent *event) {
 
 std::size_t TermInputDecoder::decode_character(std::string_view bytes, TermEvent *event) {
     unsigned char lead = static_cast<unsigned char>(bytes[0]);
-    std::size_t n = utf8_ ? utf8_length(lead) : 0;
+    std::size_t n = utf8_ ? static_cast<std::size_t>(utf8_multibyte_length(lead)) : 0;
     if (n == 0) {
         character_event(event, byte_character(lead), 0);
         return 1;

@@ -17,22 +17,9 @@ bool is_continuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
 }
 
-// The length a lead byte announces and the smallest code point of that length; 0 for a byte that
-// cannot start a sequence.
+// The length a lead byte announces; 0 for a byte that cannot start a sequence.
 int lead_length(unsigned char byte) {
-    if (byte < 0x80) {
-        return 1;
-    }
-    if (byte < 0xC2) {
-        return 0;
-    }
-    if (byte < 0xE0) {
-        return 2;
-    }
-    if (byte < 0xF0) {
-        return 3;
-    }
-    return byte < 0xF5 ? 4 : 0;
+    return byte < 0x80 ? 1 : utf8_multibyte_length(byte);
 }
 
 char32_t minimum_for(int length) {
@@ -92,6 +79,19 @@ constexpr ScriptRun script_runs[] = {
 };
 }  // namespace
 
+int utf8_multibyte_length(unsigned char lead) {
+    if (lead < 0xC2) {
+        return 0;
+    }
+    if (lead < 0xE0) {
+        return 2;
+    }
+    if (lead < 0xF0) {
+        return 3;
+    }
+    return lead < 0xF5 ? 4 : 0;
+}
+
 int utf8_char_length(const char *s, const char *end) {
     auto *bytes = reinterpret_cast<const unsigned char *>(s);
     if (bytes[0] < 0x80) {
@@ -135,6 +135,22 @@ int utf8_encode(char32_t code, char out[4]) {
     }
     out[0] = static_cast<char>(lead[length] | code);
     return length;
+}
+
+void append_utf8(std::string &out, char32_t code) {
+    char bytes[4];
+    out.append(bytes, static_cast<std::size_t>(utf8_encode(code, bytes)));
+}
+
+int utf8_start_before(const char *s, int end) {
+    int start = end - 1;
+    if (start <= 0 || static_cast<unsigned char>(s[start]) < 0x80) {
+        return start;
+    }
+    while (start > 0 && end - start < 4 && is_continuation(static_cast<unsigned char>(s[start]))) {
+        start--;
+    }
+    return start + utf8_char_length(s + start, s + end) == end ? start : end - 1;
 }
 
 // Whether none of the 64 bytes at p is beyond ASCII.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace quill {
 
@@ -12,6 +13,10 @@ enum class TextEncoding : unsigned char { Utf8, Cp1252 };
 // Set on the value utf8_decode gives for a byte that starts no valid sequence; the low 8 bits
 // hold the byte.
 constexpr char32_t kUtf8InvalidByte = 0x80000000;
+
+// The bytes of the sequence lead starts when it is beyond ASCII (2 to 4); 0 for ASCII and for a
+// byte that starts no sequence (a continuation byte, 0xC0, 0xC1, 0xF5 and above).
+int utf8_multibyte_length(unsigned char lead);
 
 // Pre: s < end. Bytes of the character at s: the length of the valid sequence starting there, or
 // 1 for a byte that starts none (stray continuation bytes, overlong forms, surrogates, values
@@ -27,6 +32,13 @@ char32_t utf8_decode(const char *s, const char *end, int *length);
 // Writes code (at most U+10FFFF, no surrogate) into out; returns the bytes written (1 to 4), 0 for
 // a value that is no character.
 int utf8_encode(char32_t code, char out[4]);
+
+// Appends code to out in UTF-8; nothing for a value that is no character.
+void append_utf8(std::string &out, char32_t code);
+
+// The start of the character that ends at s[end] (end - 1 for a byte of no sequence): at most
+// three continuation bytes back. Pre: s holds end bytes.
+int utf8_start_before(const char *s, int end);
 
 // Whether the n bytes at s are all valid UTF-8 sequences.
 bool utf8_valid(const char *s, std::size_t n);

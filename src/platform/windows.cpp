@@ -1,18 +1,17 @@
+// Windows as records: classes, the tree of windows and its z-order, places and sizes, the
+// frame, painting requests, the default window procedure and the desktop's metrics.
 #include "platform/windows.h"
-#include "platform/cell_text.h"
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/clipboard.h"
+#include "platform/cell_text.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/menus.h"
@@ -21,106 +20,9 @@
 
 namespace quill {
 
+using namespace wsys;
+
 namespace {
-
-// lParam of a key message: bit 0..15 the repeat count, 16..23 the character the key makes,
-// bit 25 set when it makes one, bit 29 set with Alt held.
-constexpr LPARAM KEY_HAS_CHARACTER = LPARAM{1} << 25;
-constexpr LPARAM KEY_ALT_DOWN = LPARAM{1} << 29;
-
-struct ClassRecord {
-    WNDCLASS info;
-    std::string name;
-    std::string menu_name;
-};
-
-struct ScrollBar {
-    int minimum = 0;
-    int maximum = 100;
-    int position = 0;
-};
-
-struct Window {
-    std::uintptr_t id = 0;
-    const ClassRecord *window_class = nullptr;
-    WNDPROC procedure = nullptr;
-    DWORD style = 0;
-    RECT rect{};  // in the parent's client coordinates (the desktop's for a top-level window)
-    std::string text;
-    HMENU menu = nullptr;  // a top-level window's menu, a child's control id
-    HINSTANCE instance = nullptr;
-    std::uintptr_t parent = 0;             // 0: top-level
-    std::vector<std::uintptr_t> children;  // top of the z-order first
-    bool visible = false;
-    bool iconic = false;
-    bool zoomed = false;
-    bool enabled = true;
-    bool accepts_files = false;
-    ScrollBar scroll;
-    bool has_update = false;
-    RECT update{};  // client coordinates
-    bool update_erase = false;
-    bool nonclient_dirty = false;
-    LONG user_data = 0;
-    LONG dialog_result = 0;
-    LONG dialog_user = 0;
-    int size_depth = 0;  // WM_SIZE handlers of this window now running
-    bool closed_at_end = false;
-    bool destroying = false;  // DestroyWindow is under way (a second call does nothing)
-};
-
-// What the mouse is doing with a scroll bar between press and release.
-struct ScrollTracking {
-    std::uintptr_t window = 0;  // 0: not tracking
-    WPARAM code = SB_LINEUP;    // the part pressed (SB_THUMBTRACK: dragging the thumb)
-    int position = 0;           // the dragged thumb's position
-};
-
-struct DropRecord {
-    std::vector<std::string> files;
-    POINT point;
-};
-
-struct State {
-    std::map<std::string, std::unique_ptr<ClassRecord>> classes;  // by lower-case name
-    std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
-    std::vector<std::uintptr_t> top_level;  // top of the z-order first
-    std::uintptr_t next_id = 1;
-    std::deque<MSG> posted;
-    bool quit_posted = false;
-    int quit_code = 0;
-    std::uintptr_t focus = 0;
-    std::uintptr_t capture = 0;
-    int modifiers = 0;     // MOD_* of the latest input
-    bool buttons[3] = {};  // left, middle, right
-    POINT pointer{0, 0};   // desktop
-    DWORD time = 0;
-    DWORD last_message_time = 0;
-    std::uint64_t generation = 1;
-    ScrollTracking tracking;
-    std::map<std::uintptr_t, DropRecord> drops;
-    std::uintptr_t next_drop = 1;
-    // The last left press that could begin a double-click: where, when (ms), in which window.
-    std::uintptr_t click_window = 0;
-    POINT click_point{0, 0};
-    long long click_time = 0;
-    UINT double_click_time = 500;
-    // The caret: its window (0: none), its place in that window's client area, and how many
-    // more ShowCaret than HideCaret calls it had (shown when above 0).
-    std::uintptr_t caret_window = 0;
-    POINT caret{0, 0};
-    int caret_shown = 0;
-};
-
-State &state() {
-    static State instance;
-    return instance;
-}
-
-std::unique_ptr<DesktopBackend> &installed_backend() {
-    static std::unique_ptr<DesktopBackend> backend = std::make_unique<NullBackend>();
-    return backend;
-}
 
 std::string lower(const char *text) {
     std::string result = text != nullptr ? text : "";
@@ -128,59 +30,6 @@ std::string lower(const char *text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return result;
-}
-
-HWND handle_of(std::uintptr_t id) {
-    return reinterpret_cast<HWND>(id);
-}
-std::uintptr_t id_of(HWND window) {
-    return reinterpret_cast<std::uintptr_t>(window);
-}
-
-Window *find(std::uintptr_t id) {
-    auto &windows = state().windows;
-    auto it = windows.find(id);
-    return it == windows.end() ? nullptr : it->second.get();
-}
-Window *find(HWND window) {
-    return find(id_of(window));
-}
-
-DesktopMetrics desktop() {
-    return installed_backend()->metrics();
-}
-
-int metric(int index) {
-    DesktopMetrics m = desktop();
-    bool cells = m.character_cells;
-    if (!cells) {
-        return pixel_system_metric(index, *installed_backend());
-    }
-    switch (index) {
-    case SM_CXSCREEN:
-        return m.width;
-    case SM_CYSCREEN:
-        return m.height;
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-        return cells ? 1 : 16;
-    case SM_CYVTHUMB:
-        return cells ? 1 : 16;
-    case SM_CYCAPTION:
-        return cells ? 0 : 20;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-        return cells ? 0 : 1;
-    case SM_CYMENU:
-        return cells ? 1 : 20;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-        return cells ? 0 : 4;
-    case SM_GRIDFILLSFRAME:
-        return m.grid_fills_frame ? 1 : 0;
-    default:
-        return 0;
-    }
 }
 
 bool has_caption(const Window &w) {
@@ -243,8 +92,6 @@ RECT client_in_window(const Window &w) {
     return client;
 }
 
-POINT client_origin_on_desktop(const Window &w);
-
 POINT window_origin_on_desktop(const Window &w) {
     POINT origin{w.rect.left, w.rect.top};
     if (Window *parent = find(w.parent)) {
@@ -255,32 +102,9 @@ POINT window_origin_on_desktop(const Window &w) {
     return origin;
 }
 
-POINT client_origin_on_desktop(const Window &w) {
-    POINT origin = window_origin_on_desktop(w);
-    RECT nc = nonclient(w);
-    return POINT{origin.x + nc.left, origin.y + nc.top};
-}
-
 BackendRect window_on_desktop(const Window &w) {
     POINT o = window_origin_on_desktop(w);
     return BackendRect{o.x, o.y, o.x + width_of(w.rect), o.y + height_of(w.rect)};
-}
-
-BackendRect client_on_desktop(const Window &w) {
-    POINT o = window_origin_on_desktop(w);
-    RECT c = client_in_window(w);
-    return BackendRect{o.x + c.left, o.y + c.top, o.x + c.right, o.y + c.bottom};
-}
-
-bool shown(const Window &w) {
-    const Window *walk = &w;
-    while (walk != nullptr) {
-        if (!walk->visible || walk->iconic) {
-            return false;
-        }
-        walk = find(walk->parent);
-    }
-    return true;
 }
 
 std::vector<std::uintptr_t> &siblings_of(const Window &w) {
@@ -317,88 +141,13 @@ void subtract(std::vector<BackendRect> &pieces, const BackendRect &cut) {
     pieces.swap(result);
 }
 
-void changed_geometry() {
-    ++state().generation;
-}
-
-// Invalidate what lies under area (desktop coordinates) in every shown window, and fill the
-// desktop's own background there.
-void expose(const BackendRect &area) {
-    if (area.empty()) {
-        return;
-    }
-    changed_geometry();
-    std::vector<BackendRect> background{
-        wsys_intersect(area, {0, 0, desktop().width, desktop().height})};
-    for (auto &[id, w] : state().windows) {
-        if (!shown(*w)) {
-            continue;
-        }
-        BackendRect whole = window_on_desktop(*w);
-        BackendRect hit = wsys_intersect(whole, area);
-        if (hit.empty()) {
-            continue;
-        }
-        if (w->parent == 0) {
-            subtract(background, whole);
-        }
-        w->nonclient_dirty = true;
-        BackendRect client = client_on_desktop(*w);
-        BackendRect part = wsys_intersect(client, area);
-        if (part.empty()) {
-            continue;
-        }
-        RECT r{part.left - client.left, part.top - client.top, part.right - client.left,
-               part.bottom - client.top};
-        InvalidateRect(handle_of(id), &r, TRUE);
-    }
-    DesktopBackend &backend = *installed_backend();
-    for (const BackendRect &piece : background) {
-        if (!piece.empty()) {
-            backend.fill_rect(piece, BackendColour{0, 0, 0}, piece);
-        }
-    }
-}
-
 void expose_window(const Window &w) {
     expose(window_on_desktop(w));
-}
-
-LRESULT call_procedure(std::uintptr_t id, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window *w = find(id);
-    if (w == nullptr) {
-        return 0;
-    }
-    WNDPROC procedure = w->procedure != nullptr ? w->procedure : DefWindowProc;
-    if (message == WM_SIZE) {
-        ++w->size_depth;
-    }
-    LRESULT result = procedure(handle_of(id), message, wParam, lParam);
-    if (message == WM_SIZE) {
-        if (Window *still = find(id)) {
-            --still->size_depth;
-        }
-    }
-    return result;
 }
 
 LPARAM client_size_param(const Window &w) {
     RECT c = client_in_window(w);
     return MAKELPARAM(width_of(c), height_of(c));
-}
-
-bool is_frame(const Window &w) {
-    return w.parent == 0 && !(w.style & (WS_CHILD | WS_POPUP)) && (w.style & WS_THICKFRAME);
-}
-
-void post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool front = false) {
-    State &s = state();
-    MSG m{window, message, wParam, lParam, ++s.time, s.pointer};
-    if (front) {
-        s.posted.push_front(m);
-    } else {
-        s.posted.push_back(m);
-    }
 }
 
 bool size_pending(std::uintptr_t id) {
@@ -436,41 +185,6 @@ RECT sane(const RECT &r) {
     return result;
 }
 
-void place(std::uintptr_t id, RECT wanted, bool redraw) {
-    Window *w = find(id);
-    if (w == nullptr) {
-        return;
-    }
-    wanted = sane(wanted);
-    if (is_frame(*w) && desktop().frames_fill_desktop) {
-        keep_filling(*w, wanted);
-    }
-    RECT old = w->rect;
-    if (std::memcmp(&old, &wanted, sizeof old) == 0) {
-        return;
-    }
-    BackendRect old_area = window_on_desktop(*w);
-    bool was_shown = shown(*w);
-    w->rect = wanted;
-    changed_geometry();
-    if (was_shown && redraw) {
-        expose(old_area);
-        expose_window(*w);
-    }
-    bool resized = width_of(old) != width_of(wanted) || height_of(old) != height_of(wanted);
-    bool moved = old.left != wanted.left || old.top != wanted.top;
-    if (resized) {
-        call_procedure(id, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                       client_size_param(*w));
-    }
-    if (moved && find(id) != nullptr) {
-        Window *again = find(id);
-        RECT c = client_in_window(*again);
-        call_procedure(id, WM_MOVE, 0,
-                       MAKELPARAM(again->rect.left + c.left, again->rect.top + c.top));
-    }
-}
-
 void set_shown(std::uintptr_t id, bool visible) {
     Window *w = find(id);
     if (w == nullptr || w->visible == visible) {
@@ -486,13 +200,6 @@ void set_shown(std::uintptr_t id, bool visible) {
     if (visible && shown(*w)) {
         expose_window(*w);
     }
-}
-
-void forget_messages_of(std::uintptr_t id) {
-    auto &posted = state().posted;
-    posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                [id](const MSG &m) { return id_of(m.hwnd) == id; }),
-                 posted.end());
 }
 
 void collect_subtree(std::uintptr_t id, std::vector<std::uintptr_t> &out) {
@@ -514,121 +221,6 @@ void send_destroy(std::uintptr_t id) {
     std::vector<std::uintptr_t> children = w->children;
     for (std::uintptr_t child : children) {
         send_destroy(child);
-    }
-}
-
-// Which window's client or non-client area holds the desktop point: the deepest shown window
-// there; null when only the desktop is there.
-Window *window_at(POINT point, const std::vector<std::uintptr_t> &order) {
-    for (std::uintptr_t id : order) {
-        Window *w = find(id);
-        if (w == nullptr || !w->visible || w->iconic) {
-            continue;
-        }
-        BackendRect r = window_on_desktop(*w);
-        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) {
-            continue;
-        }
-        BackendRect c = client_on_desktop(*w);
-        if (point.x >= c.left && point.x < c.right && point.y >= c.top && point.y < c.bottom) {
-            if (Window *child = window_at(point, w->children)) {
-                return child;
-            }
-        }
-        return w;
-    }
-    return nullptr;
-}
-
-// --- the scroll bar -------------------------------------------------------------------------
-
-struct ScrollGeometry {
-    BackendRect column;  // desktop coordinates
-    int arrow;           // height of each arrow
-    int track_top;       // first unit of the track
-    int track_bottom;    // one past the last
-    int thumb_top;       // -1: no thumb
-    int thumb_height;
-};
-
-ScrollGeometry scroll_geometry(const Window &w, int position) {
-    ScrollGeometry g{};
-    BackendRect client = client_on_desktop(w);
-    int width = metric(SM_CXVSCROLL);
-    g.column = BackendRect{client.right, client.top, client.right + width, client.bottom};
-    int height = client.bottom - client.top;
-    g.arrow = std::min(metric(SM_CYVTHUMB), height / 2);
-    g.track_top = client.top + g.arrow;
-    g.track_bottom = client.bottom - g.arrow;
-    g.thumb_height = metric(SM_CYVTHUMB);
-    g.thumb_top = -1;
-    int track = g.track_bottom - g.track_top;
-    const ScrollBar &s = w.scroll;
-    if (s.maximum > s.minimum && track >= g.thumb_height) {
-        long long span = static_cast<long long>(s.maximum) - s.minimum;
-        long long room = track - g.thumb_height;
-        long long at = std::clamp(static_cast<long long>(position) - s.minimum, 0LL, span);
-        g.thumb_top = g.track_top + static_cast<int>((at * room + span / 2) / span);
-    }
-    return g;
-}
-
-// The position a thumb dragged to desktop row y stands for.
-int scroll_position_at(const Window &w, int y) {
-    ScrollGeometry g = scroll_geometry(w, w.scroll.position);
-    const ScrollBar &s = w.scroll;
-    long long room = g.track_bottom - g.track_top - g.thumb_height;
-    if (room <= 0 || s.maximum <= s.minimum) {
-        return s.position;
-    }
-    long long offset = std::clamp(static_cast<long long>(y - g.track_top), 0LL, room);
-    long long span = static_cast<long long>(s.maximum) - s.minimum;
-    return static_cast<int>(s.minimum + (offset * span + room / 2) / room);
-}
-
-void paint_scroll_bar(const Window &w, int position) {
-    std::vector<BackendRect> pieces;
-    POINT origin;
-    if (!wsys_visible_pieces(handle_of(w.id), false, pieces, &origin)) {
-        return;
-    }
-    ScrollGeometry g = scroll_geometry(w, position);
-    if (g.column.empty()) {
-        return;
-    }
-    DesktopBackend &backend = *installed_backend();
-    const BackendColour track{192, 192, 192};
-    const BackendColour ink{0, 0, 0};
-    const BackendColour thumb{128, 128, 128};
-    BackendFont font;
-    bool cells = desktop().character_cells;
-    for (const BackendRect &piece : pieces) {
-        BackendRect clip = wsys_intersect(piece, g.column);
-        if (clip.empty()) {
-            continue;
-        }
-        backend.fill_rect(g.column, track, clip);
-        if (cells) {
-            for (int x = g.column.left; x < g.column.right; ++x) {
-                backend.draw_text(x, g.column.top, "^", font, ink, track, true, clip);
-                if (g.column.bottom - 1 > g.column.top) {
-                    backend.draw_text(x, g.column.bottom - 1, "v", font, ink, track, true, clip);
-                }
-                if (g.thumb_top >= 0) {
-                    backend.draw_text(x, g.thumb_top, "#", font, ink, thumb, true, clip);
-                }
-            }
-            continue;
-        }
-        BackendRect up{g.column.left, g.column.top, g.column.right, g.track_top};
-        BackendRect down{g.column.left, g.track_bottom, g.column.right, g.column.bottom};
-        backend.fill_rect(up, thumb, clip);
-        backend.fill_rect(down, thumb, clip);
-        if (g.thumb_top >= 0) {
-            backend.fill_rect(
-                {g.column.left, g.thumb_top, g.column.right, g.thumb_top + g.thumb_height}, ink,
-                clip);
-        }
     }
 }
 
@@ -708,583 +300,209 @@ void paint_frame(const Window &w) {
     }
 }
 
-void post_scroll(std::uintptr_t id, WPARAM code, int position) {
-    post(handle_of(id), WM_VSCROLL, code, MAKELPARAM(position, 0));
+}  // namespace
+
+namespace wsys {
+
+State &state() {
+    static State instance;
+    return instance;
 }
 
-// A press on the scroll bar column of w at desktop row y.
-void scroll_press(Window &w, int y) {
-    ScrollGeometry g = scroll_geometry(w, w.scroll.position);
-    ScrollTracking &t = state().tracking;
-    t.window = w.id;
-    t.position = w.scroll.position;
-    if (y < g.track_top) {
-        t.code = SB_LINEUP;
-    } else if (y >= g.track_bottom) {
-        t.code = SB_LINEDOWN;
-    } else if (g.thumb_top >= 0 && y >= g.thumb_top && y < g.thumb_top + g.thumb_height) {
-        t.code = SB_THUMBTRACK;
-    } else if (g.thumb_top >= 0 && y < g.thumb_top) {
-        t.code = SB_PAGEUP;
-    } else if (g.thumb_top >= 0) {
-        t.code = SB_PAGEDOWN;
-    } else {
-        t.window = 0;  // an empty range: the track does nothing
-        return;
+std::unique_ptr<DesktopBackend> &installed_backend() {
+    static std::unique_ptr<DesktopBackend> backend = std::make_unique<NullBackend>();
+    return backend;
+}
+
+Window *find(std::uintptr_t id) {
+    auto &windows = state().windows;
+    auto it = windows.find(id);
+    return it == windows.end() ? nullptr : it->second.get();
+}
+Window *find(HWND window) {
+    return find(id_of(window));
+}
+
+DesktopMetrics desktop() {
+    return installed_backend()->metrics();
+}
+
+int metric(int index) {
+    DesktopMetrics m = desktop();
+    bool cells = m.character_cells;
+    if (!cells) {
+        return pixel_system_metric(index, *installed_backend());
     }
-    if (t.code != SB_THUMBTRACK) {
-        post_scroll(w.id, t.code, w.scroll.position);
+    switch (index) {
+    case SM_CXSCREEN:
+        return m.width;
+    case SM_CYSCREEN:
+        return m.height;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        return cells ? 1 : 16;
+    case SM_CYVTHUMB:
+        return cells ? 1 : 16;
+    case SM_CYCAPTION:
+        return cells ? 0 : 20;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+        return cells ? 0 : 1;
+    case SM_CYMENU:
+        return cells ? 1 : 20;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return cells ? 0 : 4;
+    case SM_GRIDFILLSFRAME:
+        return m.grid_fills_frame ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
-void scroll_drag(int y) {
-    ScrollTracking &t = state().tracking;
-    Window *w = find(t.window);
-    if (w == nullptr || t.code != SB_THUMBTRACK) {
-        return;
-    }
-    int position = scroll_position_at(*w, y);
-    if (position == t.position) {
-        return;
-    }
-    t.position = position;
-    paint_scroll_bar(*w, position);
-    post_scroll(w->id, SB_THUMBTRACK, position);
+POINT client_origin_on_desktop(const Window &w) {
+    POINT origin = window_origin_on_desktop(w);
+    RECT nc = nonclient(w);
+    return POINT{origin.x + nc.left, origin.y + nc.top};
 }
 
-void scroll_release() {
-    ScrollTracking t = state().tracking;
-    state().tracking = ScrollTracking{};
-    Window *w = find(t.window);
+BackendRect client_on_desktop(const Window &w) {
+    POINT o = window_origin_on_desktop(w);
+    RECT c = client_in_window(w);
+    return BackendRect{o.x + c.left, o.y + c.top, o.x + c.right, o.y + c.bottom};
+}
+
+bool shown(const Window &w) {
+    const Window *walk = &w;
+    while (walk != nullptr) {
+        if (!walk->visible || walk->iconic) {
+            return false;
+        }
+        walk = find(walk->parent);
+    }
+    return true;
+}
+
+void changed_geometry() {
+    ++state().generation;
+}
+
+void expose(const BackendRect &area) {
+    if (area.empty()) {
+        return;
+    }
+    changed_geometry();
+    std::vector<BackendRect> background{
+        wsys_intersect(area, {0, 0, desktop().width, desktop().height})};
+    for (auto &[id, w] : state().windows) {
+        if (!shown(*w)) {
+            continue;
+        }
+        BackendRect whole = window_on_desktop(*w);
+        BackendRect hit = wsys_intersect(whole, area);
+        if (hit.empty()) {
+            continue;
+        }
+        if (w->parent == 0) {
+            subtract(background, whole);
+        }
+        w->nonclient_dirty = true;
+        BackendRect client = client_on_desktop(*w);
+        BackendRect part = wsys_intersect(client, area);
+        if (part.empty()) {
+            continue;
+        }
+        RECT r{part.left - client.left, part.top - client.top, part.right - client.left,
+               part.bottom - client.top};
+        InvalidateRect(handle_of(id), &r, TRUE);
+    }
+    DesktopBackend &backend = *installed_backend();
+    for (const BackendRect &piece : background) {
+        if (!piece.empty()) {
+            backend.fill_rect(piece, BackendColour{0, 0, 0}, piece);
+        }
+    }
+}
+
+LRESULT call_procedure(std::uintptr_t id, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window *w = find(id);
+    if (w == nullptr) {
+        return 0;
+    }
+    WNDPROC procedure = w->procedure != nullptr ? w->procedure : DefWindowProc;
+    if (message == WM_SIZE) {
+        ++w->size_depth;
+    }
+    LRESULT result = procedure(handle_of(id), message, wParam, lParam);
+    if (message == WM_SIZE) {
+        if (Window *still = find(id)) {
+            --still->size_depth;
+        }
+    }
+    return result;
+}
+
+bool is_frame(const Window &w) {
+    return w.parent == 0 && !(w.style & (WS_CHILD | WS_POPUP)) && (w.style & WS_THICKFRAME);
+}
+
+void place(std::uintptr_t id, RECT wanted, bool redraw) {
+    Window *w = find(id);
     if (w == nullptr) {
         return;
     }
-    if (t.code == SB_THUMBTRACK) {
-        post_scroll(w->id, SB_THUMBPOSITION, t.position);
-        w->nonclient_dirty = true;
+    wanted = sane(wanted);
+    if (is_frame(*w) && desktop().frames_fill_desktop) {
+        keep_filling(*w, wanted);
     }
-    post_scroll(w->id, SB_ENDSCROLL, w->scroll.position);
+    RECT old = w->rect;
+    if (std::memcmp(&old, &wanted, sizeof old) == 0) {
+        return;
+    }
+    BackendRect old_area = window_on_desktop(*w);
+    bool was_shown = shown(*w);
+    w->rect = wanted;
+    changed_geometry();
+    if (was_shown && redraw) {
+        expose(old_area);
+        expose_window(*w);
+    }
+    bool resized = width_of(old) != width_of(wanted) || height_of(old) != height_of(wanted);
+    bool moved = old.left != wanted.left || old.top != wanted.top;
+    if (resized) {
+        call_procedure(id, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                       client_size_param(*w));
+    }
+    if (moved && find(id) != nullptr) {
+        Window *again = find(id);
+        RECT c = client_in_window(*again);
+        call_procedure(id, WM_MOVE, 0,
+                       MAKELPARAM(again->rect.left + c.left, again->rect.top + c.top));
+    }
 }
 
-// --- input ----------------------------------------------------------------------------------
-
-Window *top_level_of(Window *w) {
-    while (w != nullptr && w->parent != 0) {
-        w = find(w->parent);
-    }
-    return w;
-}
-
-// The top-most shown, enabled top-level window.
-Window *front_window() {
-    for (std::uintptr_t id : state().top_level) {
+Window *window_at(POINT point, const std::vector<std::uintptr_t> &order) {
+    for (std::uintptr_t id : order) {
         Window *w = find(id);
-        if (w != nullptr && shown(*w) && w->enabled) {
-            return w;
+        if (w == nullptr || !w->visible || w->iconic) {
+            continue;
         }
+        BackendRect r = window_on_desktop(*w);
+        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) {
+            continue;
+        }
+        BackendRect c = client_on_desktop(*w);
+        if (point.x >= c.left && point.x < c.right && point.y >= c.top && point.y < c.bottom) {
+            if (Window *child = window_at(point, w->children)) {
+                return child;
+            }
+        }
+        return w;
     }
     return nullptr;
 }
 
-Window *key_target() {
-    Window *focus = find(state().focus);
-    if (focus != nullptr && wsys_enabled_chain(handle_of(focus->id))) {
-        return focus;
-    }
-    return front_window();
-}
-
-WPARAM mouse_flags() {
-    State &s = state();
-    WPARAM flags = 0;
-    if (s.buttons[0]) {
-        flags |= MK_LBUTTON;
-    }
-    if (s.buttons[1]) {
-        flags |= MK_MBUTTON;
-    }
-    if (s.buttons[2]) {
-        flags |= MK_RBUTTON;
-    }
-    if (s.modifiers & MOD_SHIFT) {
-        flags |= MK_SHIFT;
-    }
-    if (s.modifiers & MOD_CTRL) {
-        flags |= MK_CONTROL;
-    }
-    return flags;
-}
-
-int virtual_key_of(const BackendEvent &e) {
-    switch (e.key) {
-    case BackendKey::Character: {
-        unsigned int c = e.character & 0xff;
-        if (c >= 'a' && c <= 'z') {
-            return static_cast<int>(c - 'a' + 'A');
-        }
-        return static_cast<int>(c);
-    }
-    case BackendKey::Escape:
-        return VK_ESCAPE;
-    case BackendKey::Enter:
-        return VK_RETURN;
-    case BackendKey::Tab:
-        return VK_TAB;
-    case BackendKey::Backspace:
-        return VK_BACK;
-    case BackendKey::Up:
-        return VK_UP;
-    case BackendKey::Down:
-        return VK_DOWN;
-    case BackendKey::Left:
-        return VK_LEFT;
-    case BackendKey::Right:
-        return VK_RIGHT;
-    case BackendKey::Home:
-        return VK_HOME;
-    case BackendKey::End:
-        return VK_END;
-    case BackendKey::PageUp:
-        return VK_PRIOR;
-    case BackendKey::PageDown:
-        return VK_NEXT;
-    case BackendKey::Insert:
-        return VK_INSERT;
-    case BackendKey::Delete:
-        return VK_DELETE;
-    default:
-        return VK_F1 + (static_cast<int>(e.key) - static_cast<int>(BackendKey::F1));
-    }
-}
-
-// The character a key makes, or -1 for none.
-int character_of(const BackendEvent &e) {
-    switch (e.key) {
-    case BackendKey::Escape:
-        return 27;
-    case BackendKey::Enter:
-        return 13;
-    case BackendKey::Tab:
-        return 9;
-    case BackendKey::Backspace:
-        return 8;
-    case BackendKey::Character:
-        break;
-    default:
-        return -1;
-    }
-    int c = static_cast<int>(e.character & 0xff);
-    if ((e.modifiers & MOD_CTRL) && !(e.modifiers & MOD_ALT)) {
-        int upper = std::toupper(c);
-        if (upper >= '@' && upper <= '_') {
-            return upper & 0x1f;
-        }
-        if (c == '?') {
-            return 127;
-        }
-    }
-    if ((e.modifiers & MOD_SHIFT) && c >= 'a' && c <= 'z') {
-        return c - 'a' + 'A';
-    }
-    return c;
-}
-
-void take_key(const BackendEvent &e) {
-    Window *target = key_target();
-    if (target == nullptr) {
-        return;
-    }
-    bool alt = (e.modifiers & MOD_ALT) != 0;
-    // F10 is a system key: it belongs to the menu bar.
-    bool system_key = alt || (e.kind == BackendEvent::Kind::Key && e.key == BackendKey::F10 &&
-                              !(e.modifiers & (MOD_CTRL | MOD_SHIFT)));
-    HWND h = handle_of(target->id);
-    if (e.kind == BackendEvent::Kind::Char) {
-        post(h, alt ? WM_SYSCHAR : WM_CHAR, e.character, alt ? KEY_ALT_DOWN | 1 : 1);
-        return;
-    }
-    LPARAM lParam = 1;
-    int c = character_of(e);
-    if (c >= 0) {
-        lParam |= KEY_HAS_CHARACTER | (static_cast<LPARAM>(c) << 16);
-    }
-    if (alt) {
-        lParam |= KEY_ALT_DOWN;
-    }
-    WPARAM vk = static_cast<WPARAM>(virtual_key_of(e));
-    post(h, system_key ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, lParam);
-    post(h, system_key ? WM_SYSKEYUP : WM_KEYUP, vk,
-         lParam | (LPARAM{1} << 30) | (LPARAM{1} << 31));
-}
-
-UINT button_message(int button, bool down) {
-    switch (button) {
-    case 2:
-        return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-    case 3:
-        return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    default:
-        return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    }
-}
-
-bool in_scroll_column(const Window &w, POINT p) {
-    if (!(w.style & WS_VSCROLL)) {
-        return false;
-    }
-    ScrollGeometry g = scroll_geometry(w, w.scroll.position);
-    return p.x >= g.column.left && p.x < g.column.right && p.y >= g.column.top &&
-           p.y < g.column.bottom;
-}
-
-long long event_time(const BackendEvent &e) {
-    if (e.time_ms >= 0) {
-        return e.time_ms;
-    }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// A second left press on the same cell of the same window within the double-click time is a
-// double-click, when the window's class asks for them; the press after it starts anew.
-UINT left_press_message(const Window &target, const BackendEvent &e) {
-    State &s = state();
-    long long now = event_time(e);
-    bool wants = target.window_class != nullptr && (target.window_class->info.style & CS_DBLCLKS);
-    bool again = wants && s.click_window == target.id && s.click_point.x == e.x &&
-                 s.click_point.y == e.y && now - s.click_time >= 0 &&
-                 now - s.click_time <= static_cast<long long>(s.double_click_time);
-    s.click_window = again ? 0 : target.id;
-    s.click_point = POINT{e.x, e.y};
-    s.click_time = now;
-    return again ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
-}
-
-void take_mouse(const BackendEvent &e) {
-    State &s = state();
-    s.pointer = POINT{e.x, e.y};
-    s.modifiers = e.modifiers;
-    int button = std::clamp(e.button, 1, 3);
-    bool down = e.kind == BackendEvent::Kind::MouseDown;
-    if (e.kind != BackendEvent::Kind::MouseMove) {
-        s.buttons[button - 1] = down;
-    }
-    if (s.tracking.window != 0) {
-        if (e.kind == BackendEvent::Kind::MouseMove) {
-            scroll_drag(e.y);
-        } else if (!down && button == 1) {
-            scroll_drag(e.y);  // the thumb is let go where the button comes up
-            scroll_release();
-        }
-        return;
-    }
-    Window *target = find(s.capture);
-    if (target == nullptr) {
-        target = window_at(s.pointer, s.top_level);
-        if (target == nullptr || !wsys_enabled_chain(handle_of(target->id))) {
-            return;
-        }
-        if (down && button == 1 && in_scroll_column(*target, s.pointer)) {
-            scroll_press(*target, e.y);
-            return;
-        }
-        if (down && button == 1 && menu_row_contains(handle_of(target->id), s.pointer)) {
-            post(handle_of(target->id), WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(e.x, e.y));
-            return;
-        }
-    }
-    POINT c = client_origin_on_desktop(*target);
-    LPARAM where = MAKELPARAM(e.x - c.x, e.y - c.y);
-    UINT message =
-        e.kind == BackendEvent::Kind::MouseMove ? WM_MOUSEMOVE : button_message(button, down);
-    if (down && button == 1) {
-        message = left_press_message(*target, e);
-    }
-    post(handle_of(target->id), message, mouse_flags(), where);
-}
-
-void take_wheel(const BackendEvent &e) {
-    State &s = state();
-    s.pointer = POINT{e.x, e.y};
-    Window *target = find(s.capture);
-    if (target == nullptr) {
-        target = window_at(s.pointer, s.top_level);
-    }
-    if (target == nullptr || !wsys_enabled_chain(handle_of(target->id)) || e.wheel_steps == 0) {
-        return;
-    }
-    WPARAM steps = static_cast<WPARAM>(
-        static_cast<WORD>(static_cast<std::int16_t>(std::clamp(e.wheel_steps, -32767, 32767))));
-    post(handle_of(target->id), WM_MOUSEWHEEL, (steps << 16) | mouse_flags(), MAKELPARAM(e.x, e.y));
-}
-
-// Frames fill the desktop again; then every top-level window is told, so that the pop-ups
-// (dialogs, the help viewer) are placed and laid out again whole; everything is repainted.
-void take_resize() {
-    DesktopMetrics m = desktop();
-    changed_geometry();
-    std::vector<std::uintptr_t> order = state().top_level;
-    for (std::uintptr_t id : order) {
-        Window *w = find(id);
-        if (w != nullptr && is_frame(*w) && !w->iconic) {
-            place(id, RECT{0, 0, m.width, m.height}, true);
-        }
-    }
-    for (std::uintptr_t id : order) {
-        if (find(id) != nullptr) {
-            call_procedure(id, WM_DISPLAYCHANGE, 0, MAKELPARAM(m.width, m.height));
-        }
-    }
-    expose(BackendRect{0, 0, m.width, m.height});
-}
-
-void take_drop(const BackendEvent &e) {
-    State &s = state();
-    s.pointer = POINT{e.x, e.y};
-    Window *w = window_at(s.pointer, s.top_level);
-    if (w == nullptr) {
-        w = front_window();
-    }
-    while (w != nullptr && !w->accepts_files) {
-        w = find(w->parent);
-    }
-    if (w == nullptr || e.files.empty() || !wsys_enabled_chain(handle_of(w->id))) {
-        return;
-    }
-    POINT c = client_origin_on_desktop(*w);
-    std::uintptr_t drop = s.next_drop++;
-    s.drops[drop] = DropRecord{e.files, POINT{e.x - c.x, e.y - c.y}};
-    post(handle_of(w->id), WM_DROPFILES, static_cast<WPARAM>(drop), 0);
-}
-
-// Pasted text goes on the clipboard with its lines ending in carriage return and newline.
-void take_paste(const BackendEvent &e) {
-    std::string text;
-    for (std::size_t i = 0; i < e.text.size(); ++i) {
-        char c = e.text[i];
-        if (c == '\r' && i + 1 < e.text.size() && e.text[i + 1] == '\n') {
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            text += "\r\n";
-            continue;
-        }
-        if (c != '\0') {
-            text += c;
-        }
-    }
-    Window *target = key_target();
-    if (target == nullptr || !OpenClipboard(handle_of(target->id))) {
-        return;
-    }
-    HGLOBAL block = GlobalAlloc(GHND, text.size() + 1);
-    bool placed = false;
-    if (block != nullptr) {
-        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-        EmptyClipboard();
-        placed = SetClipboardData(CF_TEXT, block) != nullptr;
-        if (!placed) {
-            GlobalFree(block);
-        }
-    }
-    CloseClipboard();
-    if (placed) {
-        post(handle_of(target->id), WM_PASTE, 0, 0);
-    }
-}
-
-void take_close() {
-    if (Window *w = front_window()) {
-        post(handle_of(w->id), WM_CLOSE, 0, 0);
-    }
-}
-
-void take_event(const BackendEvent &e) {
-    State &s = state();
-    switch (e.kind) {
-    case BackendEvent::Kind::Char:
-    case BackendEvent::Kind::Key:
-        s.modifiers = e.modifiers;
-        take_key(e);
-        break;
-    case BackendEvent::Kind::MouseDown:
-    case BackendEvent::Kind::MouseUp:
-    case BackendEvent::Kind::MouseMove:
-        take_mouse(e);
-        break;
-    case BackendEvent::Kind::Wheel:
-        take_wheel(e);
-        break;
-    case BackendEvent::Kind::Resize:
-        take_resize();
-        break;
-    case BackendEvent::Kind::Close:
-        take_close();
-        break;
-    case BackendEvent::Kind::DropFiles:
-        take_drop(e);
-        break;
-    case BackendEvent::Kind::Paste:
-        take_paste(e);
-        break;
-    }
-}
-
-// Input has ended: each top-level window is asked once to close, then the program is told to
-// quit, and told again whenever it waits once more, so that no loop waits for ever.
-void take_end_of_input() {
-    State &s = state();
-    for (std::uintptr_t id : s.top_level) {
-        Window *w = find(id);
-        if (w != nullptr && shown(*w) && !w->closed_at_end) {
-            w->closed_at_end = true;
-            post(handle_of(id), WM_CLOSE, 0, 0);
-            return;
-        }
-    }
-    PostQuitMessage(0);
-}
-
-// --- the queue ------------------------------------------------------------------------------
-
-bool matches(const MSG &m, HWND window, UINT low, UINT high) {
-    if (window != nullptr && m.hwnd != window) {
-        return false;
-    }
-    if (low == 0 && high == 0) {
-        return true;
-    }
-    return m.message >= low && m.message <= high;
-}
-
-bool take_posted(MSG *message, HWND window, UINT low, UINT high, bool remove) {
-    auto &posted = state().posted;
-    for (auto it = posted.begin(); it != posted.end(); ++it) {
-        if (!matches(*it, window, low, high)) {
-            continue;
-        }
-        *message = *it;
-        if (remove) {
-            posted.erase(it);
-        }
-        state().last_message_time = message->time;
-        return true;
-    }
-    return false;
-}
-
-bool take_quit(MSG *message, HWND window, UINT low, UINT high, bool remove) {
-    State &s = state();
-    if (!s.quit_posted || window != nullptr) {
-        return false;
-    }
-    if (!(low == 0 && high == 0) && (WM_QUIT < low || WM_QUIT > high)) {
-        return false;
-    }
-    *message = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, ++s.time, s.pointer};
-    if (remove) {
-        s.quit_posted = false;
-    }
-    return true;
-}
-
-// Non-client parts first; then a WM_PAINT for the first shown window (parents before their
-// children) that has an update region.
-bool find_paint(const std::vector<std::uintptr_t> &order, MSG *message, HWND window) {
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Window *w = find(*it);
-        if (w == nullptr || !shown(*w)) {
-            continue;
-        }
-        if (w->nonclient_dirty) {
-            w->nonclient_dirty = false;
-            call_procedure(w->id, WM_NCPAINT, 0, 0);
-            w = find(*it);
-            if (w == nullptr) {
-                continue;
-            }
-        }
-        if (w->has_update && (window == nullptr || handle_of(w->id) == window)) {
-            *message = MSG{handle_of(w->id), WM_PAINT, 0, 0, ++state().time, state().pointer};
-            return true;
-        }
-        std::vector<std::uintptr_t> children = w->children;
-        if (find_paint(children, message, window)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool take_paint(MSG *message, HWND window, UINT low, UINT high) {
-    if (!(low == 0 && high == 0) && (WM_PAINT < low || WM_PAINT > high)) {
-        return false;
-    }
-    std::vector<std::uintptr_t> order = state().top_level;
-    return find_paint(order, message, window);
-}
-
-bool take_ready(MSG *message, HWND window, UINT low, UINT high, bool remove) {
-    return take_posted(message, window, low, high, remove) ||
-           take_quit(message, window, low, high, remove) || take_paint(message, window, low, high);
-}
-
-bool is_popup_of_focus() {
-    Window *w = find(state().focus);
-    while (w != nullptr && w->parent != 0) {
-        w = find(w->parent);
-    }
-    return w != nullptr && (w->style & WS_POPUP);
-}
-
-// The desktop's cursor follows the caret of the focused window; a pop-up without one hides it.
-void place_desktop_cursor(DesktopBackend &backend) {
-    State &s = state();
-    Window *w = find(s.caret_window);
-    if (w != nullptr && s.caret_shown > 0 && s.caret_window == s.focus && shown(*w)) {
-        POINT c = client_origin_on_desktop(*w);
-        POINT at{c.x + s.caret.x, c.y + s.caret.y};
-        std::vector<BackendRect> pieces;
-        POINT origin;
-        wsys_visible_pieces(handle_of(w->id), true, pieces, &origin);
-        for (const BackendRect &r : pieces) {
-            if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) {
-                backend.place_cursor(DesktopBackend::CursorPlace::at, at.x, at.y);
-                return;
-            }
-        }
-        backend.place_cursor(DesktopBackend::CursorPlace::hidden, 0, 0);
-        return;
-    }
-    backend.place_cursor(is_popup_of_focus() ? DesktopBackend::CursorPlace::hidden
-                                             : DesktopBackend::CursorPlace::block,
-                         0, 0);
-}
-
-// Waits for one event of the desktop (timeout_ms as for the backend) and turns it into
-// messages; false when none came.
-bool pump_desktop(int timeout_ms) {
-    DesktopBackend &backend = *installed_backend();
-    place_desktop_cursor(backend);
-    backend.present();
-    if (backend.input_ended()) {
-        take_end_of_input();
-        return true;
-    }
-    BackendEvent event;
-    if (!backend.wait_event(event, timeout_ms)) {
-        if (backend.input_ended()) {
-            take_end_of_input();
-        }
-        return backend.input_ended();
-    }
-    take_event(event);
-    return true;
-}
-
-}  // namespace
+}  // namespace wsys
 
 // --- shared with the other parts ------------------------------------------------------------
 
@@ -1936,294 +1154,6 @@ HINSTANCE GetWindowInstance(HWND window) {
     return w != nullptr ? w->instance : nullptr;
 }
 
-// --- focus, capture, keys -------------------------------------------------------------------
-
-HWND SetFocus(HWND window) {
-    State &s = state();
-    std::uintptr_t old = s.focus;
-    if (find(old) == nullptr) {
-        old = 0;
-    }
-    if (window != nullptr && find(window) == nullptr) {
-        return nullptr;
-    }
-    std::uintptr_t now = id_of(window);
-    if (now == old) {
-        return handle_of(old);
-    }
-    s.focus = now;
-    if (old != 0) {
-        call_procedure(old, WM_KILLFOCUS, static_cast<WPARAM>(now), 0);
-    }
-    if (now != 0 && s.focus == now) {
-        call_procedure(now, WM_SETFOCUS, static_cast<WPARAM>(old), 0);
-    }
-    return handle_of(old);
-}
-
-HWND GetFocus() {
-    return find(state().focus) != nullptr ? handle_of(state().focus) : nullptr;
-}
-
-HWND GetActiveWindow() {
-    if (Window *top = top_level_of(find(state().focus))) {
-        return handle_of(top->id);
-    }
-    Window *front = front_window();
-    return front != nullptr ? handle_of(front->id) : nullptr;
-}
-
-HWND SetCapture(HWND window) {
-    State &s = state();
-    HWND old = find(s.capture) != nullptr ? handle_of(s.capture) : nullptr;
-    if (find(window) != nullptr) {
-        s.capture = id_of(window);
-    }
-    return old;
-}
-
-BOOL ReleaseCapture() {
-    state().capture = 0;
-    return TRUE;
-}
-
-HWND GetCapture() {
-    return find(state().capture) != nullptr ? handle_of(state().capture) : nullptr;
-}
-
-short GetAsyncKeyState(int virtual_key) {
-    State &s = state();
-    bool down = false;
-    switch (virtual_key) {
-    case VK_SHIFT:
-        down = (s.modifiers & MOD_SHIFT) != 0;
-        break;
-    case VK_CONTROL:
-        down = (s.modifiers & MOD_CTRL) != 0;
-        break;
-    case VK_MENU:
-        down = (s.modifiers & MOD_ALT) != 0;
-        break;
-    case VK_LBUTTON:
-        down = s.buttons[0];
-        break;
-    case VK_MBUTTON:
-        down = s.buttons[1];
-        break;
-    case VK_RBUTTON:
-        down = s.buttons[2];
-        break;
-    default:
-        break;
-    }
-    return down ? static_cast<short>(0x8000) : 0;
-}
-
-short GetKeyState(int virtual_key) {
-    return GetAsyncKeyState(virtual_key);
-}
-
-BOOL GetCursorPos(POINT *point) {
-    if (point == nullptr) {
-        return FALSE;
-    }
-    *point = state().pointer;
-    return TRUE;
-}
-
-// --- the queue ------------------------------------------------------------------------------
-
-BOOL GetMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max) {
-    MSG taken{};
-    for (;;) {
-        if (take_ready(&taken, window, filter_min, filter_max, true)) {
-            break;
-        }
-        pump_desktop(-1);
-    }
-    if (message != nullptr) {
-        *message = taken;
-    }
-    return taken.message == WM_QUIT ? FALSE : TRUE;
-}
-
-BOOL PeekMessage(MSG *message, HWND window, UINT filter_min, UINT filter_max, UINT remove) {
-    MSG taken{};
-    bool removing = (remove & PM_REMOVE) != 0;
-    // Input that makes no message (a press on a scroll bar's thumb) does not end the look.
-    while (!take_ready(&taken, window, filter_min, filter_max, removing)) {
-        std::size_t before = state().posted.size();
-        bool quit = state().quit_posted;
-        if (!pump_desktop(0) || installed_backend()->input_ended() ||
-            state().posted.size() != before || state().quit_posted != quit) {
-            if (!take_ready(&taken, window, filter_min, filter_max, removing)) {
-                return FALSE;
-            }
-            break;
-        }
-    }
-    if (message != nullptr) {
-        *message = taken;
-    }
-    return TRUE;
-}
-
-BOOL WaitMessage() {
-    MSG ignored;
-    while (!take_ready(&ignored, nullptr, 0, 0, false)) {
-        pump_desktop(-1);
-    }
-    return TRUE;
-}
-
-BOOL WaitMessageTimeout(int timeout_ms) {
-    MSG ignored;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!take_ready(&ignored, nullptr, 0, 0, false)) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return FALSE;
-        }
-        // Input that makes no message goes on waiting; none at all within the time ends it.
-        if (!pump_desktop(static_cast<int>(left.count())) &&
-            !take_ready(&ignored, nullptr, 0, 0, false)) {
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
-BOOL TranslateMessage(const MSG *message) {
-    if (message == nullptr ||
-        (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN)) {
-        return FALSE;
-    }
-    if (!(message->lParam & KEY_HAS_CHARACTER)) {
-        return FALSE;
-    }
-    WPARAM character = static_cast<WPARAM>((message->lParam >> 16) & 0xff);
-    UINT kind = message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    post(message->hwnd, kind, character, message->lParam & ~KEY_HAS_CHARACTER, true);
-    return TRUE;
-}
-
-LRESULT DispatchMessage(const MSG *message) {
-    if (message == nullptr || message->hwnd == nullptr || find(message->hwnd) == nullptr) {
-        return 0;
-    }
-    std::uintptr_t id = id_of(message->hwnd);
-    if (message->message != WM_PAINT) {
-        return call_procedure(id, message->message, message->wParam, message->lParam);
-    }
-    Window *w = find(id);
-    if (!w->has_update) {
-        return 0;
-    }
-    RECT before = w->update;
-    LRESULT result = call_procedure(id, WM_PAINT, 0, 0);
-    // A procedure that painted nothing (no BeginPaint) must not get the same WM_PAINT forever.
-    if (Window *after = find(id); after != nullptr && after->has_update &&
-                                  std::memcmp(&before, &after->update, sizeof before) == 0) {
-        after->has_update = false;
-    }
-    return result;
-}
-
-LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (find(window) == nullptr) {
-        return 0;
-    }
-    return call_procedure(id_of(window), message, wParam, lParam);
-}
-
-BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window != nullptr && find(window) == nullptr) {
-        return FALSE;
-    }
-    if (message == WM_QUIT && window == nullptr) {
-        PostQuitMessage(static_cast<int>(wParam));
-        return TRUE;
-    }
-    post(window, message, wParam, lParam);
-    return TRUE;
-}
-
-void PostQuitMessage(int exit_code) {
-    state().quit_posted = true;
-    state().quit_code = exit_code;
-}
-
-BOOL CreateCaret(HWND window, HBITMAP, int, int) {
-    State &s = state();
-    if (find(window) == nullptr) {
-        return FALSE;
-    }
-    s.caret_window = id_of(window);
-    s.caret = POINT{0, 0};
-    s.caret_shown = 0;
-    return TRUE;
-}
-
-BOOL DestroyCaret() {
-    State &s = state();
-    if (s.caret_window == 0) {
-        return FALSE;
-    }
-    s.caret_window = 0;
-    s.caret_shown = 0;
-    return TRUE;
-}
-
-BOOL SetCaretPos(int x, int y) {
-    State &s = state();
-    if (s.caret_window == 0) {
-        return FALSE;
-    }
-    s.caret = POINT{x, y};
-    return TRUE;
-}
-
-BOOL GetCaretPos(POINT *point) {
-    State &s = state();
-    if (point == nullptr || s.caret_window == 0) {
-        return FALSE;
-    }
-    *point = s.caret;
-    return TRUE;
-}
-
-BOOL ShowCaret(HWND window) {
-    State &s = state();
-    if (s.caret_window == 0 || (window != nullptr && id_of(window) != s.caret_window)) {
-        return FALSE;
-    }
-    ++s.caret_shown;
-    return TRUE;
-}
-
-BOOL HideCaret(HWND window) {
-    State &s = state();
-    if (s.caret_window == 0 || (window != nullptr && id_of(window) != s.caret_window)) {
-        return FALSE;
-    }
-    --s.caret_shown;
-    return TRUE;
-}
-
-UINT GetDoubleClickTime() {
-    return state().double_click_time;
-}
-
-BOOL SetDoubleClickTime(UINT milliseconds) {
-    state().double_click_time = milliseconds == 0 ? 500 : milliseconds;
-    return TRUE;
-}
-
-DWORD GetMessageTime() {
-    return state().last_message_time;
-}
-
 namespace {
 
 LRESULT default_wheel(HWND window, WPARAM wParam) {
@@ -2417,54 +1347,6 @@ BOOL UpdateWindow(HWND window) {
     return TRUE;
 }
 
-// --- scroll bars ----------------------------------------------------------------------------
-
-int SetScrollPos(HWND window, int, int position, BOOL redraw) {
-    Window *w = find(window);
-    if (w == nullptr) {
-        return 0;
-    }
-    int old = w->scroll.position;
-    w->scroll.position = std::clamp(position, std::min(w->scroll.minimum, w->scroll.maximum),
-                                    std::max(w->scroll.minimum, w->scroll.maximum));
-    if (redraw && w->scroll.position != old && (w->style & WS_VSCROLL)) {
-        wsys_paint_nonclient(window);
-    }
-    return old;
-}
-
-int GetScrollPos(HWND window, int) {
-    Window *w = find(window);
-    return w != nullptr ? w->scroll.position : 0;
-}
-
-void SetScrollRange(HWND window, int, int minimum, int maximum, BOOL redraw) {
-    Window *w = find(window);
-    if (w == nullptr) {
-        return;
-    }
-    if (maximum < minimum) {
-        std::swap(minimum, maximum);
-    }
-    bool changed = w->scroll.minimum != minimum || w->scroll.maximum != maximum;
-    w->scroll.minimum = minimum;
-    w->scroll.maximum = maximum;
-    w->scroll.position = std::clamp(w->scroll.position, minimum, maximum);
-    if (redraw && changed && (w->style & WS_VSCROLL)) {
-        wsys_paint_nonclient(window);
-    }
-}
-
-void GetScrollRange(HWND window, int, int *minimum, int *maximum) {
-    Window *w = find(window);
-    if (minimum != nullptr) {
-        *minimum = w != nullptr ? w->scroll.minimum : 0;
-    }
-    if (maximum != nullptr) {
-        *maximum = w != nullptr ? w->scroll.maximum : 0;
-    }
-}
-
 // --- metrics and the rest -------------------------------------------------------------------
 
 int GetSystemMetrics(int index) {
@@ -2501,48 +1383,6 @@ FARPROC MakeProcInstance(FARPROC procedure, HINSTANCE) {
     return procedure;
 }
 void FreeProcInstance(FARPROC) {}
-
-void DragAcceptFiles(HWND window, BOOL accept) {
-    if (Window *w = find(window)) {
-        w->accepts_files = accept != FALSE;
-    }
-}
-
-UINT DragQueryFile(HDROP drop, UINT index, char *buffer, UINT room) {
-    auto &drops = state().drops;
-    auto it = drops.find(reinterpret_cast<std::uintptr_t>(drop));
-    if (it == drops.end()) {
-        return 0;
-    }
-    const auto &files = it->second.files;
-    if (index == 0xFFFFFFFFu) {
-        return static_cast<UINT>(files.size());
-    }
-    if (index >= files.size()) {
-        return 0;
-    }
-    const std::string &name = files[index];
-    if (buffer != nullptr && room > 0) {
-        std::size_t length = std::min<std::size_t>(name.size(), room - 1);
-        std::memcpy(buffer, name.data(), length);
-        buffer[length] = '\0';
-    }
-    return static_cast<UINT>(name.size());
-}
-
-BOOL DragQueryPoint(HDROP drop, POINT *point) {
-    auto &drops = state().drops;
-    auto it = drops.find(reinterpret_cast<std::uintptr_t>(drop));
-    if (it == drops.end() || point == nullptr) {
-        return FALSE;
-    }
-    *point = it->second.point;
-    return TRUE;
-}
-
-void DragFinish(HDROP drop) {
-    state().drops.erase(reinterpret_cast<std::uintptr_t>(drop));
-}
 
 BOOL Ctl3dRegister(HINSTANCE) {
     return TRUE;

@@ -617,16 +617,7 @@ int REGEXP::match_code(char32_t code, int token) const {
 
 // The start of the character that ends at position (position - 1 for a byte of no sequence).
 int REGEXP::boundary_before(int position) const {
-    const auto *text = reinterpret_cast<const unsigned char *>(subject);
-    int start = position - 1;
-    if (start <= 0 || text[start] < 0x80) {
-        return start;
-    }
-    while (start > 0 && position - start < 4 && (text[start] & 0xC0) == 0x80) {
-        start--;
-    }
-    int length = utf8_char_length(subject + start, subject + position);
-    return start + length == position ? start : position - 1;
+    return utf8_start_before(subject, position);
 }
 
 bool REGEXP::inside_character(int position) const {

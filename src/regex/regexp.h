@@ -102,6 +102,9 @@ public:
     const char *exec_startp(int n) const { return n >= 0 && n < RE_NGROUPS ? startp[n] : nullptr; }
     const char *exec_endp(int n) const { return n >= 0 && n < RE_NGROUPS ? endp[n] : nullptr; }
     int exec_minlen() const { return minlen; }
+    // The literals every match begins with, as written (when case is not ignored, a match can
+    // start only where they stand); empty when there are none.
+    const std::vector<char> &literal_prefix() const { return prefix; }
     const char *get_last_error() const { return last_error; }
     void init();
 

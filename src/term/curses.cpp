@@ -14,6 +14,7 @@
 #include "ex/shell.h"
 #include "platform/cp1252.h"
 #include "platform/tty.h"
+#include "platform/utf8.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
 #include "term/tinytcap.h"
@@ -62,9 +63,129 @@ bool pcbios() {
     return o_pcbios[0] != 0;
 }
 
-long stored = 0;           // bytes stored since the start
-long stored_at_move = -1;  // stored when the cursor was last moved; -1: its place is unknown
-int moved_row = 0, moved_column = 0;  // where it was moved to
+// What the terminal shows, as far as the output sent tells (the terminal form only): where
+// its cursor stands and, per row, the column from which the row is known to be blank (cleared
+// whole or scrolled in, not written since). What this layer cannot follow makes it unknown.
+constexpr int UNKNOWN = -1;
+constexpr int MOST_ROWS = 256;                // rows followed; LINES is at most o_lines' maximum
+constexpr int NOTHING_BLANK = 1 << 20;        // a blank_from for a row with nothing known blank
+int cursor_row = UNKNOWN;                     // the terminal cursor's row
+int cursor_column = UNKNOWN;                  // its column; COLS: past the last, the wrap pending
+int blank_from[MOST_ROWS];                    // from this column on the row is blank
+bool attribute_on = false;                    // cleared or written cells may take an attribute
+int wanted_row = UNKNOWN, wanted_column = 0;  // a move asked for and not sent yet
+bool deferred_wrap = false;                   // the terminal wraps at the next character (xn)
+bool moves_in_insert = false;                 // the cursor may move in insert mode (mi)
+bool insert_mode = false;                     // IM was sent and EI is owed
+bool inserting = false;                       // the text stored is put in by insch
+bool margins = false;                         // text past the last column wraps (am)
+char *LE, *CH, *HO;                           // cursor left, to a column, home (null: none)
+
+bool usable(const char *string) {
+    return string != nullptr && *string != '\0';
+}
+
+void forget_blanks() {
+    std::fill(blank_from, blank_from + MOST_ROWS, NOTHING_BLANK);
+}
+
+void forget_terminal() {
+    cursor_row = cursor_column = UNKNOWN;
+    forget_blanks();
+}
+
+bool followed_row(int row) {
+    return row >= 0 && row < MOST_ROWS && row < LINES;
+}
+
+// Rows top..bottom move up by one (what was on top goes); bottom comes in blank.
+void rows_up(int top, int bottom) {
+    if (!followed_row(top) || !followed_row(bottom)) {
+        forget_blanks();
+        return;
+    }
+    std::copy(blank_from + top + 1, blank_from + bottom + 1, blank_from + top);
+    blank_from[bottom] = attribute_on ? NOTHING_BLANK : 0;
+}
+
+// Rows top..bottom move down by one (what was at the bottom goes); top comes in blank.
+void rows_down(int top, int bottom) {
+    if (!followed_row(top) || !followed_row(bottom)) {
+        forget_blanks();
+        return;
+    }
+    std::copy_backward(blank_from + top, blank_from + bottom, blank_from + bottom + 1);
+    blank_from[top] = attribute_on ? NOTHING_BLANK : 0;
+}
+
+// A line feed: the cursor one row down, the screen scrolling up on the last row. The column
+// is not relied on afterwards (a terminal that also returns the carriage would move it).
+void follow_line_feed() {
+    if (cursor_row == UNKNOWN) {
+        forget_blanks();  // it may have scrolled
+    } else if (cursor_row >= LINES - 1) {
+        rows_up(0, LINES - 1);
+    } else {
+        cursor_row++;
+    }
+    cursor_column = UNKNOWN;
+}
+
+// A character written at the cursor.
+void follow_character(int c) {
+    if (cursor_row != UNKNOWN && cursor_column >= COLS) {
+        // The deferred wrap: the character goes to the start of the next row.
+        cursor_column = UNKNOWN;
+        follow_line_feed();
+        cursor_column = 0;
+    }
+    if (cursor_row == UNKNOWN || cursor_column == UNKNOWN || c >= 0x80) {
+        // A character of more than one byte, or of a width only the terminal knows.
+        if (followed_row(cursor_row)) {
+            blank_from[cursor_row] = NOTHING_BLANK;
+        } else {
+            forget_blanks();
+        }
+        cursor_column = UNKNOWN;
+        if (margins && !deferred_wrap) {
+            cursor_row = UNKNOWN;  // it may have wrapped to the next row
+        }
+        return;
+    }
+    if ((c != ' ' || attribute_on) && followed_row(cursor_row) &&
+        blank_from[cursor_row] <= cursor_column) {
+        blank_from[cursor_row] = cursor_column + 1;
+    }
+    cursor_column++;
+    if (cursor_column < COLS) {
+        return;
+    }
+    if (!margins) {
+        cursor_column = UNKNOWN;  // it stays on the last column, or somewhere the terminal says
+    } else if (!deferred_wrap) {
+        follow_line_feed();
+        cursor_column = 0;
+    }
+}
+
+// One byte of text output.
+void follow_text(int c) {
+    if (c == '\r') {
+        cursor_column = 0;
+    } else if (c == '\t') {
+        cursor_column = UNKNOWN;
+    } else if (c == '\n') {
+        follow_line_feed();
+    } else if (c == '\b') {
+        cursor_column = cursor_column > 0 && cursor_column < COLS ? cursor_column - 1 : UNKNOWN;
+    } else if (c == '\a') {
+        // the bell moves nothing
+    } else if (c < 32 || c == 127) {
+        forget_terminal();
+    } else {
+        follow_character(c);
+    }
+}
 
 // Whether the user's locale (LC_ALL, else LC_CTYPE, else LANG) names the UTF-8 codeset.
 bool locale_speaks_utf8() {
@@ -129,24 +250,151 @@ void muted_store(int c) {
     muted_column++;
 }
 
-// Stores one byte of output, making room first when the buffer is full.
+// Writes the waiting output (the cursor is not placed first).
+void flush_output() {
+    if (stdscr == kbuf) {
+        return;
+    }
+    if (!pcbios()) {
+        if (capture != nullptr) {
+            capture->append(kbuf, static_cast<size_t>(stdscr - kbuf));
+        } else {
+            tty_write(1, kbuf, static_cast<size_t>(stdscr - kbuf));
+        }
+    }
+    stdscr = kbuf;
+}
+
+void place_cursor(bool for_text);
+void emit(const char *string);
+
+// Insert mode stays on from one insch to the next, across refreshes too where the cursor may
+// move in it (mi); anything else first ends it.
+void leave_insert_mode() {
+    if (insert_mode) {
+        insert_mode = false;
+        emit(EI);
+    }
+}
+
+// Stores one byte of output, making room first when the buffer is full. Text is followed on
+// the terminal, after the move it waits for.
 void store(int c) {
     if (muted) {
         muted_store(c);
         return;
     }
     muted_changes.cleared_bottom = false;  // written since: the last row shows what came later
+    if (!sending_sequence) {
+        if (!inserting) {
+            leave_insert_mode();
+        }
+        place_cursor(true);
+    }
     if (stdscr >= kbuf + KBUFSIZE) {
-        wrefresh();
+        flush_output();
     }
     *stdscr++ = static_cast<char>(c);
-    stored++;
+    if (!sending_sequence) {
+        follow_text(c);
+    }
 }
 
-void send(const char *string) {
+// Sends a capability string whose effect on the screen the caller follows.
+void emit(const char *string) {
     sending_sequence = true;
     tputs(string, 1, store);
     sending_sequence = false;
+}
+
+// Sends a string that acts at the cursor: the move it waits for goes first.
+void send_at_cursor(const char *string) {
+    leave_insert_mode();
+    place_cursor(false);
+    emit(string);
+}
+
+// Sends a string of unknown effect: what the terminal shows is no longer followed.
+void send(const char *string) {
+    send_at_cursor(string);
+    if (!muted) {
+        forget_terminal();
+    }
+}
+
+void attribute_start(const char *string) {
+    send_at_cursor(string);
+    attribute_on = attribute_on || !muted;
+}
+
+void attribute_end(const char *string) {
+    send_at_cursor(string);
+    attribute_on = attribute_on && muted;
+}
+
+std::string repeated(const char *string, int times) {
+    std::string result;
+    for (int i = 0; i < times; i++) {
+        result += string;
+    }
+    return result;
+}
+
+// The shortest way to move the terminal's cursor to (row, column) from where it stands.
+std::string cheapest_motion(int row, int column) {
+    std::string best = tgoto(CM, column, row);
+    auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) {
+            best = std::move(candidate);
+        }
+    };
+    if (row == 0 && column == 0 && usable(HO)) {
+        consider(HO);
+    }
+    if (row == cursor_row && usable(CH)) {
+        consider(tgoto(CH, 0, column));
+    }
+    if (cursor_row == UNKNOWN) {
+        return best;
+    }
+    bool column_known = cursor_column != UNKNOWN && cursor_column < COLS;
+    std::string to_start = column_known && cursor_column == 0 ? "" : "\r";
+    int left = column_known ? cursor_column - column : 0;
+    if (row == cursor_row && column == 0) {
+        consider(to_start);
+    } else if (row == cursor_row && left > 0 && left <= 4 && usable(LE)) {
+        consider(repeated(LE, left));
+    } else if (row > cursor_row && row - cursor_row <= 4 && column == 0) {
+        consider(to_start + std::string(static_cast<std::size_t>(row - cursor_row), '\n'));
+    } else if (row == cursor_row - 1 && column_known && column == cursor_column && usable(UP)) {
+        consider(UP);
+    } else if (row == cursor_row - 1 && column == 0 && usable(UP)) {
+        consider(to_start + UP);
+    }
+    return best;
+}
+
+// Sends the move the cursor waits for. Before text, a wrap the terminal defers to the next
+// character takes the cursor to the next row's start by itself.
+void place_cursor(bool for_text) {
+    if (wanted_row == UNKNOWN) {
+        return;
+    }
+    int row = wanted_row, column = wanted_column;
+    wanted_row = UNKNOWN;
+    if (row == cursor_row && column == cursor_column) {
+        return;
+    }
+    if (for_text && deferred_wrap && cursor_row != UNKNOWN && cursor_column >= COLS &&
+        row == cursor_row + 1 && column == 0 && row < LINES) {
+        return;
+    }
+    if (!moves_in_insert) {
+        leave_insert_mode();
+    }
+    emit(cheapest_motion(row, column).c_str());
+    cursor_row = row;
+    cursor_column = column;
 }
 
 char *capability(const char *name) {
@@ -293,8 +541,14 @@ void read_description(const char *type) {
     pair(&IM, &EI, "im", "ei");
     IC = capability("ic");
     DC = capability("dc");
-    AM = tgetflag("am") && !tgetflag("xn");
+    margins = tgetflag("am");
+    deferred_wrap = margins && tgetflag("xn");
+    AM = margins && !deferred_wrap;
     PT = tgetflag("pt");
+    moves_in_insert = tgetflag("mi");
+    LE = capability("le");
+    HO = capability("ho");
+    CH = tcap_system() ? capability("ch") : nullptr;  // only the system's strings take a column
     getsize(false);
     pair(&KS, &KE, "ks", "ke");
     read_keys();
@@ -320,6 +574,8 @@ void clear_capabilities() {
         color[0] = '\0';
     }
     AM = PT = ERASEKEY = 0;
+    margins = deferred_wrap = moves_in_insert = false;
+    LE = CH = HO = nullptr;
     area_next = area;
 }
 
@@ -380,7 +636,6 @@ bool desktop_handed_over = false;  // the window path's desktop is suspended for
 }  // namespace
 
 void suspend_curses() {
-    stored_at_move = -1;
     if (terminal_mode) {
         if (pcbios()) {
             v_cs();
@@ -407,11 +662,13 @@ void suspend_curses() {
         }
         terminal_mode = false;
     }
+    wanted_row = UNKNOWN;
+    forget_terminal();
     tty_restore();
 }
 
 void resume_curses(bool quietly) {
-    stored_at_move = -1;
+    forget_terminal();  // a program may have written anything
     if (!terminal_mode) {
         terminal_mode = true;
         if (desktop_handed_over) {
@@ -495,6 +752,9 @@ void getsize(bool resized) {
             o_window[0] = o_window[2];
         }
     }
+    if (resized) {
+        forget_terminal();  // the terminal rewraps or clips its rows as it likes
+    }
     if (resized && !pcbios() && !batchmode) {
         redraw_after_resize();  // the terminal's window: visual mode draws afresh at once
     }
@@ -545,23 +805,23 @@ void attrset(int code) {
     if (pcbios()) {
         vmode = code;
     } else {
-        send(start);
+        attribute_start(start);
     }
 }
 
 void endcolor() {
     switch (aend) {
     case AttributeEnd::bold:
-        send(MEcolor);
+        attribute_end(MEcolor);
         break;
     case AttributeEnd::underline:
-        send(UEcolor);
+        attribute_end(UEcolor);
         break;
     case AttributeEnd::alternate:
-        send(AEcolor);
+        attribute_end(AEcolor);
         break;
     case AttributeEnd::popup:
-        send(SEcolor);
+        attribute_end(SEcolor);
         break;
     case AttributeEnd::none:
         break;
@@ -574,21 +834,30 @@ void insch(int c) {
         addch(c);
         return;
     }
-    bool placed = stored == stored_at_move;
-    if (IM != nullptr && *IM != '\0') {
-        send(IM);
+    if (muted) {
+        store(c);
+        return;
     }
-    if (IC != nullptr && *IC != '\0') {
-        send(IC);
+    if (!moves_in_insert) {
+        leave_insert_mode();
     }
+    place_cursor(false);
+    if (usable(IM) && !insert_mode) {
+        emit(IM);
+        insert_mode = true;
+    }
+    if (usable(IC)) {
+        emit(IC);
+    }
+    if (followed_row(cursor_row) && cursor_column != UNKNOWN &&
+        blank_from[cursor_row] > cursor_column && blank_from[cursor_row] < NOTHING_BLANK) {
+        blank_from[cursor_row]++;  // the rest of the row moves right
+    }
+    inserting = true;
     store(c);
-    if (EI != nullptr && *EI != '\0') {
-        send(EI);
-    }
-    if (placed) {
-        // The cursor stands just after the character: a move there needs nothing sent.
-        stored_at_move = stored;
-        moved_column++;
+    inserting = false;
+    if (cursor_column >= COLS) {
+        cursor_column = UNKNOWN;  // where a terminal leaves an insertion at the edge varies
     }
 }
 
@@ -597,17 +866,13 @@ bool curses_can_insert_chars() {
 }
 
 void wrefresh() {
-    if (stdscr == kbuf) {
-        return;
-    }
-    if (!pcbios()) {
-        if (capture != nullptr) {
-            capture->append(kbuf, static_cast<size_t>(stdscr - kbuf));
-        } else {
-            tty_write(1, kbuf, static_cast<size_t>(stdscr - kbuf));
+    if (!pcbios() && !muted) {
+        if (!moves_in_insert) {
+            leave_insert_mode();
         }
+        place_cursor(false);
     }
-    stdscr = kbuf;
+    flush_output();
 }
 
 void wqrefresh() {
@@ -640,7 +905,8 @@ void ansicolor(int role, int attribute) {
             }
         }
         set_color(normalcolor, color);
-        send(normalcolor);
+        attribute_end(normalcolor);
+        forget_blanks();  // blank rows show the old background
         break;
     case ATTR_STANDOUT:
         set_color(SOcolor, color);
@@ -674,8 +940,8 @@ void ansicolor(int role, int attribute) {
 
 void ansiquit() {
     if (ansi_terminal() && Qcolor[0] != '\0') {
-        send("\033[m");
-        send(Qcolor);
+        attribute_end("\033[m");
+        attribute_start(Qcolor);
         clrtoeol();
     }
 }
@@ -686,15 +952,10 @@ void move(int row, int column) {
     } else if (muted) {
         muted_row = row;
         muted_column = column;
-    } else if (CM != nullptr && *CM != '\0') {
-        // The cursor is still where the last move put it when nothing was sent since.
-        if (stored == stored_at_move && row == moved_row && column == moved_column) {
-            return;
-        }
-        send(tgoto(CM, column, row));
-        stored_at_move = stored;
-        moved_row = row;
-        moved_column = column;
+    } else if (usable(CM)) {
+        // Sent before the next output, the shortest way from where the cursor then stands.
+        wanted_row = row;
+        wanted_column = column;
     }
 }
 
@@ -719,11 +980,36 @@ void addch(int c) {
     }
 }
 
+namespace {
+
+void clear_to_end_of_row() {
+    bool waiting = wanted_row != UNKNOWN;
+    int row = waiting ? wanted_row : cursor_row;
+    int column = waiting ? wanted_column : cursor_column;
+    if (!attribute_on && followed_row(row) && column != UNKNOWN && column < COLS &&
+        blank_from[row] <= column) {
+        return;  // blank already
+    }
+    send_at_cursor(CE);
+    if (!followed_row(cursor_row)) {
+        forget_blanks();
+    } else if (attribute_on || cursor_column == UNKNOWN || cursor_column >= COLS) {
+        blank_from[cursor_row] = NOTHING_BLANK;
+        cursor_column = cursor_column >= COLS ? UNKNOWN : cursor_column;
+    } else if (cursor_column == 0) {
+        blank_from[cursor_row] = 0;  // only a whole row cleared is remembered
+    }
+}
+
+}  // namespace
+
 void clrtoeol() {
     if (pcbios()) {
         v_ce();
     } else if (muted && muted_row == LINES - 1) {
         muted_changes.cleared_bottom = true;
+    } else if (!muted) {
+        clear_to_end_of_row();
     } else {
         send(CE);
     }
@@ -733,7 +1019,7 @@ void standout() {
     if (pcbios()) {
         vmode = ATTR_STANDOUT;
     } else {
-        send(SOcolor);
+        attribute_start(SOcolor);
     }
 }
 
@@ -741,7 +1027,7 @@ void standend() {
     if (pcbios()) {
         vmode = ATTR_NORMAL;
     } else {
-        send(SEcolor);
+        attribute_end(SEcolor);
     }
 }
 
@@ -754,7 +1040,9 @@ void insertln() {
     if (pcbios()) {
         v_al();
     } else {
-        send(AL);
+        send_at_cursor(AL);
+        rows_down(cursor_row, LINES - 1);
+        cursor_column = UNKNOWN;  // some terminals also return the carriage
     }
 }
 
@@ -767,7 +1055,9 @@ void deleteln() {
     if (pcbios()) {
         v_dl();
     } else {
-        send(DL);
+        send_at_cursor(DL);
+        rows_up(cursor_row, LINES - 1);
+        cursor_column = UNKNOWN;
     }
 }
 
@@ -780,7 +1070,12 @@ void scrollback() {
     if (pcbios()) {
         v_sr();
     } else {
-        send(SR);
+        send_at_cursor(SR);
+        if (cursor_row == 0) {
+            rows_down(0, LINES - 1);
+        } else {
+            forget_terminal();
+        }
     }
 }
 
@@ -793,7 +1088,8 @@ void cursorup() {
     if (pcbios()) {
         v_up();
     } else {
-        send(UP);
+        send_at_cursor(UP);
+        cursor_row = cursor_row > 0 ? cursor_row - 1 : UNKNOWN;
     }
 }
 
@@ -802,11 +1098,10 @@ void curses_mute(bool on) {
         return;
     }
     if (on) {
+        leave_insert_mode();
         wrefresh();  // what was sent before goes out in its order
         muted_row = -1;
         muted_column = 0;
-    } else {
-        stored_at_move = -1;  // the terminal's cursor is not where the dropped moves put it
     }
     muted = on;
 }
@@ -831,7 +1126,7 @@ void visible_on() {
     if (pcbios()) {
         vmode = ATTR_SELECTION;
     } else {
-        send(VISIBLEcolor);
+        attribute_start(VISIBLEcolor);
     }
 }
 
@@ -839,8 +1134,52 @@ void visible_off() {
     if (pcbios()) {
         vmode = ATTR_NORMAL;
     } else {
-        send(SEcolor);
+        attribute_end(SEcolor);
     }
+}
+
+void putmode(const char *string) {
+    if (string == nullptr) {
+        return;
+    }
+    if (pcbios()) {
+        tputs(string, 1, faddch);
+    } else {
+        emit(string);
+    }
+}
+
+void newline() {
+    int row = wanted_row != UNKNOWN ? wanted_row : cursor_row;
+    if (!pcbios() && !muted && row != UNKNOWN && row < LINES - 1) {
+        move(row + 1, 0);
+    } else {
+        faddch('\n');
+    }
+}
+
+bool curses_clear_screen() {
+    if (pcbios() || !usable(CD) || !usable(CM)) {
+        return false;
+    }
+    if (muted) {
+        muted_changes.all_rows = true;
+        muted_changes.cleared_bottom = true;
+        muted_row = -1;
+        return true;
+    }
+    move(0, 0);
+    send_at_cursor(CD);
+    std::fill(blank_from, blank_from + MOST_ROWS, attribute_on ? NOTHING_BLANK : 0);
+    return true;
+}
+
+bool curses_row_blank(int row) {
+    return !pcbios() && !muted && followed_row(row) && blank_from[row] == 0;
+}
+
+void curses_forget_screen() {
+    forget_blanks();
 }
 
 void curses_capture(std::string *sink) {
@@ -865,7 +1204,9 @@ void curses_reset() {
     batchmode = 0;
     termtype[0] = '\0';
     aend = AttributeEnd::none;
-    stored_at_move = -1;
+    wanted_row = UNKNOWN;
+    attribute_on = insert_mode = inserting = false;
+    forget_terminal();
 }
 
 }  // namespace quill

@@ -80,6 +80,20 @@ bool curses_can_scroll_back();
 bool curses_can_insert_chars();
 void visible_on();  // the visible selection's attribute (ATTR_SELECTION), ended by visible_off
 void visible_off();
+// Sends a capability string that changes no cell and leaves the cursor where it stands (a
+// cursor shape, the visual bell).
+void putmode(const char *string);
+// The cursor to the start of the next row; on the last row the screen scrolls up a row.
+void newline();
+
+// The terminal form follows what the terminal shows: a move is sent only before the next
+// output, the shortest way from where the cursor then stands, and a row known to be blank
+// (cleared whole or scrolled in since) is not cleared again.
+// The whole screen blank, the cursor at the top left; false (nothing done) when the terminal
+// cannot clear to the end of the screen, and always in the driver's form.
+bool curses_clear_screen();
+bool curses_row_blank(int row);  // the row is known to be blank (the terminal form only)
+void curses_forget_screen();     // the screen may not show what was sent (it is to be redrawn)
 
 // While muted, the terminal form sends nothing (pending output is written first) and notes
 // what the dropped operations would have changed; the driver's form is never muted.

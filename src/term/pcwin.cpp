@@ -211,14 +211,6 @@ void put_cp1252(unsigned char c) {
     put_character(bytes.data(), static_cast<int>(bytes.size()), 1);
 }
 
-// The length of the UTF-8 sequence that lead begins (0: lead begins none).
-int sequence_length(unsigned char lead) {
-    return lead >= 0xC2 && lead <= 0xDF   ? 2
-           : lead >= 0xE0 && lead <= 0xEF ? 3
-           : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                          : 0;
-}
-
 void put_utf8(unsigned char c) {
     if (pending_length > 0 && (c & 0xC0) == 0x80) {
         pending[pending_length++] = static_cast<char>(c);
@@ -230,7 +222,7 @@ void put_utf8(unsigned char c) {
         return;
     }
     flush_pending();
-    int need = sequence_length(c);
+    int need = utf8_multibyte_length(c);
     if (need == 0) {
         put_byte(c);
         return;

@@ -48,6 +48,7 @@ int sel_end_col = 0;                       // character index after its end in s
 bool sel_shown = false;                    // it was shown in the last redraw
 
 bool forget_before_drawing = false;  // the size changed while a bottom-row line was read
+bool bottom_clear_owed = false;      // the last row is to be cleared before the redraw ends
 
 // idx2col's cache: the column where character index cache_index of cache_line starts.
 const char *cache_text = nullptr;  // the text it was found in
@@ -210,56 +211,92 @@ void reset_record() {
     dirty_old_end = dirty_new_end = 0;
 }
 
-// Lays out the part of text that shows from leftcol: at most width cells; returns their count.
-int layout(const char *text, std::int32_t line, Cell *cells, int width) {
-    bool selected = sel_shown && V_from != 0 && line >= sel_top && line <= sel_bottom;
-    int select_from = line == sel_top ? sel_start_col : 0;
-    int select_to = line == sel_bottom ? sel_end_col : END_OF_LINE + 1;
-    unsigned char font = ATTR_NORMAL;
-    int count = 0;
-    int column = 0;
-    int i = 0;
-    while (text[i] != '\0' && count < width) {
-        int length = 1;
-        int w = columns_at(text, i, column, &length);
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (w == 0 && font_change(text, i)) {
-            char letter = text[i + 2];
-            font = letter == 'B'                    ? ATTR_BOLD
-                   : letter == 'I'                  ? ATTR_ALTERNATE
-                   : letter == 'U'                  ? ATTR_UNDERLINE
-                   : letter == 'P' || letter == 'R' ? ATTR_NORMAL
-                                                    : font;
-        }
-        unsigned char attribute =
-            selected && i >= select_from && i < select_to ? ATTR_SELECTION : font;
-        if (w == 1 && length == 1 && c >= 32 && c != 127) {
-            if (column++ >= leftcol) {
-                cells[count++] = byte_cell(static_cast<char>(c), attribute);
-            }
-            i += length;
+// The characters of one line that the visible selection covers, as character indexes.
+struct SelectedSpan {
+    bool any;  // the line lies in the shown selection
+    int from;  // first index selected
+    int to;    // index after the last one selected
+    bool covers(int index) const { return any && index >= from && index < to; }
+};
+
+SelectedSpan selection_on_line(std::int32_t line) {
+    SelectedSpan span;
+    span.any = sel_shown && V_from != 0 && line >= sel_top && line <= sel_bottom;
+    span.from = line == sel_top ? sel_start_col : 0;
+    span.to = line == sel_bottom ? sel_end_col : END_OF_LINE + 1;
+    return span;
+}
+
+// The attribute a font change's letter switches to; other letters keep the current one.
+unsigned char font_attribute(char letter, unsigned char current) {
+    switch (letter) {
+    case 'B':
+        return ATTR_BOLD;
+    case 'I':
+        return ATTR_ALTERNATE;
+    case 'U':
+        return ATTR_UNDERLINE;
+    case 'P':
+    case 'R':
+        return ATTR_NORMAL;
+    default:
+        return current;
+    }
+}
+
+// A row being laid out: the cells from leftcol, at most width of them.
+struct RowLayout {
+    Cell *cells;
+    int width;
+    int count;   // cells laid out so far
+    int column;  // the line's screen column reached, from its start
+    bool full() const { return count >= width; }
+};
+
+// The w cells of the character at text[index] (length bytes); those left of leftcol are
+// skipped, and half a wide character at either edge shows as a blank.
+void lay_out_character(RowLayout &row, const char *text, int index, int length, int w,
+                       unsigned char attribute) {
+    bool wide = w == 2 && static_cast<unsigned char>(text[index]) >= 0x80;
+    for (int k = 0; k < w && !row.full(); k++, row.column++) {
+        if (row.column < leftcol) {
             continue;
         }
-        bool wide = w == 2 && c >= 0x80;
-        for (int k = 0; k < w && count < width; k++, column++) {
-            if (column < leftcol) {
-                continue;
+        if (wide && (k == 1 ? row.column == leftcol : row.count + 1 >= row.width)) {
+            row.cells[row.count++] = byte_cell(' ', attribute);
+            continue;
+        }
+        row.cells[row.count++] = shown_cell(text, index, length, w, k, attribute);
+    }
+}
+
+// Lays out the part of text that shows from leftcol: at most width cells; returns their count.
+int layout(const char *text, std::int32_t line, Cell *cells, int width) {
+    SelectedSpan selection = selection_on_line(line);
+    RowLayout row{cells, width, 0, 0};
+    unsigned char font = ATTR_NORMAL;
+    int i = 0;
+    while (text[i] != '\0' && !row.full()) {
+        int length = 1;
+        int w = columns_at(text, i, row.column, &length);
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (w == 0 && font_change(text, i)) {
+            font = font_attribute(text[i + 2], font);
+        }
+        unsigned char attribute = selection.covers(i) ? ATTR_SELECTION : font;
+        if (w == 1 && length == 1 && c >= 32 && c != 127) {
+            if (row.column++ >= leftcol) {  // the common case, kept inline
+                cells[row.count++] = byte_cell(static_cast<char>(c), attribute);
             }
-            if (wide && (k == 1 ? column == leftcol : count + 1 >= width)) {
-                // Half a wide character at either edge: the row shows a blank there.
-                cells[count++] = byte_cell(' ', attribute);
-                continue;
-            }
-            cells[count++] = shown_cell(text, i, length, w, k, attribute);
+        } else {
+            lay_out_character(row, text, i, length, w, attribute);
         }
         i += length;
     }
-    if (o_list[0] && count < width && column >= leftcol) {
-        bool in_selection = selected && i >= select_from && i < select_to;
-        cells[count++] =
-            byte_cell('$', static_cast<unsigned char>(in_selection ? ATTR_SELECTION : ATTR_NORMAL));
+    if (o_list[0] && !row.full() && row.column >= leftcol) {
+        cells[row.count++] = byte_cell('$', selection.covers(i) ? ATTR_SELECTION : ATTR_NORMAL);
     }
-    return count;
+    return row.count;
 }
 
 void set_attribute(unsigned char from, unsigned char to) {
@@ -291,7 +328,7 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
     draw_number(line);
     if (o_hideformat[0] && text[0] == '.') {
         clrtoeol();
-        faddch('\n');
+        newline();
         return;
     }
     if (clear_first) {
@@ -312,7 +349,7 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
     }
     set_attribute(attribute, ATTR_NORMAL);
     if (last < width || !AM) {
-        faddch('\n');
+        newline();
     }
 }
 
@@ -320,7 +357,7 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
 void draw_filler(std::int32_t line) {
     addch(line > nlines ? '~' : '@');
     clrtoeol();
-    faddch('\n');
+    newline();
 }
 
 void draw_line_here(std::int32_t line, bool clear_first) {
@@ -656,14 +693,43 @@ void window_around(std::int32_t line, int size, std::int32_t bottom) {
     }
 }
 
-void repaint_recorded(std::int32_t line, std::int32_t bottom) {
-    std::int32_t first = std::max(dirty_from, topline);
+// The lines the recorded change repaints: first .. end - 1, at most to the bottom line.
+struct RepaintedLines {
+    std::int32_t first;
+    std::int32_t end;
+    bool holds(std::int32_t line, std::int32_t bottom) const {
+        return line >= first && line < end && line <= bottom;
+    }
+};
+
+RepaintedLines repainted_lines() {
     // A change in place records an empty stretch: its own line is still repainted.
-    std::int32_t end = std::max(dirty_new_end, dirty_from + 1);
+    return {std::max(dirty_from, topline), std::max(dirty_new_end, dirty_from + 1)};
+}
+
+// Every text row is to be repainted: when the last row may go blank too, the whole screen is
+// cleared at once rather than row by row.
+bool clear_for_full_repaint(std::int32_t bottom) {
+    RepaintedLines lines = repainted_lines();
+    bool every_row = lines.first == topline && lines.end > bottom;
+    if (!every_row || !(bottom_clear_owed || curses_row_blank(LINES - 1)) ||
+        !curses_clear_screen()) {
+        return false;
+    }
+    bottom_clear_owed = false;
+    smart_line = 0;  // its row's image is gone
+    return true;
+}
+
+// The cursor's line, when it is among them, is drawn in its turn by the smart-line method.
+void repaint_recorded(std::int32_t line, std::int32_t bottom) {
+    RepaintedLines lines = repainted_lines();
     bool positioned = false;
-    for (std::int32_t l = first; l <= bottom && l < end; l++) {
-        if (l == line && l == smart_line) {
-            positioned = false;  // drawn already, by the smart-line method
+    for (std::int32_t l = lines.first; l <= bottom && l < lines.end; l++) {
+        if (l == line) {
+            pfetch(line);
+            smartdrawtext(ptext, line, true);
+            positioned = false;
             continue;
         }
         if (!positioned) {
@@ -695,13 +761,17 @@ void repaint(std::int32_t line, int size) {
         shift_rows_for_deleted_lines(bottom);
     }
     window_around(line, size, bottom);
-    pfetch(line);
-    smartdrawtext(ptext, line, true);
+    clear_for_full_repaint(bottom);
+    if (!repainted_lines().holds(line, bottom)) {
+        pfetch(line);
+        smartdrawtext(ptext, line, true);
+    }
     repaint_recorded(line, bottom);
     lines_dirty = false;
 }
 
 void forget_screen() {
+    curses_forget_screen();  // the screen may show anything: every row is cleared as drawn
     if (topline < 1 || topline > nlines) {
         topline = 1;
     } else if (visual_screen()) {
@@ -831,8 +901,7 @@ void catch_up_screen() {
     curses_muted_forget();
     screen_behind = false;
     if (changed.cleared_bottom) {
-        move(LINES - 1, 0);
-        clrtoeol();
+        bottom_clear_owed = true;  // with the rows if they are all drawn, else on its own
     }
     if (changed.all_rows) {
         record_everything();
@@ -846,8 +915,17 @@ void catch_up_screen() {
     }
 }
 
+void pay_bottom_clear() {
+    if (bottom_clear_owed) {
+        bottom_clear_owed = false;
+        move(LINES - 1, 0);
+        clrtoeol();
+    }
+}
+
 void redraw_now(LINEPOS pos, bool inputting) {
     if (!visual_screen() || nlines < 1) {
+        pay_bottom_clear();
         return;
     }
     if (forget_before_drawing && !win_in_ex_or_srch) {
@@ -865,6 +943,7 @@ void redraw_now(LINEPOS pos, bool inputting) {
     if (line < topline || line > bottom_line()) {
         bring_line_on_screen(line);
         if (V_from != 0 && !at_cursor) {
+            pay_bottom_clear();
             return;
         }
     }
@@ -881,6 +960,7 @@ void redraw_now(LINEPOS pos, bool inputting) {
         repaint(line, size);
     }
     reset_record();
+    pay_bottom_clear();
     physrow = static_cast<std::int16_t>(line - topline);
     move(physrow, physcol);
     wqrefresh();
@@ -946,6 +1026,7 @@ void redraw_reset() {
     cache_index = cache_column = 0;
     cache_changes = -1;
     screen_behind = false;
+    bottom_clear_owed = false;
 }
 
 }  // namespace quill

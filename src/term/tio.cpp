@@ -112,7 +112,7 @@ void set_cursor_shape(int context) {
     if (context == oldcurs) {
         return;
     }
-    auto send = [](const char *shape) { tputs(shape, 1, faddch); };
+    auto send = [](const char *shape) { putmode(shape); };
     if (context == KC_COMMAND || context == KC_EXLINE) {
         if (o_pcbios[0]) {
             v_cs();
@@ -790,17 +790,7 @@ struct LineEditor {
     }
 
     // The start of the last stored character: in UTF-8 text the whole sequence it ends.
-    int last_start() const {
-        int start = count - 1;
-        if (!text_is_utf8()) {
-            return start;
-        }
-        while (start > 0 && count - start < 4 && (buffer[start] & 0xC0) == 0x80) {
-            start--;
-        }
-        int length = utf8_char_length(buffer + start, buffer + count);
-        return start + length == count ? start : count - 1;
-    }
+    int last_start() const { return text_is_utf8() ? utf8_start_before(buffer, count) : count - 1; }
 
     void erase_last() {
         int start = last_start();
@@ -1127,7 +1117,7 @@ void tio_exwrote() {
 
 void beep() {
     if (o_flash[0]) {
-        tputs(VB, 1, faddch);
+        putmode(VB);
         wrefresh();
     } else if (o_errorbells[0] && !batchmode) {
         addch(7);

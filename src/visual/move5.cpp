@@ -64,6 +64,17 @@ LINEPOS not_found() {
     return 0;
 }
 
+// The first line from line to last (the last from line down to last, searching backward) that
+// can hold a match of the pattern, skipping the lines that lack the literals every match begins
+// with; 0 when none can.
+std::int32_t next_possible_line(const LREGEXP *pattern, std::int32_t line, std::int32_t last) {
+    const std::vector<char> &prefix = pattern->literal_prefix();
+    if (prefix.empty() || o_ignorecase[0]) {
+        return line;
+    }
+    return find_line_holding(line, last, prefix.data(), prefix.size());
+}
+
 int column_of(const char *at) {
     return static_cast<int>(at - ptext);
 }
@@ -118,6 +129,15 @@ LINEPOS m_fsrch(LINEPOS pos, char *text) {
         if (wrapped && line > begin) {
             return not_found();
         }
+        if (column == 0) {
+            std::int32_t last = wrapped ? begin : nlines;
+            std::int32_t possible = next_possible_line(pattern, line, last);
+            if (possible == 0) {
+                line = last;
+                continue;
+            }
+            line = possible;
+        }
         pfetch(line);
         if (regexec(pattern, ptext + column, plen - column, column == 0)) {
             return found(line, column_of(pattern->exec_startp(0)), offset, wrapped);
@@ -148,6 +168,15 @@ LINEPOS m_bsrch(LINEPOS pos, char *text) {
         }
         if (wrapped && line < begin) {
             return not_found();
+        }
+        if (limit == INT_MAX) {
+            std::int32_t last = wrapped ? begin : 1;
+            std::int32_t possible = next_possible_line(pattern, line, last);
+            if (possible == 0) {
+                line = last;
+                continue;
+            }
+            line = possible;
         }
         pfetch(line);
         if (regexec(pattern, ptext, plen, 1) && column_of(pattern->exec_startp(0)) < limit) {

@@ -214,6 +214,46 @@ TEST_F(Store, PfetchOfTheSameLineTwiceDoesNotFetch) {
     EXPECT_STREQ(ptext, "Qb");
 }
 
+// Finding the line that holds some bytes, forward and backward, within blocks and across them,
+// against the plain answer of reading every line. Each hit line is then fetched whole.
+TEST_F(Store, FindingALineThatHoldsBytesAgreesWithReadingEveryLine) {
+    std::string text;
+    std::vector<std::string> lines;
+    for (int l = 1; l <= 400; l++) {
+        std::string line = std::to_string(l) + ":" + std::string(10 + (l * 53) % 140, '.');
+        if (l % 37 == 0 || l == 1 || l == 400) {
+            line.replace(line.size() / 2, 3, "qzx");
+        }
+        if (l % 91 == 0) {
+            line += "qz";  // the needle cut short at the line's end: no hit
+        }
+        lines.push_back(line);
+        text += line + '\n';
+    }
+    load(dir, "f", text);
+    ASSERT_GT(blocks_in_use(), 10);
+    auto expected = [&](std::int32_t from, std::int32_t to) -> std::int32_t {
+        for (std::int32_t l = from; from <= to ? l <= to : l >= to; l += from <= to ? 1 : -1) {
+            if (lines[l - 1].find("qzx") != std::string::npos) {
+                return l;
+            }
+        }
+        return 0;
+    };
+    struct Case {
+        std::int32_t from, to;
+    } cases[] = {{1, 400},   {2, 400}, {38, 38},   {39, 73},   {39, 74},  {400, 1},   {399, 1},
+                 {73, 39},   {74, 39}, {300, 300}, {2, 36},    {36, 2},   {100, 400}, {1, 1},
+                 {400, 400}, {90, 93}, {93, 90},   {185, 222}, {222, 185}};
+    for (const Case &c : cases) {
+        std::int32_t found = find_line_holding(c.from, c.to, "qzx", 3);
+        EXPECT_EQ(found, expected(c.from, c.to)) << c.from << " to " << c.to;
+        if (found != 0) {
+            EXPECT_EQ(fetchline(found), lines[found - 1]) << c.from << " to " << c.to;
+        }
+    }
+}
+
 // Block 0 in the older layout (a 16-bit 0, then 16-bit block numbers up to a 0) is still read,
 // as is the present one; block 0 that makes no sense is refused.
 TEST_F(Store, BlockZeroIsReadInEitherLayout) {

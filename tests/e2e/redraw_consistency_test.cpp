@@ -89,6 +89,11 @@ const Series all_series[] = {
     {"long_lines", "20jA and a very long tail that runs past the right edge of the screen, far"
                    " beyond it\0330x"},
     {"search_and_change", "/line 40\rddnx?line 3\rcwX\033"},
+    {"pages_and_jumps", "\006\006\0025jG\0021G"},
+    {"typing_past_the_right_edge",
+     "3jA and then a good deal more text that runs on past the right edge of"
+     " the screen, and on\033jx0"},
+    {"typing_inside_a_line_then_moving", "2jwiinserted \033jjx$ahere\033kkdd"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Series, RedrawConsistency, ::testing::ValuesIn(all_series),

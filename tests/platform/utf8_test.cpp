@@ -56,6 +56,60 @@ TEST(Utf8, EncodesWhatItDecodes) {
     EXPECT_EQ(utf8_encode(0x110000, out), 0);
 }
 
+TEST(Utf8, AppendsTheEncodedBytesAndNothingForANonCharacter) {
+    std::string text = "x";
+    for (char32_t code : {U'a', U'\u00e9', U'\u2192', U'\U0001F600'}) {
+        char out[4];
+        int length = utf8_encode(code, out);
+        std::string before = text;
+        append_utf8(text, code);
+        EXPECT_EQ(text, before + std::string(out, static_cast<std::size_t>(length)));
+    }
+    for (char32_t code :
+         {char32_t{0xD800}, char32_t{0x110000}, char32_t{kUtf8InvalidByte | 0xE9}}) {
+        std::string before = text;
+        append_utf8(text, code);
+        EXPECT_EQ(text, before) << unsigned(code);
+    }
+}
+
+TEST(Utf8, LeadBytesAnnounceTheirSequence) {
+    const struct {
+        unsigned char lead;
+        int length;  // what utf8_multibyte_length gives
+    } cases[] = {
+        {'a', 0},  {0x7F, 0}, {0x80, 0},  // ASCII and continuation bytes start none
+        {0xBF, 0}, {0xC0, 0}, {0xC1, 0},  // C0 and C1 could only start overlong forms
+        {0xC2, 2}, {0xDF, 2}, {0xE0, 3}, {0xEF, 3},
+        {0xF0, 4}, {0xF4, 4}, {0xF5, 0}, {0xFF, 0},  // past U+10FFFF
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(utf8_multibyte_length(c.lead), c.length) << unsigned(c.lead);
+    }
+}
+
+TEST(Utf8, FindsTheStartOfTheCharacterBeforeAPlace) {
+    const struct {
+        std::string text;
+        int end;       // the place
+        int expected;  // the start of the character that ends there
+    } cases[] = {
+        {"ab", 2, 1},
+        {"a\xC3\xA9", 3, 1},
+        {"\xE2\x86\x92", 3, 0},
+        {"z\xF0\x9F\x98\x80", 5, 1},
+        {"\xC3", 1, 0},                  // a lone lead at the start
+        {"x\xA9", 2, 1},                 // a stray continuation byte is a byte of its own
+        {"a\xE2\x86", 3, 2},             // a sequence cut short: its last byte alone
+        {"\xE2\x86\x92", 2, 1},          // inside a character: the byte before the place
+        {"\xA9\xA9\xA9\xA9\xA9", 5, 4},  // more continuation bytes than a character has
+        {"a\xC3\xA9\xA9", 4, 3},         // one too many after a whole character
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(utf8_start_before(c.text.data(), c.end), c.expected) << c.text << " " << c.end;
+    }
+}
+
 TEST(Utf8, ValidatesWholeTexts) {
     struct {
         std::string text;

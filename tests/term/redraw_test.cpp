@@ -196,6 +196,34 @@ TEST_F(RedrawOutput, DeletedAndInsertedLinesShiftRowsInsteadOfRepaintingThem) {
     EXPECT_EQ(row(22), "line 24");
 }
 
+TEST_F(RedrawOutput, ARepaintOfEveryRowClearsTheScreenOnceButNeverAMessage) {
+    load(100);
+    cursor = make_pos(60, 0);
+    std::string sent = show();
+    EXPECT_EQ(row(0), "line 49");
+    EXPECT_EQ(row(22), "line 71");
+    EXPECT_NE(sent.find("\033[J"), std::string::npos) << visible(sent);
+    EXPECT_EQ(sent.find("\033[K"), std::string::npos) << visible(sent);
+    msg("kept");
+    flushmsg();
+    terminal.feed(screen());
+    cursor = make_pos(5, 0);  // far away: every row is repainted
+    sent = show();
+    EXPECT_EQ(row(0), "line 1");
+    EXPECT_EQ(row(22), "line 23");
+    EXPECT_NE(row(23).find("kept"), std::string::npos) << visible(sent);
+}
+
+TEST_F(RedrawOutput, AForgottenScreenIsClearedOfWhatElseWasWrittenThere) {
+    load(30);
+    terminal.feed("\033[3;20Hgarbage\033[20;1Hmore garbage\033[24;1Hat the bottom");
+    redraw(0, false);
+    show();
+    EXPECT_EQ(row(2), "line 3");
+    EXPECT_EQ(row(19), "line 20");
+    EXPECT_EQ(row(23), "");
+}
+
 TEST_F(RedrawOutput, WithNumberOnADeletionRepaintsTheRowsBelow) {
     o_number[0] = 1;
     load(40);

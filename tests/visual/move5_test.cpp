@@ -86,6 +86,47 @@ TEST_F(Searches, TheStartingLineIsSearchedWholeAfterWrapping) {
     EXPECT_EQ(backward(make_pos(1, 2), "?a"), make_pos(1, 2));
 }
 
+// Over text of many blocks, where many lines hold the pattern's first letters without a match,
+// both directions find what trying every line in turn finds, wrapping or not.
+TEST_F(Searches, SearchesOverManyBlocksFindWhatTryingEveryLineFinds) {
+    std::vector<std::string> lines;
+    std::string text;
+    for (int l = 1; l <= 600; l++) {
+        std::string line(5 + (l * 31) % 120, '-');
+        if (l % 7 == 0) {
+            line.replace(line.size() / 3, 3, "abx");  // the literals, then no digit
+        }
+        if (l % 113 == 0 || l == 3) {
+            line.replace(line.size() / 2, 3, "ab" + std::to_string(l % 10));
+        }
+        lines.push_back(line);
+        text += line + '\n';
+    }
+    load(text);
+    auto matches = [&](int l) {
+        return lines[l - 1].find_first_of("0123456789") != std::string::npos;
+    };
+    auto expected = [&](int from, bool ahead) {
+        for (int k = 1; k <= 600; k++) {
+            int l = ahead ? (from - 1 + k) % 600 + 1 : (from - 1 - k + 1200) % 600 + 1;
+            if (matches(l)) {
+                return l;
+            }
+        }
+        return 0;
+    };
+    for (int from : {1, 2, 3, 4, 113, 200, 226, 339, 452, 565, 566, 599, 600}) {
+        LINEPOS start = make_pos(from, lines[from - 1].size() - 1);
+        EXPECT_EQ(pos_line(forward(start, "/ab[0-9]/")), expected(from, true)) << "/ from " << from;
+        EXPECT_EQ(pos_line(backward(make_pos(from, 0), "?ab[0-9]?")), expected(from, false))
+            << "? from " << from;
+    }
+    o_wrapscan[0] = 0;
+    EXPECT_EQ(forward(make_pos(566, 0), "/ab[0-9]/"), 0);
+    EXPECT_EQ(backward(make_pos(3, 0), "?ab[0-9]?"), 0);
+    EXPECT_EQ(pos_line(backward(make_pos(4, 0), "?ab[0-9]?")), 3);
+}
+
 TEST_F(Searches, AnOffsetGivesAWholeLine) {
     load("one\ntwo x\nthree\n");
     force_flags = 0;
