@@ -13,6 +13,7 @@
 #include "platform/cp1252.h"
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
+#include "platform/pixel_controls.h"
 
 namespace quill {
 
@@ -187,6 +188,10 @@ bool is_radio(DWORD type) {
 }
 
 void paint_check_button(HWND window) {
+    if (!desktop_has_character_cells()) {
+        pixel_paint_check_button(window, state_of(window).check);
+        return;
+    }
     CellPainter p(window);
     p.fill(FACE);
     DWORD type = button_type(window);
@@ -418,6 +423,11 @@ int cells_before_caret(const ControlState &s) {
 }
 
 void paint_edit(HWND window) {
+    if (!desktop_has_character_cells()) {
+        ControlState &s = state_of(window);
+        pixel_paint_edit(window, s.text, s.caret, s.anchor, &s.scroll);
+        return;
+    }
     CellPainter p(window);
     ControlState &s = state_of(window);
     bool focused = GetFocus() == window;
@@ -560,6 +570,9 @@ void edit_char(HWND window, char32_t c) {
 // The offset in the field's text of the character at a point of the field.
 int offset_at(HWND window, LPARAM lParam) {
     const ControlState &s = state_of(window);
+    if (!desktop_has_character_cells()) {
+        return pixel_edit_offset_at(window, s.text, s.scroll, MAKEPOINT(lParam).x);
+    }
     HDC dc = GetDC(window);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
@@ -699,10 +712,14 @@ void list_select(HWND window, int index, bool tell) {
 }
 
 void paint_list(HWND window) {
-    CellPainter p(window);
     ControlState &s = state_of(window);
-    p.fill(FIELD);
     bool focused = GetFocus() == window || (s.combo != nullptr && focus_within(s.combo));
+    if (!desktop_has_character_cells()) {
+        pixel_paint_list(window, s.items, s.top, s.selected, focused);
+        return;
+    }
+    CellPainter p(window);
+    p.fill(FIELD);
     int rows = p.rows();
     int width = p.columns();
     for (int row = 0; row < rows; ++row) {
@@ -849,6 +866,10 @@ void combo_key(HWND combo, WPARAM key) {
 
 void paint_combo(HWND combo) {
     ControlState &s = state_of(combo);
+    if (!desktop_has_character_cells()) {
+        pixel_paint_combo(combo, s.shown, is_drop_list(combo), GetFocus() == combo, s.dropped);
+        return;
+    }
     CellPainter p(combo);
     p.fill(FACE);
     int width = p.columns();
@@ -868,6 +889,16 @@ LRESULT combo_forward_to_list(HWND combo, UINT list_message, WPARAM wParam, LPAR
     return SendMessage(s.list, list_message, wParam, lParam);
 }
 
+// Where a combo box's edit field lies in its client area.
+RECT combo_field(HWND combo) {
+    if (!desktop_has_character_cells()) {
+        return pixel_combo_field(combo);
+    }
+    RECT client;
+    GetClientRect(combo, &client);
+    return RECT{0, 0, std::max(static_cast<int>(client.right) - 1, 1), row_height(combo)};
+}
+
 void combo_create(HWND combo) {
     ControlState &s = state_of(combo);
     RECT client;
@@ -879,19 +910,21 @@ void combo_create(HWND combo) {
     POINT corner{r.left, r.top};
     HWND parent = GetParent(combo);
     ScreenToClient(parent, &corner);
-    SetWindowPos(combo, nullptr, corner.x, corner.y, r.right - r.left, one_row, SWP_NOZORDER);
+    int height = desktop_has_character_cells() ? one_row : pixel_combo_height(one_row);
+    SetWindowPos(combo, nullptr, corner.x, corner.y, r.right - r.left, height, SWP_NOZORDER);
     GetClientRect(combo, &client);
     HMENU list_id = reinterpret_cast<HMENU>(static_cast<std::intptr_t>(COMBO_LIST_ID));
     DWORD list_style = WS_CHILD | WS_VSCROLL | ((style_of(combo) & CBS_SORT) ? LBS_SORT : 0);
-    s.list = CreateWindow("LISTBOX", "", list_style, corner.x, corner.y + one_row, r.right - r.left,
+    s.list = CreateWindow("LISTBOX", "", list_style, corner.x, corner.y + height, r.right - r.left,
                           one_row, parent, list_id, nullptr, nullptr);
     if (s.list != nullptr) {
         state_of(s.list).combo = combo;
     }
     if (!is_drop_list(combo)) {
         HMENU edit_id = reinterpret_cast<HMENU>(static_cast<std::intptr_t>(COMBO_EDIT_ID));
-        s.edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
-                              std::max(static_cast<int>(client.right) - 1, 1), one_row, combo,
+        RECT field = combo_field(combo);
+        s.edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, field.left,
+                              field.top, field.right - field.left, field.bottom - field.top, combo,
                               edit_id, nullptr, nullptr);
         if (s.edit != nullptr) {
             state_of(s.edit).combo = combo;
@@ -1294,10 +1327,9 @@ LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_SIZE:
         // Laid out anew (the desktop changed size): the field follows, the list drops anew.
         if (s.edit != nullptr) {
-            RECT client;
-            GetClientRect(window, &client);
-            MoveWindow(s.edit, 0, 0, std::max(static_cast<int>(client.right) - 1, 1),
-                       row_height(window), TRUE);
+            RECT field = combo_field(window);
+            MoveWindow(s.edit, field.left, field.top, field.right - field.left,
+                       field.bottom - field.top, TRUE);
         }
         return 0;
     case WM_DESTROY:

@@ -11,6 +11,7 @@
 
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/pixel_controls.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -131,6 +132,10 @@ LRESULT control_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // --- static text ----------------------------------------------------------------------------
 
 void paint_static(HWND window) {
+    if (!desktop_has_character_cells()) {
+        pixel_paint_static(window);
+        return;
+    }
     if (paint_static_special(window)) {
         return;
     }
@@ -205,6 +210,10 @@ void notify_parent(HWND button) {
 }
 
 void paint_button(HWND window) {
+    if (!desktop_has_character_cells()) {
+        pixel_paint_push_button(window, control_of(window).pressed, control_of(window).is_default);
+        return;
+    }
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;
@@ -222,32 +231,20 @@ void paint_button(HWND window) {
     SIZE size{0, 0};
     GetTextExtentPoint(dc, label.c_str(), static_cast<int>(label.size()), &size);
     int y = std::max((client.bottom - size.cy) / 2, 0);
-    if (desktop_has_character_cells()) {
-        int width = client.right;
-        std::string cells(static_cast<std::size_t>(std::max(width, 0)), ' ');
-        if (width >= 2) {
-            cells.front() = marked ? '<' : '[';
-            cells.back() = marked ? '>' : ']';
-        }
-        int room = std::max(width - 2, 0);
-        std::string inner = label.substr(0, cells_prefix(label, room));
-        int at = 1 + (room - text_cell_count(inner)) / 2;
-        if (width >= 2) {
-            cells.replace(static_cast<std::size_t>(at),
-                          static_cast<std::size_t>(text_cell_count(inner)), inner);
-        }
-        TextOut(dc, 0, y, cells.c_str(), static_cast<int>(cells.size()));
-    } else {
-        HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-        Rectangle(dc, 0, 0, client.right, client.bottom);
-        if (marked) {
-            Rectangle(dc, 1, 1, client.right - 1, client.bottom - 1);
-        }
-        SelectObject(dc, old_brush);
-        SelectObject(dc, old_pen);
-        TextOut(dc, (client.right - size.cx) / 2, y, label.c_str(), static_cast<int>(label.size()));
+    int width = client.right;
+    std::string cells(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    if (width >= 2) {
+        cells.front() = marked ? '<' : '[';
+        cells.back() = marked ? '>' : ']';
     }
+    int room = std::max(width - 2, 0);
+    std::string inner = label.substr(0, cells_prefix(label, room));
+    int at = 1 + (room - text_cell_count(inner)) / 2;
+    if (width >= 2) {
+        cells.replace(static_cast<std::size_t>(at),
+                      static_cast<std::size_t>(text_cell_count(inner)), inner);
+    }
+    TextOut(dc, 0, y, cells.c_str(), static_cast<int>(cells.size()));
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     EndPaint(window, &paint);
     DeleteObject(brush);
@@ -281,12 +278,14 @@ LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_LBUTTONDOWN:
         control_of(window).pressed = true;
+        InvalidateRect(window, nullptr, FALSE);  // drawn pressed in
         SetCapture(window);
         SetFocus(window);
         return 0;
     case WM_LBUTTONUP: {
         bool was_pressed = control_of(window).pressed;
         control_of(window).pressed = false;
+        InvalidateRect(window, nullptr, FALSE);
         if (GetCapture() == window) {
             ReleaseCapture();
         }
