@@ -12,6 +12,7 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/pixel_controls.h"
+#include "platform/pixel_dialogs.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -654,7 +655,7 @@ RECT map_units(RECT r) {
 // The outer size of a pop-up with the given client size: the window system's frame around it.
 SIZE framed_size(int client_width, int client_height, DWORD style) {
     bool cells = desktop_has_character_cells();
-    int border = cells ? 1 : GetSystemMetrics(SM_CXBORDER) * 2;
+    int border = cells ? 1 : GetSystemMetrics(SM_CXDLGFRAME);
     int caption = cells ? 0 : GetSystemMetrics(SM_CYCAPTION);
     (void)style;
     return SIZE{client_width + 2 * border, client_height + 2 * border + caption};
@@ -1427,11 +1428,27 @@ BOOL message_box_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+// A message box on a pixel desktop: its icon, the text in the system font, buttons of the usual
+// size.
+int pixel_message_box(HWND owner, const std::string &body, const std::string &title, UINT type) {
+    std::vector<MessageBoxButton> buttons;
+    for (const BoxButton &b : box_buttons(type)) {
+        buttons.push_back(MessageBoxButton{b.id, b.label});
+    }
+    DialogTemplate t = pixel_message_box_template(body, title, type, buttons);
+    int result = DialogBoxIndirectParam(nullptr, t, IsWindow(owner) ? owner : nullptr,
+                                        message_box_procedure, static_cast<LPARAM>(type));
+    return result < 0 || result == IDCANCEL ? escape_answer(type) : result;
+}
+
 }  // namespace
 
 int MessageBox(HWND owner, const char *text, const char *caption, UINT type) {
     std::string body = text != nullptr ? text : "";
     std::string title = caption != nullptr ? caption : "Error";
+    if (!desktop_has_character_cells()) {
+        return pixel_message_box(owner, body, title, type);
+    }
     int desk_width = GetSystemMetrics(SM_CXSCREEN);
     int across = 1;
     int down = 1;
