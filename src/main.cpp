@@ -135,6 +135,10 @@ bool connect_headless(const Choice &choice) {
     }
     auto backend = std::make_unique<quill::HeadlessBackend>(script.columns, script.rows);
     backend->add_script(script);
+    if (!backend->error().empty()) {
+        std::fprintf(stderr, "quill: %s\n", backend->error().c_str());
+        return false;
+    }
     quill::desktop_install(std::move(backend));
     return true;
 }

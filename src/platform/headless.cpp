@@ -14,7 +14,8 @@ namespace quill {
 
 namespace {
 
-constexpr int LARGEST_SIDE = 1000;  // a desktop side in cells, so that a typo cannot eat memory
+constexpr int LARGEST_SIDE = 1000;     // a desktop side in cells, so that a typo cannot eat memory
+constexpr int LARGEST_PICTURE = 4096;  // a pixel desktop's side in pixels
 
 const BackendColour DESKTOP_INK{192, 192, 192};
 const BackendColour DESKTOP_FACE{0, 0, 0};
@@ -73,13 +74,13 @@ bool to_number(const std::string &word, int *value) {
     return true;
 }
 
-bool to_size(const std::string &word, int *columns, int *rows) {
+bool to_size(const std::string &word, int *columns, int *rows, int largest = LARGEST_SIDE) {
     std::size_t x = lower(word).find('x');
     if (x == std::string::npos) {
         return false;
     }
     return to_number(word.substr(0, x), columns) && to_number(word.substr(x + 1), rows) &&
-           *columns >= 2 && *rows >= 2 && *columns <= LARGEST_SIDE && *rows <= LARGEST_SIDE;
+           *columns >= 2 && *rows >= 2 && *columns <= largest && *rows <= largest;
 }
 
 struct NamedKey {
@@ -299,7 +300,12 @@ struct LineParser {
     bool size(const Step &step) {
         int columns = 0;
         int rows = 0;
-        if (step.w.size() != 2 || !to_size(step.w[1], &columns, &rows)) {
+        if (script.pixels) {
+            if (step.w.size() != 2 || !to_size(step.w[1], &columns, &rows, LARGEST_PICTURE)) {
+                return fail("expected a size in pixels from 2x2 to 4096x4096, as in \"" +
+                            step.verb + " 640x480\"");
+            }
+        } else if (step.w.size() != 2 || !to_size(step.w[1], &columns, &rows)) {
             return fail("expected a size from 2x2 to 1000x1000, as in \"" + step.verb + " 80x25\"");
         }
         if (step.verb == "size") {
@@ -327,6 +333,24 @@ struct LineParser {
             return fail("\"frames\" comes before the first event");
         }
         script.frames_fill = lower(w[1]) == "fill";
+        return true;
+    }
+
+    bool desktop(const Step &step) {
+        const std::vector<std::string> &w = step.w;
+        int width = 0;
+        int height = 0;
+        if (w.size() != 3 || lower(w[1]) != "pixels" ||
+            !to_size(w[2], &width, &height, LARGEST_PICTURE)) {
+            return fail("expected \"desktop pixels\" and a size from 2x2 to 4096x4096, as in "
+                        "\"desktop pixels 640x480\"");
+        }
+        if (events_seen) {
+            return fail("\"desktop\" comes before the first event");
+        }
+        script.pixels = true;
+        script.columns = width;
+        script.rows = height;
         return true;
     }
 
@@ -408,9 +432,21 @@ struct LineParser {
         HeadlessStep dump_step;
         dump_step.kind = HeadlessStep::Kind::Dump;
         dump_step.line = line;
+        if (w.size() >= 2 && lower(w[1]) == "image") {
+            if (w.size() != 3) {
+                return fail(
+                    "expected \"dump image\" and a file name, as in \"dump image menu.png\"");
+            }
+            if (!script.pixels) {
+                return fail("\"dump image\" needs a pixel desktop (\"desktop pixels 640x480\")");
+            }
+            dump_step.image = w[2];
+            script.steps.push_back(dump_step);
+            return true;
+        }
         if (w.size() > 2 ||
             (w.size() == 2 && lower(w[1]) != "colours" && lower(w[1]) != "colors")) {
-            return fail("expected \"dump\" or \"dump colours\"");
+            return fail("expected \"dump\", \"dump colours\" or \"dump image FILE\"");
         }
         dump_step.colours = w.size() == 2;
         script.steps.push_back(dump_step);
@@ -423,13 +459,14 @@ struct LineParser {
         bool (LineParser::*parse)(const Step &);
     };
     static constexpr Verb VERBS[] = {
-        {"keys", &LineParser::keys},    {"size", &LineParser::size},
-        {"resize", &LineParser::size},  {"frames", &LineParser::frames},
-        {"press", &LineParser::button}, {"release", &LineParser::button},
-        {"click", &LineParser::button}, {"move", &LineParser::move},
-        {"wheel", &LineParser::wheel},  {"drop", &LineParser::drop},
-        {"paste", &LineParser::paste},  {"wait", &LineParser::wait},
-        {"close", &LineParser::close},  {"dump", &LineParser::dump},
+        {"keys", &LineParser::keys},       {"size", &LineParser::size},
+        {"resize", &LineParser::size},     {"frames", &LineParser::frames},
+        {"desktop", &LineParser::desktop}, {"press", &LineParser::button},
+        {"release", &LineParser::button},  {"click", &LineParser::button},
+        {"move", &LineParser::move},       {"wheel", &LineParser::wheel},
+        {"drop", &LineParser::drop},       {"paste", &LineParser::paste},
+        {"wait", &LineParser::wait},       {"close", &LineParser::close},
+        {"dump", &LineParser::dump},
     };
 
     bool parse(std::string_view text) {
@@ -563,8 +600,34 @@ HeadlessBackend::HeadlessBackend(int columns, int rows)
                   HeadlessCell{' ', DESKTOP_INK, DESKTOP_FACE, false});
 }
 
+HeadlessBackend::~HeadlessBackend() {
+    if (picture_ != nullptr) {
+        picture_.reset();
+        pixel_fonts_release();
+    }
+}
+
+bool HeadlessBackend::use_pixels(int width, int height, std::string &message) {
+    auto picture = std::make_unique<PixelCanvas>();
+    if (!picture->open(std::clamp(width, 2, LARGEST_PICTURE),
+                       std::clamp(height, 2, LARGEST_PICTURE), message)) {
+        return false;
+    }
+    if (font_faces_known(false).empty()) {
+        message = "The pixel desktop finds no font (fontconfig lists none)";
+        return false;
+    }
+    picture_ = std::move(picture);
+    resize(width, height);
+    return true;
+}
+
 void HeadlessBackend::add_script(const HeadlessScript &script) {
     if (steps_.empty() || next_step_ >= steps_.size()) {
+        if (script.pixels && picture_ == nullptr &&
+            !use_pixels(script.columns, script.rows, error_)) {
+            return;
+        }
         resize(script.columns, script.rows);
         frames_fill_ = script.frames_fill;
     }
@@ -577,10 +640,11 @@ void HeadlessBackend::push_event(const BackendEvent &event) {
     steps_.push_back(step);
 }
 
-void HeadlessBackend::push_dump(bool colours) {
+void HeadlessBackend::push_dump(bool colours, const std::string &image) {
     HeadlessStep step;
     step.kind = HeadlessStep::Kind::Dump;
     step.colours = colours;
+    step.image = image;
     steps_.push_back(step);
 }
 
@@ -589,6 +653,20 @@ void HeadlessBackend::set_dump_writer(std::function<void(const std::string &)> w
 }
 
 void HeadlessBackend::resize(int columns, int rows) {
+    if (picture_ != nullptr) {
+        std::string message;
+        xored_.clear();
+        if (picture_->open(std::clamp(columns, 2, LARGEST_PICTURE),
+                           std::clamp(rows, 2, LARGEST_PICTURE), message)) {
+            picture_->fill({0, 0, picture_->width(), picture_->height()}, DESKTOP_FACE,
+                           {0, 0, picture_->width(), picture_->height()});
+        }
+        columns_ = picture_->width();
+        rows_ = picture_->height();
+        cells_.clear();
+        cells_.shrink_to_fit();
+        return;
+    }
     columns_ = std::clamp(columns, 1, LARGEST_SIDE);
     rows_ = std::clamp(rows, 1, LARGEST_SIDE);
     cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_),
@@ -597,7 +675,7 @@ void HeadlessBackend::resize(int columns, int rows) {
 
 const HeadlessCell &HeadlessBackend::cell(int column, int row) const {
     static const HeadlessCell outside{};
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) {
+    if (picture_ != nullptr || column < 0 || row < 0 || column >= columns_ || row >= rows_) {
         return outside;
     }
     return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
@@ -628,6 +706,9 @@ std::string HeadlessBackend::row_text(int row) const {
 }
 
 bool HeadlessBackend::cursor_cell(int *column, int *row) const {
+    if (picture_ != nullptr) {
+        return false;
+    }
     for (int r = 0; r < rows_; ++r) {
         for (int c = 0; c < columns_; ++c) {
             if (cell(c, r).inverted) {
@@ -640,15 +721,40 @@ bool HeadlessBackend::cursor_cell(int *column, int *row) const {
     return false;
 }
 
-std::string HeadlessBackend::dump(bool colours) const {
-    std::string out = "--- screen " + std::to_string(columns_) + "x" + std::to_string(rows_);
+std::string HeadlessBackend::cursor_words() const {
+    if (picture_ != nullptr) {
+        if (xored_.empty()) {
+            return ", no cursor";
+        }
+        const BackendRect &r = xored_.back();
+        return ", cursor " + std::to_string(r.right - r.left) + "x" +
+               std::to_string(r.bottom - r.top) + " at " + std::to_string(r.left) + "," +
+               std::to_string(r.top);
+    }
     int column = 0;
     int row = 0;
     if (cursor_cell(&column, &row)) {
-        out += ", cursor row " + std::to_string(row) + " column " + std::to_string(column);
-    } else {
-        out += ", no cursor";
+        return ", cursor row " + std::to_string(row) + " column " + std::to_string(column);
     }
+    return ", no cursor";
+}
+
+std::string HeadlessBackend::dump_image(const std::string &path) const {
+    std::string size = std::to_string(columns_) + "x" + std::to_string(rows_);
+    if (picture_ == nullptr || !picture_->write_png(path)) {
+        return "--- picture " + size + " could not be written to \"" + quoted(path) + "\"\n";
+    }
+    return "--- picture " + size + cursor_words() + ", title \"" + quoted(title_) + "\", in \"" +
+           quoted(path) + "\"\n";
+}
+
+std::string HeadlessBackend::dump(bool colours) const {
+    if (picture_ != nullptr) {
+        return "--- picture " + std::to_string(columns_) + "x" + std::to_string(rows_) +
+               cursor_words() + ", title \"" + quoted(title_) + "\"\n";
+    }
+    std::string out = "--- screen " + std::to_string(columns_) + "x" + std::to_string(rows_);
+    out += cursor_words();
     out += ", title \"" + quoted(title_) + "\"\n";
     const char *letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::vector<std::pair<BackendColour, BackendColour>> pairs;
@@ -685,7 +791,57 @@ std::string HeadlessBackend::dump(bool colours) const {
 }
 
 DesktopMetrics HeadlessBackend::metrics() const {
+    if (picture_ != nullptr) {
+        PixelFontMetrics cell = picture_->font_metrics(BackendFont{});
+        return DesktopMetrics{columns_, rows_, cell.cell_width, cell.height, false, frames_fill_};
+    }
     return DesktopMetrics{columns_, rows_, 1, 1, true, frames_fill_};
+}
+
+std::vector<std::string> HeadlessBackend::font_faces() const {
+    return picture_ != nullptr ? font_faces_known(true) : std::vector<std::string>{};
+}
+
+// A pixel desktop shows its cells in face from now on; the window system hears of it as of a
+// new size.
+bool HeadlessBackend::set_cell_font(const std::string &face) {
+    if (picture_ == nullptr || face.empty()) {
+        return false;
+    }
+    CellFont font = picture_->cell_font();
+    font.face = face;
+    picture_->set_cell_font(font);
+    HeadlessStep step;
+    step.event.kind = BackendEvent::Kind::Resize;
+    step.event.width = columns_;
+    step.event.height = rows_;
+    steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(next_step_), step);
+    return true;
+}
+
+// What was painted over rect inside clip is no longer XORed there.
+void HeadlessBackend::forget_xor(const BackendRect &rect, const BackendRect &clip) {
+    BackendRect r{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
+                  std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)};
+    if (r.empty()) {
+        return;
+    }
+    std::erase_if(xored_, [&r](const BackendRect &x) {
+        return x.left < r.right && r.left < x.right && x.top < r.bottom && r.top < x.bottom;
+    });
+}
+
+void HeadlessBackend::toggle_xor(const BackendRect &rect) {
+    auto same = [&rect](const BackendRect &r) {
+        return r.left == rect.left && r.top == rect.top && r.right == rect.right &&
+               r.bottom == rect.bottom;
+    };
+    auto found = std::find_if(xored_.begin(), xored_.end(), same);
+    if (found != xored_.end()) {
+        xored_.erase(found);
+    } else if (!rect.empty()) {
+        xored_.push_back(rect);
+    }
 }
 
 bool HeadlessBackend::inside(int column, int row, const BackendRect &clip) const {
@@ -695,6 +851,11 @@ bool HeadlessBackend::inside(int column, int row, const BackendRect &clip) const
 
 void HeadlessBackend::fill_rect(const BackendRect &rect, BackendColour colour,
                                 const BackendRect &clip) {
+    if (picture_ != nullptr) {
+        picture_->fill(rect, colour, clip);
+        forget_xor(rect, clip);
+        return;
+    }
     for (int r = std::max(rect.top, 0); r < std::min(rect.bottom, rows_); ++r) {
         for (int c = std::max(rect.left, 0); c < std::min(rect.right, columns_); ++c) {
             if (inside(c, r, clip)) {
@@ -704,9 +865,16 @@ void HeadlessBackend::fill_rect(const BackendRect &rect, BackendColour colour,
     }
 }
 
-void HeadlessBackend::draw_text(int x, int y, std::string_view bytes, const BackendFont &,
+void HeadlessBackend::draw_text(int x, int y, std::string_view bytes, const BackendFont &font,
                                 BackendColour foreground, BackendColour background, bool opaque,
                                 const BackendRect &clip) {
+    if (picture_ != nullptr) {
+        int width = picture_->text(x, y, bytes, font, foreground, background, opaque, clip);
+        if (opaque) {
+            forget_xor({x, y, x + width, y + picture_->font_metrics(font).height}, clip);
+        }
+        return;
+    }
     if (y < 0 || y >= rows_) {
         return;
     }
@@ -739,6 +907,13 @@ void HeadlessBackend::draw_text(int x, int y, std::string_view bytes, const Back
 
 void HeadlessBackend::xor_rect(const BackendRect &rect, BackendColour colour,
                                const BackendRect &clip) {
+    if (picture_ != nullptr) {
+        picture_->xor_fill(rect, colour, clip);
+        toggle_xor({std::max({rect.left, clip.left, 0}), std::max({rect.top, clip.top, 0}),
+                    std::min({rect.right, clip.right, columns_}),
+                    std::min({rect.bottom, clip.bottom, rows_})});
+        return;
+    }
     auto flip = [&colour](BackendColour &c) {
         c.red ^= colour.red;
         c.green ^= colour.green;
@@ -756,10 +931,19 @@ void HeadlessBackend::xor_rect(const BackendRect &rect, BackendColour colour,
     }
 }
 
-void HeadlessBackend::draw_line(int, int, int, int, BackendColour, const BackendRect &) {}
+void HeadlessBackend::draw_line(int x0, int y0, int x1, int y1, BackendColour colour,
+                                const BackendRect &clip) {
+    if (picture_ != nullptr) {
+        picture_->line(x0, y0, x1, y1, colour, clip);
+    }
+}
 
-void HeadlessBackend::measure_text(std::string_view bytes, const BackendFont &, int *width,
+void HeadlessBackend::measure_text(std::string_view bytes, const BackendFont &font, int *width,
                                    int *height) const {
+    if (picture_ != nullptr) {
+        picture_->measure(bytes, font, width, height);
+        return;
+    }
     *width = text_cell_count(bytes);
     *height = 1;
 }
@@ -800,9 +984,10 @@ bool HeadlessBackend::wait_event(BackendEvent &event, int timeout_ms) {
                 return false;  // a poll: the program is still busy with earlier input
             }
             bool colours = step.colours;
+            std::string image = step.image;
             ++next_step_;
             ++dumps_written_;
-            dump_writer_(dump(colours));
+            dump_writer_(image.empty() ? dump(colours) : dump_image(image));
             continue;
         }
         event = step.event;

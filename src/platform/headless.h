@@ -6,6 +6,8 @@
 //   frames free          top-level windows may take any size, as on a pixel desktop (only
 //                        before the first event; by default they fill the desktop, as in a
 //                        terminal)
+//   desktop pixels 640x480  a pixel desktop of that many pixels with real fonts, drawn into a
+//                        picture (only before the first event); X and Y are then pixels
 //   keys TEXT            TEXT as typed; <Name> is a special key (see below), <lt> is '<'
 //   press [BUTTON] X Y   a mouse button (left, middle or right; default left) pressed at cell
 //   release [BUTTON] X Y
@@ -20,6 +22,7 @@
 //   close                the user closes the window
 //   dump                 writes the screen: rows of text
 //   dump colours         the same with a row of colour letters under each row
+//   dump image NAME.png  a pixel desktop's picture written to a PNG file, and a line naming it
 // X counts columns and Y rows, both from 0. Key names (case does not matter): Esc, Enter (CR,
 // Return), Tab, BS, Space, Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert (Ins), Del,
 // F1 .. F12, and modifiers before them or before a letter: C- (Ctrl), S- (Shift), A- or M- (Alt),
@@ -27,12 +30,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/cell_text.h"
+#include "platform/pixel_canvas.h"
 
 namespace quill {
 
@@ -44,13 +49,15 @@ struct HeadlessStep {
     Kind kind = Kind::Event;
     BackendEvent event;
     bool colours = false;
-    int line = 0;  // the script line it came from
+    std::string image;  // a Dump of the picture: the PNG file it goes to
+    int line = 0;       // the script line it came from
 };
 
 struct HeadlessScript {
-    int columns = 80;
-    int rows = 25;
+    int columns = 80;  // pixels across on a pixel desktop
+    int rows = 25;     // pixels down on a pixel desktop
     bool frames_fill = true;
+    bool pixels = false;  // a pixel desktop with real fonts
     std::vector<HeadlessStep> steps;
     long long clock_ms = 0;  // the time the next event happens at (advanced by "wait")
 };
@@ -68,13 +75,16 @@ struct HeadlessCell {
     char32_t character = ' ';  // 0: the right half of the wide character before it
     BackendColour foreground{0, 0, 0};
     BackendColour background{0, 0, 0};
-    bool inverted = false;             // XORed an odd number of times (the cursor block)
+    bool inverted = false;            // XORed an odd number of times (the cursor block)
     char32_t marks[CELL_MARKS] = {};  // combining marks on the character, 0 where none
 };
 
 class HeadlessBackend : public DesktopBackend {
 public:
     HeadlessBackend(int columns = 80, int rows = 25);
+    ~HeadlessBackend() override;
+    // Why add_script could not make the script's pixel desktop (empty when it could).
+    const std::string &error() const { return error_; }
 
     // Input: steps run in order, one event per wait. A dump runs when the program next waits
     // for input without polling (it has finished with the input before it). After the last
@@ -82,7 +92,12 @@ public:
     // the desktop the script's size.
     void add_script(const HeadlessScript &script);
     void push_event(const BackendEvent &event);
-    void push_dump(bool colours);
+    void push_dump(bool colours, const std::string &image = "");
+    // Makes the desktop a pixel desktop of width by height pixels drawn with real fonts (false
+    // with message when the fonts cannot be had; the desktop stays as it was).
+    bool use_pixels(int width, int height, std::string &message);
+    // The pixel desktop's picture; null on a character desktop.
+    const PixelCanvas *picture() const { return picture_.get(); }
     // Where dumps go; default standard output.
     void set_dump_writer(std::function<void(const std::string &)> writer);
     void set_frames_fill(bool fill) { frames_fill_ = fill; }
@@ -90,8 +105,10 @@ public:
     // tests that poll; a blocking wait would then never return).
     void keep_input_open(bool open) { input_open_ = open; }
 
-    // What a person would see.
+    // What a person would see (a pixel desktop: a header line only).
     std::string dump(bool colours) const;
+    // Writes a pixel desktop's picture to path; the line that says so (or why not).
+    std::string dump_image(const std::string &path) const;
     std::string row_text(int row) const;  // trailing blanks removed
     const HeadlessCell &cell(int column, int row) const;
     int columns() const { return columns_; }
@@ -115,6 +132,8 @@ public:
                    const BackendRect &clip) override;
     void measure_text(std::string_view bytes, const BackendFont &font, int *width,
                       int *height) const override;
+    std::vector<std::string> font_faces() const override;
+    bool set_cell_font(const std::string &face) override;
     void place_cursor(CursorPlace place, int x, int y) override;
     // Where a terminal would put its own cursor now: the place the window system last asked
     // for, and for `at` the cell.
@@ -130,9 +149,14 @@ public:
 private:
     HeadlessCell &at(int column, int row) { return cells_[row * columns_ + column]; }
     bool inside(int column, int row, const BackendRect &clip) const;
+    std::string cursor_words() const;  // ", cursor ..." or ", no cursor" for a dump's header
+    void toggle_xor(const BackendRect &rect);
+    void forget_xor(const BackendRect &rect, const BackendRect &clip);
 
-    int columns_;
+    int columns_;  // pixels across on a pixel desktop
     int rows_;
+    std::unique_ptr<PixelCanvas> picture_;  // a pixel desktop's picture, else null
+    std::vector<BackendRect> xored_;        // on it, the rectangles XORed an odd number of times
     bool frames_fill_ = true;
     bool input_open_ = false;
     std::vector<HeadlessCell> cells_;  // rows_ * columns_, row by row
@@ -147,6 +171,7 @@ private:
     int presents_ = 0;
     int dumps_written_ = 0;
     bool suspended_ = false;
+    std::string error_;
 };
 
 }  // namespace quill

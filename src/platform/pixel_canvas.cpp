@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
-#include <tuple>
 #include <unordered_map>
 
 #include "platform/cairo_lib.h"
@@ -51,7 +51,6 @@ constexpr const char *DRAWING = "The desktop's drawing";
 
 struct FontCache {
     std::map<PixelFaceKey, std::unique_ptr<PixelFace>> faces;
-    std::map<std::tuple<std::string, int, bool, bool>, int> em_for_height;  // line height -> em
     std::map<std::pair<std::string, char32_t>, std::string> fallback;  // face lacking a character
     int pictures = 0;                                                  // canvases open
 };
@@ -195,24 +194,6 @@ PixelFace *face_of(const PixelFaceKey &key) {
     PixelFace *made = face.get();
     fonts.faces.emplace(key, std::move(face));
     return made;
-}
-
-// The em size whose line is height pixels high in the face.
-int em_for_line_height(const std::string &name, int height, bool bold, bool italic) {
-    FontCache &fonts = cache();
-    auto key = std::make_tuple(name, height, bold, italic);
-    auto found = fonts.em_for_height.find(key);
-    if (found != fonts.em_for_height.end()) {
-        return found->second;
-    }
-    int em = height;
-    if (PixelFace *probe = face_of({name, height, bold, italic}); probe != nullptr) {
-        em = static_cast<int>(
-            std::lround(static_cast<double>(height) * height / std::max(probe->metrics.height, 1)));
-    }
-    em = std::clamp(em, 1, LARGEST_EM);
-    fonts.em_for_height[key] = em;
-    return em;
 }
 
 // The family that fontconfig offers for code near face (empty: none has it).
@@ -379,7 +360,6 @@ void pixel_fonts_release() {
         cairo_fn.scaled_font_destroy(face->font);
     }
     fonts.faces.clear();
-    fonts.em_for_height.clear();
     fonts.fallback.clear();
     cairo_fn.debug_reset_static_data();
     cairo_fn.font_config_fini();
@@ -439,10 +419,7 @@ PixelFace *face_for(const BackendFont &font, const CellFont &cell) {
     const std::string &chosen = !font.face.empty() ? font.face
                                 : font.fixed_pitch ? cell.face
                                                    : sans;
-    int em = font.height == 0 ? cell.pixel_size()
-             : font.height < 0
-                 ? std::min(-font.height, LARGEST_EM)
-                 : em_for_line_height(chosen, std::min(font.height, LARGEST_EM), bold, font.italic);
+    int em = font.height == 0 ? cell.pixel_size() : std::min(std::abs(font.height), LARGEST_EM);
     return face_of({chosen, em, bold, font.italic});
 }
 

@@ -68,7 +68,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // The font that a BackendFont with no face or no height stands for.
+    // The font that a BackendFont with no face or no height stands for (a BackendFont's height
+    // is its em size in pixels).
     void set_cell_font(const CellFont &font) { cell_font_ = font; }
     const CellFont &cell_font() const { return cell_font_; }
     // The metrics of font; false when cairo is missing (then all ones).

@@ -226,7 +226,8 @@ DesktopMetrics SdlBackend::metrics() const {
     }
     PixelFontMetrics cell = pixels_.font_metrics(BackendFont{});
     // The frame is the whole window: the desktop's own decoration is its caption and border.
-    return {pixels_.width(), pixels_.height(), cell.cell_width, cell.height, false, true, false};
+    return {pixels_.width(), pixels_.height(),         cell.cell_width, cell.height, false, true,
+            false,           pixels_.cell_font().scale};
 }
 
 void SdlBackend::touch(const BackendRect &rect, const BackendRect &clip) {

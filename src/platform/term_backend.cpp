@@ -10,6 +10,7 @@
 #include <deque>
 #include <langinfo.h>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -22,6 +23,7 @@
 #include "platform/term_colour.h"
 #include "platform/term_input.h"
 #include "platform/term_probe.h"
+#include "platform/term_writer.h"
 #include "platform/tty.h"
 
 // Last: curses defines macros with common names.
@@ -127,6 +129,40 @@ std::vector<TermKeyString> description_keys() {
         add(capability(("kf" + std::to_string(n + 1)).c_str()), key, modifiers);
     }
     return keys;
+}
+
+// Cursor moves, erasing, scrolling, inserting and deleting, colours and the cursor's visibility
+// as the description gives them.
+TermWriterCapabilities writer_capabilities(bool utf8) {
+    TermWriterCapabilities caps;
+    caps.cursor_address = capability("cup");
+    caps.column_address = capability("hpa");
+    caps.row_address = capability("vpa");
+    caps.carriage_return = capability("cr");
+    caps.cursor_left = capability("cub1");
+    caps.cursor_right = capability("cuf1");
+    caps.parm_right_cursor = capability("cuf");
+    caps.parm_left_cursor = capability("cub");
+    caps.clr_eol = capability("el");
+    caps.erase_chars = capability("ech");
+    caps.change_scroll_region = capability("csr");
+    caps.parm_index = capability("indn");
+    caps.parm_rindex = capability("rin");
+    caps.parm_ich = capability("ich");
+    caps.parm_dch = capability("dch");
+    caps.exit_attribute_mode = capability("sgr0");
+    caps.enter_reverse_mode = capability("rev");
+    caps.orig_pair = capability("op");
+    caps.set_a_foreground = capability("setaf");
+    caps.set_a_background = capability("setab");
+    caps.cursor_invisible = capability("civis");
+    caps.cursor_normal = capability("cnorm");
+    caps.clear_screen = capability("clear");
+    caps.back_color_erase = tigetflag("bce") > 0;
+    caps.auto_right_margin = tigetflag("am") > 0;
+    caps.eat_newline_glitch = tigetflag("xenl") > 0;
+    caps.utf8 = utf8;
+    return caps;
 }
 
 BackendKey backend_key(TermKey key) {
@@ -298,9 +334,11 @@ private:
     bool read_input(int wait_ms);
     bool input_waiting();
     void paint();
-    cchar_t shown_cell(const Cell &cell, const CellCharacter &character, bool reverse);
-    void shown_characters(const CellCharacter &character, wchar_t *text) const;
-    int colour_pair(BackendColour foreground, BackendColour background);
+    std::vector<TermCell> wanted_cells(bool *block_shown) const;
+    TermCell wanted_cell(const Cell &cell, const CellCharacter &character, bool reverse,
+                         bool block) const;
+    CellCharacter shown_character(const CellCharacter &character) const;
+    int colour_number(BackendColour colour) const;
     BackendColour regular_background() const;
     // Visits the cells of rect inside clip and the desktop.
     template <typename Visit>
@@ -314,17 +352,15 @@ private:
     SCREEN *screen_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    std::vector<Cell> cells_;    // the surface as drawn since the last present
-    std::vector<Cell> written_;  // the cells as last handed to curses
-    bool repaint_all_ = true;    // hand every cell to curses at the next present
-    bool present_owed_ = false;  // a present waited for typed-ahead input to be taken
-    int cursor_x_ = -1;          // the cell last inverted by xor_rect, -1 when none
+    std::vector<Cell> cells_;             // the surface as drawn since the last present
+    std::unique_ptr<TermWriter> writer_;  // what the terminal shows, and the bytes to change it
+    bool present_owed_ = false;           // a present waited for typed-ahead input to be taken
+    int cursor_x_ = -1;                   // the cell last inverted by xor_rect, -1 when none
     int cursor_y_ = -1;
     CursorPlace place_ = CursorPlace::block;  // where the terminal's cursor goes
     int place_x_ = 0;
     int place_y_ = 0;
     TermColourDepth depth_ = TermColourDepth::none;
-    std::map<std::pair<int, int>, int> pairs_;  // colour numbers to their curses pair
     TermInputDecoder decoder_;
     std::deque<BackendEvent> events_;  // decoded and not yet handed out
     bool ended_ = false;               // the terminal's input ended
@@ -384,18 +420,16 @@ bool TerminalBackend::start() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    leaveok(stdscr, FALSE);
-    idlok(stdscr, TRUE);  // scrolled text moves with the terminal's own line operations
     if (has_colors()) {
-        start_color();
-        use_default_colors();  // the terminal's own colours between draws: shorter resets
+        int colours = tigetnum("colors");
         int rgb = tigetflag("RGB");
-        depth_ = term_colour_depth(COLORS, rgb > 0, colorterm);
-        if (depth_ == TermColourDepth::direct && COLORS < 0x1000000) {
-            depth_ = COLORS >= 256 ? TermColourDepth::palette
-                                   : term_colour_depth(COLORS, false, nullptr);
+        depth_ = term_colour_depth(colours, rgb > 0, colorterm);
+        if (depth_ == TermColourDepth::direct && colours < 0x1000000) {
+            depth_ = colours >= 256 ? TermColourDepth::palette
+                                    : term_colour_depth(colours, false, nullptr);
         }
     }
+    writer_ = std::make_unique<TermWriter>(writer_capabilities(utf8_));
     decoder_.set_key_strings(description_keys());
     decoder_.set_utf8(utf8_);
     std::string mouse = capability("kmous");
@@ -416,7 +450,7 @@ bool TerminalBackend::start() {
     tty_set_leave_sequence(out_fd_, leave.data(), leave.size());
     getmaxyx(stdscr, height_, width_);
     cells_.assign(static_cast<std::size_t>(width_ * height_), Cell{});
-    written_ = cells_;
+    writer_->reset(width_, height_);
     enter_modes();
     return true;
 }
@@ -511,17 +545,8 @@ void TerminalBackend::xor_rect(const BackendRect &rect, BackendColour, const Bac
     });
 }
 
-int TerminalBackend::colour_pair(BackendColour foreground, BackendColour background) {
-    int fg = term_colour_number(depth_, foreground.red, foreground.green, foreground.blue);
-    int bg = term_colour_number(depth_, background.red, background.green, background.blue);
-    auto found = pairs_.find({fg, bg});
-    if (found != pairs_.end()) {
-        return found->second;
-    }
-    int pair = alloc_pair(fg, bg);
-    pair = pair < 0 ? 0 : pair;
-    pairs_[{fg, bg}] = pair;
-    return pair;
+int TerminalBackend::colour_number(BackendColour colour) const {
+    return term_colour_number(depth_, colour.red, colour.green, colour.blue);
 }
 
 // The background most cells have: the regular text's. Without colours, other backgrounds are
@@ -543,9 +568,9 @@ BackendColour TerminalBackend::regular_background() const {
             static_cast<std::uint8_t>(best)};
 }
 
-// The wide characters curses is given for a cell: the character and its marks, or "?" for a
+// The character the terminal is given for a cell: the character and its marks, or "?" for a
 // control character or one the terminal's encoding cannot show.
-void TerminalBackend::shown_characters(const CellCharacter &character, wchar_t *text) const {
+CellCharacter TerminalBackend::shown_character(const CellCharacter &character) const {
     auto showable = [this](char32_t code) {
         if (code < 0x80 || utf8_) {
             return true;
@@ -556,43 +581,77 @@ void TerminalBackend::shown_characters(const CellCharacter &character, wchar_t *
                static_cast<std::size_t>(-1);
     };
     char32_t code = character.code;
-    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || !showable(code)) {
-        text[0] = L'?';
-        return;
+    if (code == 0) {
+        return character;
     }
-    text[0] = static_cast<wchar_t>(code);
-    int n = 1;
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || !showable(code)) {
+        return CellCharacter{U'?', {}};
+    }
+    CellCharacter shown{code, {}};
+    int n = 0;
     for (char32_t mark : character.marks) {
         if (mark != 0 && showable(mark)) {
-            text[n++] = static_cast<wchar_t>(mark);
+            shown.marks[n++] = mark;
         }
     }
+    return shown;
 }
 
-cchar_t TerminalBackend::shown_cell(const Cell &cell, const CellCharacter &character,
-                                    bool reverse) {
-    wchar_t text[CELL_MARKS + 2] = {};
-    shown_characters(character, text);
-    attr_t attributes = A_NORMAL;
-    int pair = 0;
+// A cell in the terminal's colours. The block cursor's cell is shown as it is, with the
+// terminal's own cursor on it; other inverted cells swap their colours (reverse video without
+// colours).
+TermCell TerminalBackend::wanted_cell(const Cell &cell, const CellCharacter &character,
+                                      bool reverse, bool block) const {
+    TermCell shown;
+    shown.character = shown_character(character);
+    bool inverted = cell.inverted && !(block && depth_ != TermColourDepth::none);
     if (depth_ == TermColourDepth::none) {
-        attributes = reverse != cell.inverted ? A_REVERSE : A_NORMAL;
-    } else if (cell.inverted) {
-        // Inverted by swapping the colours: cheaper to send than reverse video, which curses
-        // turns off by resetting every attribute and colour.
-        BackendColour foreground = cell.foreground;
-        if (foreground == cell.background) {
-            // A block on a blank cell must still show.
-            int light = cell.background.red * 3 + cell.background.green * 4 + cell.background.blue;
+        shown.reverse = reverse != inverted;
+        return shown;
+    }
+    BackendColour foreground = cell.foreground;
+    BackendColour background = cell.background;
+    if (inverted) {
+        if (foreground == background) {
+            // An inverted blank cell must still show.
+            int light = background.red * 3 + background.green * 4 + background.blue;
             foreground = light > 1020 ? BackendColour{0, 0, 0} : BackendColour{255, 255, 255};
         }
-        pair = colour_pair(cell.background, foreground);
-    } else {
-        pair = colour_pair(cell.foreground, cell.background);
+        std::swap(foreground, background);
     }
-    cchar_t shown;
-    setcchar(&shown, text, attributes, 0, &pair);
+    shown.foreground = colour_number(foreground);
+    shown.background = colour_number(background);
     return shown;
+}
+
+// The surface as the terminal is to show it; *block_shown tells whether the block cursor is on
+// it (at cursor_x_, cursor_y_).
+std::vector<TermCell> TerminalBackend::wanted_cells(bool *block_shown) const {
+    BackendColour regular{};
+    if (depth_ == TermColourDepth::none) {
+        regular = regular_background();
+    }
+    *block_shown = cursor_x_ >= 0 && cursor_y_ >= 0 &&
+                   cells_[static_cast<std::size_t>(cursor_y_ * width_ + cursor_x_)].inverted;
+    bool block = *block_shown && place_ == CursorPlace::block;
+    std::vector<TermCell> wanted(cells_.size());
+    for (int y = 0; y < height_; y++) {
+        auto at = [this, y](int column) {
+            return cells_[static_cast<std::size_t>(y * width_ + column)].character;
+        };
+        for (int x = 0; x < width_; x++) {
+            std::size_t i = static_cast<std::size_t>(y * width_ + x);
+            const Cell &cell = cells_[i];
+            bool reverse = depth_ == TermColourDepth::none && !(cell.background == regular);
+            wanted[i] = wanted_cell(cell, shown_in_row(at, width_, x), reverse,
+                                    block && x == cursor_x_ && y == cursor_y_);
+            bool left_wide = x > 0 && wide_character(wanted[i - 1].character.code);
+            if (wanted[i].character.code == 0 && !left_wide) {
+                wanted[i].character = CellCharacter{};  // its character became a narrow "?"
+            }
+        }
+    }
+    return wanted;
 }
 
 // Input that has come and not been handed out: keys typed ahead, a paste, a burst.
@@ -621,51 +680,19 @@ void TerminalBackend::present() {
 
 void TerminalBackend::paint() {
     present_owed_ = false;
-    BackendColour regular{};
-    if (depth_ == TermColourDepth::none) {
-        regular = regular_background();
-    }
-    bool cursor_shown = false;
-    for (int y = 0; y < height_; y++) {
-        for (int x = 0; x < width_; x++) {
-            std::size_t i = static_cast<std::size_t>(y * width_ + x);
-            const Cell &cell = cells_[i];
-            if (cell.inverted && x == cursor_x_ && y == cursor_y_) {
-                cursor_shown = true;
-            }
-            auto at = [this, y](int column) {
-                return cells_[static_cast<std::size_t>(y * width_ + column)].character;
-            };
-            CellCharacter character = shown_in_row(at, width_, x);
-            if (character.code == 0) {
-                written_[i] = cell;  // written with the wide character on its left
-                continue;
-            }
-            bool wide = character.code != ' ' && x + 1 < width_ && at(x + 1).code == 0;
-            if (!repaint_all_ && cell == written_[i] && depth_ != TermColourDepth::none &&
-                (!wide || cells_[i + 1] == written_[i + 1])) {
-                continue;
-            }
-            bool reverse = depth_ == TermColourDepth::none && !(cell.background == regular);
-            cchar_t shown = shown_cell(cell, character, reverse);
-            mvwadd_wch(stdscr, y, x, &shown);
-            written_[i] = cell;
-        }
-    }
-    repaint_all_ = false;
+    bool block_shown = false;
+    std::vector<TermCell> wanted = wanted_cells(&block_shown);
     bool at_caret = place_ == CursorPlace::at && place_x_ >= 0 && place_x_ < width_ &&
                     place_y_ >= 0 && place_y_ < height_;
+    std::string bytes;
     if (at_caret) {
-        wmove(stdscr, place_y_, place_x_);
-        curs_set(1);
-    } else if (cursor_shown && place_ == CursorPlace::block) {
-        wmove(stdscr, cursor_y_, cursor_x_);
-        curs_set(1);
+        bytes = writer_->update(wanted, place_x_, place_y_, true);
+    } else if (block_shown && place_ == CursorPlace::block) {
+        bytes = writer_->update(wanted, cursor_x_, cursor_y_, true);
     } else {
-        curs_set(0);
+        bytes = writer_->update(wanted, 0, 0, false);
     }
-    wnoutrefresh(stdscr);
-    doupdate();
+    write_all(out_fd_, bytes.data(), bytes.size());
 }
 
 void TerminalBackend::set_title(const std::string &title) {
@@ -724,8 +751,12 @@ void TerminalBackend::resume() {
     if (!title_.empty()) {
         send_title();
     }
+    // Curses takes the terminal back (its modes, the full-screen page), then the surface is
+    // written anew.
     clearok(curscr, TRUE);
-    repaint_all_ = true;
+    wnoutrefresh(stdscr);
+    doupdate();
+    writer_->reset(width_, height_);
     resize_to_terminal();
     decoder_.reset();
 }
@@ -740,10 +771,8 @@ void TerminalBackend::resize_to_terminal() {
     resize_term(rows, columns);
     getmaxyx(stdscr, height_, width_);
     cells_.assign(static_cast<std::size_t>(width_ * height_), Cell{});
-    written_ = cells_;
-    repaint_all_ = true;
+    writer_->reset(width_, height_);
     cursor_x_ = cursor_y_ = -1;
-    clearok(curscr, TRUE);
     BackendEvent event;
     event.kind = BackendEvent::Kind::Resize;
     event.width = width_;

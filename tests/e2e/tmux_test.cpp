@@ -30,7 +30,8 @@
 //   saved TEXT        a file the fatal path saved (under $XDG_STATE_HOME/quill) holds TEXT
 //   title TEXT        the pane's title (set by the program) is TEXT
 //   cursor COL ROW    the terminal's own cursor is shown on that cell ("cursor hidden": not shown)
-//   colours NAME      as screen, with the colours kept (capture-pane -e)
+//   colours NAME      as screen, with the colours kept (capture-pane -e) as they show: the
+//                     foreground of a blank is not compared
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -63,6 +64,87 @@ std::vector<std::string> lines_of(const std::string &text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// A pane captured with its colours as a user sees it: the foreground of a blank does not show,
+// so it is left out; each change of what shows is written as a sequence before its cell.
+std::string visible_colours(const std::string &capture) {
+    std::string foreground = "39", background = "49", out;
+    std::vector<int> attributes;
+    std::string shown_foreground = "39", shown_background = "49";
+    std::vector<int> shown_attributes;
+    auto apply = [&](const std::vector<int> &codes) {
+        for (std::size_t k = 0; k < codes.size(); k++) {
+            int code = codes[k];
+            bool extended = (code == 38 || code == 48) && k + 1 < codes.size();
+            if (extended) {
+                std::size_t count = codes[k + 1] == 5 ? 3 : 5;
+                std::string value;
+                for (std::size_t j = k; j < std::min(codes.size(), k + count); j++) {
+                    value += (value.empty() ? "" : ";") + std::to_string(codes[j]);
+                }
+                (code == 38 ? foreground : background) = value;
+                k += count - 1;
+            } else if (code == 0) {
+                foreground = "39";
+                background = "49";
+                attributes.clear();
+            } else if ((code >= 30 && code <= 39) || (code >= 90 && code <= 97)) {
+                foreground = std::to_string(code);
+            } else if ((code >= 40 && code <= 49) || (code >= 100 && code <= 107)) {
+                background = std::to_string(code);
+            } else if (code >= 21 && code <= 29) {
+                std::erase(attributes, code == 22 ? 1 : code - 20);
+                std::erase(attributes, code == 22 ? 2 : code - 20);
+            } else if (std::find(attributes.begin(), attributes.end(), code) == attributes.end()) {
+                attributes.push_back(code);
+                std::sort(attributes.begin(), attributes.end());
+            }
+        }
+    };
+    for (std::size_t i = 0; i < capture.size();) {
+        if (capture.compare(i, 2, "\033[") == 0 && capture.find('m', i) != std::string::npos) {
+            std::size_t end = capture.find('m', i);
+            std::vector<int> codes;
+            std::stringstream parameters(capture.substr(i + 2, end - i - 2));
+            for (std::string code; std::getline(parameters, code, ';');) {
+                codes.push_back(code.empty() ? 0 : std::stoi(code));
+            }
+            apply(codes.empty() ? std::vector<int>{0} : codes);
+            i = end + 1;
+            continue;
+        }
+        char c = capture[i++];
+        if (c == '\n') {
+            if (background != shown_background) {
+                out += "\033[" + background + "m";  // the line's trailing blanks
+                shown_background = background;
+            }
+            out += c;
+            continue;
+        }
+        if (attributes != shown_attributes) {
+            out += "\033[0";
+            for (int a : attributes) {
+                out += ";" + std::to_string(a);
+            }
+            out += "m";
+            shown_attributes = attributes;
+            shown_foreground = "39";
+            shown_background = "49";
+        }
+        if (background != shown_background) {
+            out += "\033[" + background + "m";
+            shown_background = background;
+        }
+        bool blank = c == ' ' && attributes.empty();
+        if (!blank && foreground != shown_foreground) {
+            out += "\033[" + foreground + "m";
+            shown_foreground = foreground;
+        }
+        out += c;
+    }
+    return out;
 }
 
 // The text with each line's trailing blanks and the trailing empty lines taken away.
@@ -342,12 +424,14 @@ TEST_P(TmuxCases, Run) {
             write_file((folder / rest).string(), trimmed(session.capture(verb == "colours")));
         } else if (verb == "screen" || verb == "colours") {
             bool colours = verb == "colours";
-            std::string expected = trimmed(read_file((folder / rest).string()));
-            bool same =
-                within_seconds([&] { return trimmed(session.capture(colours)) == expected; });
+            auto shown = [colours](const std::string &screen) {
+                return trimmed(colours ? visible_colours(screen) : screen);
+            };
+            std::string expected = shown(read_file((folder / rest).string()));
+            bool same = within_seconds([&] { return shown(session.capture(colours)) == expected; });
             if (!same) {
                 ADD_FAILURE() << "screen " << rest << " differs:\n"
-                              << line_diff(expected, trimmed(session.capture(colours)));
+                              << line_diff(expected, shown(session.capture(colours)));
             }
         } else if (verb == "cursor") {
             // The terminal's own cursor: "COL ROW" where it stands, or "hidden".

@@ -15,9 +15,11 @@
 //   saved     texts that a file saved under the state folder ($HOME/.local/state/quill) must
 //             hold, one a line (optional)
 //   status    the expected exit status (optional)
+//   images/   PNG files the session's "dump image NAME.png" steps must have drawn alike, within
+//             a small tolerance (optional; for the pixel desktop)
 // Every run also checks that no temp file is left behind.
-// With QUILL_WINDOW_ACCEPT=1 in the environment, the screen files are rewritten with what the
-// session showed (review them before committing).
+// With QUILL_WINDOW_ACCEPT=1 in the environment, the screen files and the images are rewritten
+// with what the session showed (review them before committing).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,7 @@
 
 #include "e2e/session.h"
 #include "support/fixture.h"
+#include "support/image_compare.h"
 
 namespace quill::test {
 namespace {
@@ -37,6 +40,23 @@ namespace {
 namespace fs = std::filesystem;
 
 class WindowCases : public ::testing::TestWithParam<CaseFolder> {};
+
+// Each reference picture of the case against the one the session drew in the working folder.
+void expect_same_images(const fs::path &folder, const fs::path &work) {
+    if (!fs::exists(folder / "images")) {
+        return;
+    }
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder / "images")) {
+        fs::path drawn = work / entry.path().filename();
+        if (std::getenv("QUILL_WINDOW_ACCEPT") != nullptr && fs::exists(drawn)) {
+            fs::copy_file(drawn, entry.path(), fs::copy_options::overwrite_existing);
+        }
+        ImageDifference difference = compare_png(drawn.string(), entry.path().string());
+        EXPECT_TRUE(images_match(difference))
+            << folder << ": the picture " << entry.path().filename() << ": " << describe(difference)
+            << " (QUILL_WINDOW_ACCEPT=1 takes the session's)";
+    }
+}
 
 TEST_P(WindowCases, Run) {
     if (quill_binary().empty()) {
@@ -83,6 +103,7 @@ TEST_P(WindowCases, Run) {
         EXPECT_EQ(std::to_string(result.status) + "\n", read_file(folder / "status"));
     }
     expect_folder_holds(folder / "out", work.path());
+    expect_same_images(folder, work.path());
     EXPECT_TRUE(fs::is_empty(work.file("tmp"))) << folder << ": a temp file was left behind";
 }
 

@@ -10,6 +10,7 @@
 #include "platform/commdlg.h"
 #include "platform/headless.h"
 #include "support/fixture.h"
+#include "support/headless_keys.h"
 
 namespace quill {
 namespace {
@@ -35,13 +36,7 @@ protected:
         windows_reset();
         ASSERT_EQ(chdir(home.c_str()), 0);
     }
-    void keys(const char *text) {
-        std::vector<BackendEvent> events;
-        std::string error;
-        ASSERT_TRUE(parse_headless_keys(text, events, error)) << error;
-        for (const BackendEvent &e : events)
-            desktop->push_event(e);
-    }
+    void keys(const char *text) { test::push_keys(*desktop, text); }
     // Runs the dialog, writing what the screen shows at each "dump" step into screens.
     BOOL run(bool saving, const char *proposed = "") {
         desktop->set_dump_writer([this](const std::string &s) { screens.push_back(s); });

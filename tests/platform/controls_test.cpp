@@ -10,6 +10,7 @@
 #include "platform/controls.h"
 #include "platform/headless.h"
 #include "platform/windows.h"
+#include "support/headless_keys.h"
 
 namespace quill {
 namespace {
@@ -108,11 +109,7 @@ protected:
     }
     // Runs the dialog over the keys (headless key syntax); its result.
     int run(const char *keys) {
-        std::vector<BackendEvent> events;
-        std::string error;
-        EXPECT_TRUE(parse_headless_keys(keys, events, error)) << error;
-        for (const BackendEvent &e : events)
-            desktop->push_event(e);
+        test::push_keys(*desktop, keys);
         return DialogBoxIndirectParam(nullptr, test_template(), nullptr, test_procedure, 0);
     }
     HeadlessBackend *desktop = nullptr;
@@ -213,13 +210,8 @@ TEST_F(ControlsTest, TheDesktopCursorFollowsTheFocusedFieldsCaret) {
         s.expected = POINT{r.left + static_cast<int>(std::strlen(text)), r.top};
         seen.push_back(s);
     });
-    std::vector<BackendEvent> events;
-    std::string error;
     for (const char *step : {"ab", "<Left>", "<Tab>", "<Tab><Tab><Tab>xyz", "<Tab>"}) {
-        events.clear();
-        ASSERT_TRUE(parse_headless_keys(step, events, error)) << error;
-        for (const BackendEvent &e : events)
-            desktop->push_event(e);
+        test::push_keys(*desktop, step);
         desktop->push_dump(false);
     }
     BackendEvent escape;

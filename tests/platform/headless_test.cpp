@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "platform/gdi.h"
@@ -122,6 +124,23 @@ TEST(HeadlessScriptTest, SizeAndFramesComeFirst) {
     EXPECT_TRUE(script.frames_fill);
 }
 
+TEST(HeadlessScriptTest, APixelDesktopTakesItsSizeInPixelsAndDumpsImages) {
+    HeadlessScript script;
+    std::string error;
+    ASSERT_TRUE(parse_headless_script(
+        "desktop pixels 1600x1200\nclick 1500 1100\nresize 2000x1500\ndump image \"a b.png\"\n",
+        script, error))
+        << error;
+    EXPECT_TRUE(script.pixels);
+    EXPECT_EQ(script.columns, 1600);
+    EXPECT_EQ(script.rows, 1200);
+    ASSERT_EQ(script.steps.size(), 4u);
+    EXPECT_EQ(script.steps[0].event.x, 1500);
+    EXPECT_EQ(script.steps[2].event.width, 2000);
+    EXPECT_EQ(script.steps[3].kind, HeadlessStep::Kind::Dump);
+    EXPECT_EQ(script.steps[3].image, "a b.png");
+}
+
 struct BadCase {
     const char *text;
     const char *error;
@@ -145,7 +164,20 @@ TEST(HeadlessScriptTest, BadLinesAreNamedAndNothingIsKept) {
         {"keys a\nframes free", "line 2: \"frames\" comes before the first event"},
         {"frames maybe", "line 1: expected \"frames free\" or \"frames fill\""},
         {"drop", "line 1: expected file names after \"drop\""},
-        {"dump everything", "line 1: expected \"dump\" or \"dump colours\""},
+        {"dump everything", "line 1: expected \"dump\", \"dump colours\" or \"dump image FILE\""},
+        {"dump image a.png b.png",
+         "line 1: expected \"dump image\" and a file name, as in \"dump image menu.png\""},
+        {"dump image a.png",
+         "line 1: \"dump image\" needs a pixel desktop (\"desktop pixels 640x480\")"},
+        {"desktop pixels 640x480\ndump image",
+         "line 2: expected \"dump image\" and a file name, as in \"dump image menu.png\""},
+        {"desktop pixels 9000x20", "line 1: expected \"desktop pixels\" and a size from 2x2 to "
+                                   "4096x4096, as in \"desktop pixels 640x480\""},
+        {"desktop cells", "line 1: expected \"desktop pixels\" and a size from 2x2 to 4096x4096, "
+                          "as in \"desktop pixels 640x480\""},
+        {"keys a\ndesktop pixels 64x48", "line 2: \"desktop\" comes before the first event"},
+        {"desktop pixels 64x48\nresize 5000x10",
+         "line 2: expected a size in pixels from 2x2 to 4096x4096, as in \"resize 640x480\""},
     };
     for (const BadCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -255,6 +287,76 @@ TEST_F(HeadlessDumpTest, DumpsWaitUntilTheProgramIsIdle) {
     EXPECT_FALSE(GetMessage(&m, nullptr, WM_QUIT, WM_QUIT));  // the end: the last dump, a quit
     EXPECT_EQ(dumps.size(), 2u);
     EXPECT_EQ(desktop->dumps_written(), 2);
+}
+
+TEST(HeadlessPixelTest, APixelDesktopDrawsWithRealFontsAndDumpsItsPicture) {
+    if (font_faces_known(false).empty()) {
+        GTEST_SKIP() << "fontconfig finds no font here (install fonts-dejavu-core)";
+    }
+    HeadlessBackend desktop;
+    std::string message;
+    ASSERT_TRUE(desktop.use_pixels(320, 200, message)) << message;
+    DesktopMetrics m = desktop.metrics();
+    EXPECT_FALSE(m.character_cells);
+    EXPECT_EQ(m.width, 320);
+    EXPECT_EQ(m.height, 200);
+    EXPECT_GE(m.cell_width, 6);  // the 10-point cell font
+    EXPECT_GE(m.cell_height, 12);
+    EXPECT_FALSE(desktop.font_faces().empty());
+
+    const BackendRect all{0, 0, 320, 200};
+    desktop.fill_rect(all, {255, 255, 255}, all);
+    BackendFont sans{"sans", 11, 400, false, false};
+    desktop.draw_text(10, 10, "File", sans, {0, 0, 0}, {255, 255, 255}, true, all);
+    int width = 0;
+    int height = 0;
+    desktop.measure_text("File", sans, &width, &height);
+    EXPECT_GT(width, 10);
+    EXPECT_LT(width, 40);
+    desktop.xor_rect({40, 50, 48, 66}, {255, 255, 255}, all);
+    EXPECT_EQ(desktop.dump(false), "--- picture 320x200, cursor 8x16 at 40,50, title \"\"\n");
+    desktop.fill_rect({0, 40, 320, 70}, {255, 255, 255}, all);  // painted over: no block now
+    EXPECT_EQ(desktop.dump(false), "--- picture 320x200, no cursor, title \"\"\n");
+    ASSERT_NE(desktop.picture(), nullptr);
+    int inked = 0;
+    for (int y = 10; y < 10 + height; y++) {
+        for (int x = 10; x < 10 + width; x++) {
+            inked += desktop.picture()->pixel(x, y) != 0xFFFFFFu ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 20);
+
+    test::TempDir dir;
+    EXPECT_EQ(desktop.dump_image(dir.file("p.png")),
+              "--- picture 320x200, no cursor, title \"\", in \"" + dir.file("p.png") + "\"\n");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("p.png")));
+    EXPECT_EQ(desktop.dump_image(dir.file("none/p.png")),
+              "--- picture 320x200 could not be written to \"" + dir.file("none/p.png") + "\"\n");
+
+    // A new cell font comes to the window system as a new size.
+    ASSERT_TRUE(desktop.set_cell_font("DejaVu Sans Mono"));
+    BackendEvent event;
+    ASSERT_TRUE(desktop.wait_event(event, 0));
+    EXPECT_EQ(event.kind, BackendEvent::Kind::Resize);
+    EXPECT_EQ(event.width, 320);
+}
+
+TEST(HeadlessPixelTest, AResizeMakesANewPictureOfThatSize) {
+    if (font_faces_known(false).empty()) {
+        GTEST_SKIP() << "fontconfig finds no font here (install fonts-dejavu-core)";
+    }
+    HeadlessBackend desktop;
+    HeadlessScript script;
+    std::string error;
+    ASSERT_TRUE(parse_headless_script("desktop pixels 100x80\nresize 300x90\n", script, error));
+    desktop.add_script(script);
+    ASSERT_TRUE(desktop.error().empty()) << desktop.error();
+    EXPECT_EQ(desktop.metrics().width, 100);
+    BackendEvent event;
+    ASSERT_TRUE(desktop.wait_event(event, -1));
+    EXPECT_EQ(desktop.metrics().width, 300);
+    EXPECT_EQ(desktop.metrics().height, 90);
+    EXPECT_EQ(desktop.picture()->width(), 300);
 }
 
 }  // namespace

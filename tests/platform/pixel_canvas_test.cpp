@@ -95,8 +95,9 @@ TEST_F(PixelCanvasTest, FacesMeasureTheirOwnWidthsAndTheLineHeightAsked) {
     PixelFontMetrics sans = canvas.font_metrics(SANS);
     EXPECT_TRUE(mono.fixed_pitch);
     EXPECT_FALSE(sans.fixed_pitch);
-    EXPECT_NEAR(mono.height, 16, 1);  // a positive height is the line's
-    EXPECT_NEAR(sans.height, 16, 1);
+    EXPECT_GT(mono.height, 16);  // the height asked is the em size: a line is more
+    EXPECT_LT(mono.height, 24);
+    EXPECT_GT(sans.height, 16);
     EXPECT_GT(mono.ascent, mono.height / 2);
     EXPECT_LT(mono.ascent, mono.height);
 
@@ -115,9 +116,15 @@ TEST_F(PixelCanvasTest, FacesMeasureTheirOwnWidthsAndTheLineHeightAsked) {
     canvas.measure("ab", SANS, &ab, &h);
     EXPECT_EQ(w, ab);
 
-    BackendFont em = SANS;
-    em.height = -20;  // a negative height is the em size
-    EXPECT_GT(canvas.font_metrics(em).height, 20);
+    BackendFont larger = SANS;
+    larger.height = 32;
+    EXPECT_NEAR(canvas.font_metrics(larger).height, 2 * sans.height, 2);
+    BackendFont cell{};  // no face and no size: the cell font
+    EXPECT_EQ(canvas.font_metrics(cell).height,
+              canvas
+                  .font_metrics(
+                      BackendFont{"monospace", canvas.cell_font().pixel_size(), 400, false, true})
+                  .height);
     BackendFont bold = SANS;
     bold.weight = 700;
     canvas.measure("WWWW", bold, &w, &h);

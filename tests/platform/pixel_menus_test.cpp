@@ -10,6 +10,7 @@
 #include "platform/headless.h"
 #include "platform/menus.h"
 #include "platform/windows.h"
+#include "support/headless_keys.h"
 #include "support/pixel_desktop.h"
 
 namespace quill {
@@ -63,14 +64,7 @@ protected:
     }
     void TearDown() override { windows_reset(); }
 
-    void keys(const char *text) {
-        std::vector<BackendEvent> events;
-        std::string error;
-        ASSERT_TRUE(parse_headless_keys(text, events, error)) << error;
-        for (const BackendEvent &e : events) {
-            desktop->push_event(e);
-        }
-    }
+    void keys(const char *text) { test::push_keys(*desktop, text); }
     void mouse(BackendEvent::Kind kind, int x, int y) {
         BackendEvent e;
         e.kind = kind;

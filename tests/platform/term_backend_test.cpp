@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tty.h"
+#include "support/test_terminal.h"
 
 namespace quill {
 namespace {
@@ -178,28 +179,37 @@ TEST_F(TermBackendTest, WhileTypedKeysWaitTheSurfaceIsDrawnOnceTheyAreTaken) {
     EXPECT_EQ(drawn.find("first"), std::string::npos) << "only the end of the burst is drawn";
 }
 
-TEST_F(TermBackendTest, TheCursorBlockIsInvertedAndTheTerminalCursorSitsOnIt) {
+TEST_F(TermBackendTest, TheTerminalsCursorIsTheBlockAndOtherInvertedCellsSwapTheirColours) {
     start();
     backend->fill_rect({0, 0, 80, 24}, white, everything);
     backend->draw_text(0, 2, "text", {}, black, white, true, everything);
     backend->present();
-    output();
-    // On a letter: its colours swapped. On a blank: still a visible block.
-    backend->xor_rect({1, 2, 2, 3}, {255, 0, 255}, everything);
-    backend->xor_rect({5, 2, 6, 3}, {255, 0, 255}, everything);
-    backend->present();
-    std::string shown = output();
+    test::TestTerminal terminal(24, 80);
+    terminal.feed(output());
+    // The last cell inverted is the block: the terminal's cursor shows it, on a letter or a
+    // blank. Another inverted cell swaps its colours.
     const std::string swapped = "\033[38;5;231m\033[48;5;16m";  // white on black
-    std::size_t letter = shown.find(swapped + "e");
-    EXPECT_NE(letter, std::string::npos) << testing::PrintToString(shown);
-    EXPECT_NE(shown.find(swapped + " ", letter + 1), std::string::npos) << "the blank cell's block";
-    EXPECT_NE(shown.find("\033[?25h"), std::string::npos) << "the terminal's cursor shown";
-    backend->xor_rect({1, 2, 2, 3}, {255, 0, 255}, everything);
-    backend->xor_rect({5, 2, 6, 3}, {255, 0, 255}, everything);
-    backend->present();
-    std::string after = output();
-    EXPECT_EQ(after.find(swapped), std::string::npos) << "a second XOR takes it away";
-    EXPECT_NE(after.find("\033[?25l"), std::string::npos) << "no block: the cursor is hidden";
+    for (int block : {5, 2}) {
+        SCOPED_TRACE(block);
+        backend->xor_rect({1, 2, 2, 3}, {255, 0, 255}, everything);
+        backend->xor_rect({block, 2, block + 1, 3}, {255, 0, 255}, everything);
+        backend->present();
+        std::string shown = output();
+        terminal.feed(shown);
+        EXPECT_NE(shown.find(swapped + "e"), std::string::npos) << testing::PrintToString(shown);
+        EXPECT_EQ(shown.find(swapped, shown.find(swapped) + 1), std::string::npos)
+            << "one cell swapped: " << testing::PrintToString(shown);
+        EXPECT_NE(shown.find("\033[?25h"), std::string::npos) << "the terminal's cursor shown";
+        EXPECT_EQ(terminal.cursor_row(), 2);
+        EXPECT_EQ(terminal.cursor_column(), block);
+        backend->xor_rect({1, 2, 2, 3}, {255, 0, 255}, everything);
+        backend->xor_rect({block, 2, block + 1, 3}, {255, 0, 255}, everything);
+        backend->present();
+        std::string after = output();
+        terminal.feed(after);
+        EXPECT_NE(after.find("e"), std::string::npos) << "a second XOR takes it away";
+        EXPECT_NE(after.find("\033[?25l"), std::string::npos) << "no block: the cursor is hidden";
+    }
 }
 
 TEST_F(TermBackendTest, KeysCharactersMouseAndPasteArriveAsEvents) {

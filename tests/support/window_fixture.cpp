@@ -5,6 +5,7 @@
 
 #include "ex/optvar.h"
 #include "platform/windows.h"
+#include "support/headless_keys.h"
 #include "term/pcwin.h"
 #include "win/winchque.h"
 #include "win/winchr.h"
@@ -53,12 +54,7 @@ void WindowTest::type(const std::string &keys) {
 }
 
 void WindowTest::type_later(const std::string &keys) {
-    std::vector<BackendEvent> events;
-    std::string error;
-    ASSERT_TRUE(parse_headless_keys(keys, events, error)) << error;
-    for (const BackendEvent &e : events) {
-        desktop->push_event(e);
-    }
+    push_keys(*desktop, keys);
 }
 
 void WindowTest::event(const BackendEvent &e) {
