@@ -916,6 +916,26 @@ struct Layout {
     std::vector<RECT> items;  // in the template's order, the dialog's client coordinates
 };
 
+// A template made for a character desktop gives a push button or a field one line of text; in
+// pixels it needs room for its edges too: it grows about its middle to the height it needs,
+// as far as the dialog's client area allows.
+RECT with_room_for_its_look(const DialogItemTemplate &item, RECT r, const RECT &client) {
+    bool push_button =
+        lower_equal(item.class_name, "button") && (item.style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+    bool field = lower_equal(item.class_name, "edit");
+    if (!push_button && !field) {
+        return r;
+    }
+    RECT needed = map_units(RECT{0, 0, 0, push_button ? 14 : 12});
+    int grow = needed.bottom - (r.bottom - r.top);
+    if (grow <= 0) {
+        return r;
+    }
+    r.top = std::max(r.top - grow / 2, client.top);
+    r.bottom = std::min<int>(r.top + needed.bottom, client.bottom);
+    return r;
+}
+
 // Where the dialog's controls go on the desktop as it now is.
 Layout layout_of(const DialogTemplate &t) {
     Layout result;
@@ -926,8 +946,8 @@ Layout layout_of(const DialogTemplate &t) {
         RECT client = map_units(RECT{0, 0, t.width, t.height});
         result.client = SIZE{client.right, client.bottom};
         for (const DialogItemTemplate &item : t.items) {
-            result.items.push_back(
-                map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height}));
+            RECT r = map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height});
+            result.items.push_back(with_room_for_its_look(item, r, client));
         }
         return result;
     }
