@@ -118,7 +118,10 @@ public:
     void measure_text(std::string_view bytes, const BackendFont &font, int *width,
                       int *height) const override;
     std::vector<std::string> font_faces() const override { return fixed_pitch_faces(); }
-    bool set_cell_font(const std::string &face) override;
+    bool set_cell_font(const std::string &face, int points) override;
+    std::vector<int> font_sizes(const std::string &face) const override {
+        return pixel_mode_ ? font_sizes_known(face) : std::vector<int>{};
+    }
     void place_cursor(CursorPlace place, int x, int y) override;
     void set_pointer(Pointer pointer) override {
         if (pixel_mode_) {
@@ -520,13 +523,16 @@ void SdlBackend::resized(int width, int height) {
     push(event);
 }
 
-bool SdlBackend::set_cell_font(const std::string &face) {
+bool SdlBackend::set_cell_font(const std::string &face, int points) {
     const CellFont &current = pixel_mode_ ? pixels_.cell_font() : cells_.font();
-    if (face.empty() || face == current.face) {
+    if (face.empty() || (face == current.face && (points <= 0 || points == current.points))) {
         return true;
     }
     CellFont font = current;
     font.face = face;
+    if (points > 0) {
+        font.points = points;
+    }
     std::string message;
     CellCanvas probe;
     if (!probe.open(font, 1, 1, message)) {
