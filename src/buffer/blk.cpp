@@ -59,9 +59,10 @@ BLKBUF blkbuf[NBUFS];  // the block cache
 // Copies of blocks of the temp file as they were last read or written there, so that reading
 // the same text again (searches back and forth, a command after a command) is not a read of the
 // file. Entry i holds a physical block whose number leaves i when divided by READ_CACHE.
+// No member has an initializer, so that the table starts zeroed without a page of it touched.
 struct READBLK {
-    BLK copy;                    // the block's bytes in the file
-    std::uint32_t physical = 0;  // which block, 0 = none
+    BLK copy;                // the block's bytes in the file
+    std::uint32_t physical;  // which block, 0 = none
 };
 READBLK read_cache[READ_CACHE];
 

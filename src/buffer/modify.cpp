@@ -29,8 +29,14 @@ int block_holding(std::int32_t line) {
     return lnum[i] == LNUM_END ? 0 : i;
 }
 
+// The number of c in the text, found a run at a time (lines are mostly longer than a few bytes).
 int count_of(const char *text, std::size_t length, char c) {
-    return static_cast<int>(std::count(text, text + length, c));
+    int count = 0;
+    for (const char *end = text + length;
+         (text = static_cast<const char *>(std::memchr(text, c, end - text))) != nullptr; text++) {
+        count++;
+    }
+    return count;
 }
 
 // Start of the line after the one at text, bounded by end.

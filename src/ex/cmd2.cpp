@@ -1,5 +1,6 @@
 #include "ex/cmd2.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "term/tio.h"
 #include "visual/cut.h"
 #include "visual/digraph.h"
+#include "visual/move5.h"
 
 namespace quill {
 
@@ -972,12 +974,32 @@ struct ListenerScope {
     }
 };
 
+// Passes over the pending lines of the walk that cannot match the pattern; false when none is
+// left that can.
+bool skip_hopeless_lines(GlobalWalk &lines, const REGEXP *re) {
+    std::int32_t line = lines.line(lines.first_pending);
+    std::int32_t last = std::min(lines.line(lines.base.size() - 1), nlines);
+    if (line < 1 || line > last) {
+        return true;
+    }
+    std::int32_t possible = next_possible_line(re, line, last);
+    if (possible == 0) {
+        lines.first_pending = lines.base.size();
+        return false;
+    }
+    lines.first_pending = lines.find(possible, false);
+    return true;
+}
+
 // Runs command on every line of the walk that matches (or, want_match false, does not).
 std::int32_t run_global(GlobalWalk &lines, REGEXP *re, bool want_match, const char *command) {
     std::int32_t reported = 0;
     ListenerScope scope(&lines);
     LongCommand walking;
     while (lines.first_pending < lines.base.size() && reported >= 0 && !interrupted()) {
+        if (want_match && !skip_hopeless_lines(lines, re)) {
+            break;
+        }
         std::size_t j = lines.first_pending++;
         std::int32_t line = lines.line(j);
         if (lines.deleted[j] || line < 1 || line > nlines) {

@@ -10,6 +10,7 @@
 
 #include "platform/cell_text.h"
 #include "platform/clipboard.h"
+#include "platform/control_state.h"
 #include "platform/cp1252.h"
 #include "platform/gdi.h"
 #include "platform/globalmem.h"
@@ -17,46 +18,43 @@
 
 namespace quill {
 
+using namespace controls;
+
 namespace {
-
-constexpr COLORREF FACE = RGB(192, 192, 192);
-constexpr COLORREF INK = RGB(0, 0, 0);
-constexpr COLORREF FIELD = RGB(255, 255, 255);
-constexpr COLORREF GREY_INK = RGB(128, 128, 128);
-constexpr COLORREF HILITE_FACE = RGB(0, 0, 128);
-constexpr COLORREF HILITE_INK = RGB(255, 255, 255);
-constexpr int COMBO_LIST_ID = 1000;  // the child list box of a combo box
-constexpr int COMBO_EDIT_ID = 1001;  // the child edit field of a drop-down combo box
-constexpr int EDIT_DEFAULT_LIMIT = 32767;
-
-struct ControlState {
-    HFONT font = nullptr;
-    // buttons
-    WPARAM check = BST_UNCHECKED;
-    bool pressed = false;
-    // edit fields
-    std::string text;
-    int limit = EDIT_DEFAULT_LIMIT;
-    int anchor = 0;  // the selection is [min(anchor, caret), max(anchor, caret))
-    int caret = 0;
-    int scroll = 0;        // first byte shown
-    HWND combo = nullptr;  // the combo box an edit field or list box belongs to
-    // list boxes
-    std::vector<std::string> items;
-    int selected = -1;
-    int top = 0;
-    // combo boxes
-    HWND edit = nullptr;
-    HWND list = nullptr;
-    bool dropped = false;
-    bool keying = false;  // the keyboard is moving in the list: it stays open
-    std::string shown;    // the chosen text of a drop-down list
-};
 
 std::map<HWND, ControlState> &states() {
     static std::map<HWND, ControlState> instance;
     return instance;
 }
+
+LRESULT common_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool *handled) {
+    *handled = true;
+    switch (message) {
+    case WM_SETFONT:
+        state_of(window).font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) {
+            InvalidateRect(window, nullptr, TRUE);
+        }
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(state_of(window).font);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_ENABLE:
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    case WM_NCDESTROY:
+        states().erase(window);
+        return 0;
+    default:
+        *handled = false;
+        return 0;
+    }
+}
+
+}  // namespace
+
+namespace controls {
 
 ControlState &state_of(HWND window) {
     return states()[window];
@@ -85,53 +83,12 @@ void notify(HWND control, WORD code) {
     }
 }
 
-// Drawing in cells of the control's font.
-class CellPainter {
-public:
-    explicit CellPainter(HWND window) : window_(window) {
-        dc_ = BeginPaint(window, &paint_);
-        if (HFONT font = state_of(window).font) {
-            SelectObject(dc_, font);
-        }
-        TEXTMETRIC tm;
-        GetTextMetrics(dc_, &tm);
-        cell_width_ = std::max(tm.tmAveCharWidth, 1);
-        cell_height_ = std::max(tm.tmHeight, 1);
-        GetClientRect(window, &client_);
-    }
-    ~CellPainter() {
-        SelectObject(dc_, GetStockObject(SYSTEM_FONT));
-        EndPaint(window_, &paint_);
-    }
-    int columns() const { return client_.right / cell_width_; }
-    int cell_width() const { return cell_width_; }
-    int rows() const { return client_.bottom / cell_height_; }
-    void fill(COLORREF colour) {
-        HBRUSH brush = CreateSolidBrush(colour);
-        FillRect(dc_, &client_, brush);
-        DeleteObject(brush);
-    }
-    void text(int column, int row, const std::string &cells, COLORREF ink, COLORREF face) {
-        SetTextColor(dc_, ink);
-        SetBkColor(dc_, face);
-        TextOut(dc_, column * cell_width_, row * cell_height_, cells.c_str(),
-                static_cast<int>(cells.size()));
-    }
+std::string fit(const std::string &text, int width) {
+    return fit_cells(text, width);
+}
 
-private:
-    HWND window_;
-    HDC dc_;
-    PAINTSTRUCT paint_;
-    RECT client_;
-    int cell_width_ = 1;
-    int cell_height_ = 1;
-};
-
-std::string label_of(HWND window, char *mnemonic) {
-    int length = GetWindowTextLength(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowText(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
+// A button's text without its '&' marks ("&&" is one '&'), and the letter marked, or 0.
+std::string shown_label(const std::string &text, char *mnemonic) {
     std::string shown;
     if (mnemonic != nullptr) {
         *mnemonic = 0;
@@ -148,132 +105,31 @@ std::string label_of(HWND window, char *mnemonic) {
     return shown;
 }
 
-std::string fit(const std::string &text, int width) {
-    return fit_cells(text, width);
+std::string text_of(HWND window) {
+    int length = GetWindowTextLength(window);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    GetWindowText(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
 }
 
-LRESULT common_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool *handled) {
-    *handled = true;
-    switch (message) {
-    case WM_SETFONT:
-        state_of(window).font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) {
-            InvalidateRect(window, nullptr, TRUE);
-        }
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state_of(window).font);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_ENABLE:
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_NCDESTROY:
-        states().erase(window);
-        return 0;
-    default:
-        *handled = false;
-        return 0;
+void select_control_font(HWND control, HDC dc) {
+    HFONT font = state_of(control).font;
+    if (font != nullptr) {
+        SelectObject(dc, font);
     }
 }
 
-// --- check boxes, radio buttons, group boxes -----------------------------------------------
-
-DWORD button_type(HWND window) {
-    return style_of(window) & BS_TYPEMASK;
+int row_height(HWND window) {
+    HDC dc = GetDC(window);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(window, dc);
+    return std::max(tm.tmHeight, 1);
 }
 
-bool is_radio(DWORD type) {
-    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-}
-
-void paint_check_button(HWND window) {
-    if (!desktop_has_character_cells()) {
-        pixel_paint_check_button(window, state_of(window).check);
-        return;
-    }
-    CellPainter p(window);
-    p.fill(FACE);
-    DWORD type = button_type(window);
-    bool enabled = IsWindowEnabled(window);
-    COLORREF ink = enabled ? INK : GREY_INK;
-    std::string label = label_of(window, nullptr);
-    if (type == BS_GROUPBOX) {
-        int width = p.columns();
-        int height = p.rows();
-        std::string top = fit("+", width);
-        if (width >= 2) {
-            std::string edge(static_cast<std::size_t>(width), '-');
-            edge.front() = edge.back() = '+';
-            std::string caption = label.empty() ? "" : " " + label + " ";
-            std::string shown = caption.substr(0, cells_prefix(caption, width - 2));
-            edge.replace(1, static_cast<std::size_t>(text_cell_count(shown)), shown);
-            top = edge;
-        }
-        p.text(0, 0, top, ink, FACE);
-        for (int row = 1; row + 1 < height; ++row) {
-            p.text(0, row, "|", ink, FACE);
-            p.text(width - 1, row, "|", ink, FACE);
-        }
-        if (height >= 2 && width >= 2) {
-            std::string bottom(static_cast<std::size_t>(width), '-');
-            bottom.front() = bottom.back() = '+';
-            p.text(0, height - 1, bottom, ink, FACE);
-        }
-        return;
-    }
-    WPARAM check = state_of(window).check;
-    char mark = check == BST_CHECKED ? (is_radio(type) ? '*' : 'X') : check ? '?' : ' ';
-    std::string box =
-        is_radio(type) ? std::string("(") + mark + ")" : std::string("[") + mark + "]";
-    p.text(0, 0, box + " ", ink, FACE);
-    bool focused = GetFocus() == window;
-    p.text(4, 0, fit(label, std::max(p.columns() - 4, 0)), focused ? HILITE_INK : ink,
-           focused ? HILITE_FACE : FACE);
-}
-
-// Unchecks the other automatic radio buttons of window's group.
-void uncheck_group(HWND window) {
-    HWND parent = GetParent(window);
-    if (parent == nullptr) {
-        return;
-    }
-    std::vector<HWND> children;
-    for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-        children.push_back(c);
-    }
-    std::reverse(children.begin(), children.end());  // creation order
-    auto at = std::find(children.begin(), children.end(), window);
-    if (at == children.end()) {
-        return;
-    }
-    auto first = at;
-    while (first != children.begin() && !(style_of(*first) & WS_GROUP)) {
-        --first;
-    }
-    for (auto it = first; it != children.end(); ++it) {
-        if (it != first && (style_of(*it) & WS_GROUP)) {
-            break;
-        }
-        if (*it != window && SendMessage(*it, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) {
-            SendMessage(*it, BM_SETCHECK, BST_UNCHECKED, 0);
-        }
-    }
-}
-
-void click_check_button(HWND window) {
-    DWORD type = button_type(window);
-    ControlState &s = state_of(window);
-    if (type == BS_AUTOCHECKBOX) {
-        s.check = s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-    } else if (type == BS_AUTO3STATE) {
-        s.check = (s.check + 1) % 3;
-    } else if (type == BS_AUTORADIOBUTTON) {
-        s.check = BST_CHECKED;
-        uncheck_group(window);
-    }
-    InvalidateRect(window, nullptr, FALSE);
-    notify(window, BN_CLICKED);
+bool key_down(int key) {
+    return GetKeyState(key) < 0;
 }
 
 bool inside(HWND window, LPARAM lParam) {
@@ -282,6 +138,16 @@ bool inside(HWND window, LPARAM lParam) {
     POINT p = MAKEPOINT(lParam);
     return p.x >= 0 && p.y >= 0 && p.x < client.right && p.y < client.bottom;
 }
+
+LRESULT control_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool handled = false;
+    LRESULT result = common_message(window, message, wParam, lParam, &handled);
+    return handled ? result : DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace controls
+
+namespace {
 
 // --- edit fields ----------------------------------------------------------------------------
 
@@ -473,10 +339,6 @@ void paint_edit(HWND window) {
     }
 }
 
-bool key_down(int key) {
-    return GetKeyState(key) < 0;
-}
-
 void edit_key(HWND window, WPARAM key) {
     ControlState &s = state_of(window);
     bool shift = key_down(VK_SHIFT);
@@ -588,14 +450,6 @@ int offset_at(HWND window, LPARAM lParam) {
         at = next;
     }
     return at;
-}
-
-int row_height(HWND window) {
-    HDC dc = GetDC(window);
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    ReleaseDC(window, dc);
-    return std::max(tm.tmHeight, 1);
 }
 
 // --- list boxes -----------------------------------------------------------------------------
@@ -951,78 +805,6 @@ void combo_list_command(HWND combo, WORD code) {
 }
 
 }  // namespace
-
-bool is_check_style(DWORD style) {
-    DWORD type = style & BS_TYPEMASK;
-    return type >= BS_CHECKBOX && type != 0x8 && type <= BS_AUTORADIOBUTTON;
-}
-
-LRESULT check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    bool handled = false;
-    LRESULT result = common_message(window, message, wParam, lParam, &handled);
-    if (handled) {
-        return result;
-    }
-    DWORD type = button_type(window);
-    switch (message) {
-    case WM_PAINT:
-        paint_check_button(window);
-        return 0;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        if (type == BS_GROUPBOX) {
-            return 0;
-        }
-        state_of(window).pressed = true;
-        SetCapture(window);
-        SetFocus(window);
-        return 0;
-    case WM_LBUTTONUP: {
-        bool was = state_of(window).pressed;
-        state_of(window).pressed = false;
-        if (GetCapture() == window) {
-            ReleaseCapture();
-        }
-        if (was && inside(window, lParam)) {
-            click_check_button(window);
-        }
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE && type != BS_GROUPBOX) {
-            click_check_button(window);
-        }
-        return 0;
-    case WM_CHAR:
-        if (wParam == ' ' && type != BS_GROUPBOX) {
-            click_check_button(window);  // Space as a typed character (a terminal sends no key)
-        }
-        return 0;
-    case BM_CLICK:
-        if (type != BS_GROUPBOX) {
-            click_check_button(window);
-        }
-        return 0;
-    case BM_GETCHECK:
-        return static_cast<LRESULT>(state_of(window).check);
-    case BM_SETCHECK:
-        state_of(window).check = wParam > BST_INDETERMINATE ? BST_CHECKED : wParam;
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case BM_SETSTYLE:
-        return 0;
-    case WM_GETDLGCODE:
-        if (type == BS_GROUPBOX) {
-            return DLGC_STATIC;
-        }
-        return DLGC_BUTTON | (is_radio(type) ? DLGC_RADIOBUTTON : 0);
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
-    }
-}
 
 LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     bool handled = false;
@@ -1507,35 +1289,6 @@ BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
         std::snprintf(text, sizeof text, "%u", value);
     }
     return SetDlgItemText(dialog, id, text);
-}
-
-bool paint_static_special(HWND window) {
-    DWORD type = style_of(window) & 0x1F;
-    if (type != SS_ICON && type != SS_BLACKFRAME && type != SS_ETCHEDFRAME) {
-        return false;
-    }
-    CellPainter p(window);
-    p.fill(FACE);
-    if (type == SS_ICON) {
-        p.text(0, 0, "[Q]", HILITE_INK, HILITE_FACE);
-        return true;
-    }
-    int width = p.columns();
-    int height = p.rows();
-    if (width < 2 || height < 1) {
-        return true;
-    }
-    std::string edge(static_cast<std::size_t>(width), '-');
-    edge.front() = edge.back() = '+';
-    p.text(0, 0, edge, GREY_INK, FACE);
-    for (int row = 1; row + 1 < height; ++row) {
-        p.text(0, row, "|", GREY_INK, FACE);
-        p.text(width - 1, row, "|", GREY_INK, FACE);
-    }
-    if (height >= 2) {
-        p.text(0, height - 1, edge, GREY_INK, FACE);
-    }
-    return true;
 }
 
 void controls_reset() {

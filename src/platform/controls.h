@@ -1,7 +1,7 @@
-// The dialog controls beyond static text and push buttons: check boxes and radio buttons
-// (automatic and not) and group boxes (class "BUTTON"), single-line edit fields ("EDIT"), list
-// boxes ("LISTBOX") and combo boxes ("COMBOBOX", drop-down and drop-down list), with their
-// messages and notifications, and the dialog calls that set and read them.
+// The dialog controls: static text, frames and the icon (class "STATIC"), push buttons, check
+// boxes and radio buttons (automatic and not) and group boxes ("BUTTON"), single-line edit fields
+// ("EDIT"), list boxes ("LISTBOX") and combo boxes ("COMBOBOX", drop-down and drop-down list), with
+// their messages and notifications, and the dialog calls that set and read them.
 //
 // A control tells its parent of what happened with WM_COMMAND (low word of wParam its id, high
 // word the notification, lParam the control). On a character desktop a check box shows as
@@ -108,16 +108,14 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL *translated, BOOL is_signed);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed);
 
 // The window procedures of the classes (registered by dialogs_register_classes).
-LRESULT check_button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT edit_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT list_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT combo_box_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Whether a BUTTON of this style is a check box, radio button or group box.
 bool is_check_style(DWORD style);
 
-// Paints a static frame or icon (SS_ICON, SS_BLACKFRAME, SS_ETCHEDFRAME); false for another
-// static style.
-bool paint_static_special(HWND window);
 // Whether a static of this style is a frame drawn under the other controls.
 constexpr bool is_frame_style(DWORD style) {
     return (style & 0x1F) == SS_BLACKFRAME || (style & 0x1F) == SS_ETCHEDFRAME;

@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/control_state.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/pixel_controls.h"
+#include "platform/pixel_dialogs.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
+
+using controls::shown_label;
+using controls::text_of;
 
 namespace {
 
@@ -32,16 +37,9 @@ struct DialogRecord {
     std::vector<HWND> item_windows;
 };
 
-struct ControlRecord {
-    HFONT font = nullptr;
-    bool pressed = false;  // a push button held down by the mouse
-    bool is_default = false;
-};
-
 struct DialogState {
     std::map<std::string, DialogTemplate> templates;
     std::map<HWND, DialogRecord> dialogs;
-    std::map<HWND, ControlRecord> controls;
 };
 
 DialogState &dialog_state() {
@@ -53,10 +51,6 @@ DialogRecord *dialog_of(HWND dialog) {
     auto &dialogs = dialog_state().dialogs;
     auto it = dialogs.find(dialog);
     return it == dialogs.end() ? nullptr : &it->second;
-}
-
-ControlRecord &control_of(HWND control) {
-    return dialog_state().controls[control];
 }
 
 bool lower_equal(const std::string &a, const char *b) {
@@ -77,241 +71,10 @@ COLORREF face_colour() {
     return RGB(192, 192, 192);
 }
 
-// A button's text without its '&' marks ("&&" is one '&'), and the letter marked, or 0.
-std::string shown_label(const std::string &text, char *mnemonic) {
-    std::string shown;
-    if (mnemonic != nullptr) {
-        *mnemonic = 0;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != '&' && mnemonic != nullptr && *mnemonic == 0) {
-                *mnemonic = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-            }
-        }
-        shown += text[i];
-    }
-    return shown;
-}
-
-std::string text_of(HWND window) {
-    int length = GetWindowTextLength(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowText(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-void select_control_font(HWND control, HDC dc) {
-    HFONT font = control_of(control).font;
-    if (font != nullptr) {
-        SelectObject(dc, font);
-    }
-}
-
-// What every control does alike: its font, and forgetting its record when it goes.
-LRESULT control_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_SETFONT:
-        control_of(window).font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) {
-            InvalidateRect(window, nullptr, TRUE);
-        }
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(control_of(window).font);
-    case WM_NCDESTROY:
-        dialog_state().controls.erase(window);
-        return 0;
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
-    }
-}
-
-// --- static text ----------------------------------------------------------------------------
-
-void paint_static(HWND window) {
-    if (!desktop_has_character_cells()) {
-        pixel_paint_static(window);
-        return;
-    }
-    if (paint_static_special(window)) {
-        return;
-    }
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    HBRUSH face = CreateSolidBrush(face_colour());
-    FillRect(dc, &client, face);
-    select_control_font(window, dc);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, face_colour());
-    DWORD style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
-    // '&' marks the mnemonic letter of a label, as on a button, unless SS_NOPREFIX.
-    std::string text =
-        (style & SS_NOPREFIX) ? text_of(window) : shown_label(text_of(window), nullptr);
-    TEXTMETRIC tm;
-    GetTextMetrics(dc, &tm);
-    int y = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        SIZE size{0, 0};
-        GetTextExtentPoint(dc, line.c_str(), static_cast<int>(line.size()), &size);
-        int x = 0;
-        if ((style & 0x3) == SS_CENTER) {
-            x = (client.right - size.cx) / 2;
-        } else if ((style & 0x3) == SS_RIGHT) {
-            x = client.right - size.cx;
-        }
-        TextOut(dc, std::max(x, 0), y, line.c_str(), static_cast<int>(line.size()));
-        y += tm.tmHeight + tm.tmExternalLeading;
-        start = end + 1;
-    }
-    SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    EndPaint(window, &paint);
-    DeleteObject(face);
-}
-
-LRESULT static_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        paint_static(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
-    default:
-        return control_default(window, message, wParam, lParam);
-    }
-}
-
-// --- push buttons ---------------------------------------------------------------------------
-
 // A push button (check boxes and radio buttons are buttons too, but never the default).
 bool is_button(HWND window) {
     return IsWindow(window) && GetWindowProc(window) != nullptr &&
            SendMessage(window, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
-}
-
-void notify_parent(HWND button) {
-    HWND parent = GetParent(button);
-    if (parent != nullptr) {
-        SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
-                    reinterpret_cast<LPARAM>(button));
-    }
-}
-
-void paint_button(HWND window) {
-    if (!desktop_has_character_cells()) {
-        pixel_paint_push_button(window, control_of(window).pressed, control_of(window).is_default);
-        return;
-    }
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    bool focused = GetFocus() == window;
-    bool marked = focused || control_of(window).is_default;
-    COLORREF ink = focused ? RGB(255, 255, 255) : RGB(0, 0, 0);
-    COLORREF face = focused ? RGB(0, 0, 0) : face_colour();
-    HBRUSH brush = CreateSolidBrush(face);
-    FillRect(dc, &client, brush);
-    select_control_font(window, dc);
-    SetTextColor(dc, ink);
-    SetBkColor(dc, face);
-    std::string label = shown_label(text_of(window), nullptr);
-    SIZE size{0, 0};
-    GetTextExtentPoint(dc, label.c_str(), static_cast<int>(label.size()), &size);
-    int y = std::max((client.bottom - size.cy) / 2, 0);
-    int width = client.right;
-    std::string cells(static_cast<std::size_t>(std::max(width, 0)), ' ');
-    if (width >= 2) {
-        cells.front() = marked ? '<' : '[';
-        cells.back() = marked ? '>' : ']';
-    }
-    int room = std::max(width - 2, 0);
-    std::string inner = label.substr(0, cells_prefix(label, room));
-    int at = 1 + (room - text_cell_count(inner)) / 2;
-    if (width >= 2) {
-        cells.replace(static_cast<std::size_t>(at),
-                      static_cast<std::size_t>(text_cell_count(inner)), inner);
-    }
-    TextOut(dc, 0, y, cells.c_str(), static_cast<int>(cells.size()));
-    SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    EndPaint(window, &paint);
-    DeleteObject(brush);
-}
-
-bool inside_client(HWND window, LPARAM lParam) {
-    RECT client;
-    GetClientRect(window, &client);
-    POINT p = MAKEPOINT(lParam);
-    return p.x >= 0 && p.y >= 0 && p.x < client.right && p.y < client.bottom;
-}
-
-LRESULT button_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (is_check_style(static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)))) {
-        return check_button_procedure(window, message, wParam, lParam);
-    }
-    switch (message) {
-    case WM_CREATE:
-        control_of(window).is_default = (static_cast<DWORD>(GetWindowLong(window, GWL_STYLE)) &
-                                         BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-        return 0;
-    case WM_PAINT:
-        paint_button(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    case WM_ENABLE:
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        control_of(window).pressed = true;
-        InvalidateRect(window, nullptr, FALSE);  // drawn pressed in
-        SetCapture(window);
-        SetFocus(window);
-        return 0;
-    case WM_LBUTTONUP: {
-        bool was_pressed = control_of(window).pressed;
-        control_of(window).pressed = false;
-        InvalidateRect(window, nullptr, FALSE);
-        if (GetCapture() == window) {
-            ReleaseCapture();
-        }
-        if (was_pressed && inside_client(window, lParam)) {
-            notify_parent(window);
-        }
-        return 0;
-    }
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE) {
-            notify_parent(window);
-        }
-        return 0;
-    case BM_CLICK:
-        notify_parent(window);
-        return 0;
-    case BM_SETSTYLE:
-        control_of(window).is_default = (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_BUTTON |
-               (control_of(window).is_default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    default:
-        return control_default(window, message, wParam, lParam);
-    }
 }
 
 // --- the dialog window ----------------------------------------------------------------------
@@ -654,7 +417,7 @@ RECT map_units(RECT r) {
 // The outer size of a pop-up with the given client size: the window system's frame around it.
 SIZE framed_size(int client_width, int client_height, DWORD style) {
     bool cells = desktop_has_character_cells();
-    int border = cells ? 1 : GetSystemMetrics(SM_CXBORDER) * 2;
+    int border = cells ? 1 : GetSystemMetrics(SM_CXDLGFRAME);
     int caption = cells ? 0 : GetSystemMetrics(SM_CYCAPTION);
     (void)style;
     return SIZE{client_width + 2 * border, client_height + 2 * border + caption};
@@ -915,6 +678,26 @@ struct Layout {
     std::vector<RECT> items;  // in the template's order, the dialog's client coordinates
 };
 
+// A template made for a character desktop gives a push button or a field one line of text; in
+// pixels it needs room for its edges too: it grows about its middle to the height it needs,
+// as far as the dialog's client area allows.
+RECT with_room_for_its_look(const DialogItemTemplate &item, RECT r, const RECT &client) {
+    bool push_button =
+        lower_equal(item.class_name, "button") && (item.style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+    bool field = lower_equal(item.class_name, "edit");
+    if (!push_button && !field) {
+        return r;
+    }
+    RECT needed = map_units(RECT{0, 0, 0, push_button ? 14 : 12});
+    int grow = needed.bottom - (r.bottom - r.top);
+    if (grow <= 0) {
+        return r;
+    }
+    r.top = std::max(r.top - grow / 2, client.top);
+    r.bottom = std::min<int>(r.top + needed.bottom, client.bottom);
+    return r;
+}
+
 // Where the dialog's controls go on the desktop as it now is.
 Layout layout_of(const DialogTemplate &t) {
     Layout result;
@@ -925,8 +708,8 @@ Layout layout_of(const DialogTemplate &t) {
         RECT client = map_units(RECT{0, 0, t.width, t.height});
         result.client = SIZE{client.right, client.bottom};
         for (const DialogItemTemplate &item : t.items) {
-            result.items.push_back(
-                map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height}));
+            RECT r = map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height});
+            result.items.push_back(with_room_for_its_look(item, r, client));
         }
         return result;
     }
@@ -1427,11 +1210,27 @@ BOOL message_box_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+// A message box on a pixel desktop: its icon, the text in the system font, buttons of the usual
+// size.
+int pixel_message_box(HWND owner, const std::string &body, const std::string &title, UINT type) {
+    std::vector<MessageBoxButton> buttons;
+    for (const BoxButton &b : box_buttons(type)) {
+        buttons.push_back(MessageBoxButton{b.id, b.label});
+    }
+    DialogTemplate t = pixel_message_box_template(body, title, type, buttons);
+    int result = DialogBoxIndirectParam(nullptr, t, IsWindow(owner) ? owner : nullptr,
+                                        message_box_procedure, static_cast<LPARAM>(type));
+    return result < 0 || result == IDCANCEL ? escape_answer(type) : result;
+}
+
 }  // namespace
 
 int MessageBox(HWND owner, const char *text, const char *caption, UINT type) {
     std::string body = text != nullptr ? text : "";
     std::string title = caption != nullptr ? caption : "Error";
+    if (!desktop_has_character_cells()) {
+        return pixel_message_box(owner, body, title, type);
+    }
     int desk_width = GetSystemMetrics(SM_CXSCREEN);
     int across = 1;
     int down = 1;

@@ -1,5 +1,6 @@
 #include "term/curses.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +12,10 @@
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/cp1252.h"
 #include "platform/tty.h"
 #include "platform/utf8.h"
-#include "platform/windows.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
 #include "term/tinytcap.h"
@@ -657,7 +658,7 @@ void suspend_curses() {
         }
         wrefresh();
         if (pcbios() && !desktop_handed_over) {
-            desktop_suspend();  // the desktop hands the screen over to the program
+            editor_shell().suspend_screen();  // the desktop hands the screen over to the program
             desktop_handed_over = true;
         }
         terminal_mode = false;
@@ -672,7 +673,8 @@ void resume_curses(bool quietly) {
     if (!terminal_mode) {
         terminal_mode = true;
         if (desktop_handed_over) {
-            desktop_resume();  // the desktop takes the screen back and repaints every window
+            editor_shell()
+                .resume_screen();  // the desktop takes the screen back and repaints every window
             desktop_handed_over = false;
         }
         if (!batchmode && !pcbios() && tty_is_terminal(0)) {
@@ -995,8 +997,9 @@ void clear_to_end_of_row() {
     } else if (attribute_on || cursor_column == UNKNOWN || cursor_column >= COLS) {
         blank_from[cursor_row] = NOTHING_BLANK;
         cursor_column = cursor_column >= COLS ? UNKNOWN : cursor_column;
-    } else if (cursor_column == 0) {
-        blank_from[cursor_row] = 0;  // only a whole row cleared is remembered
+    } else if (cursor_column == 0 || blank_from[cursor_row] < NOTHING_BLANK) {
+        // A row nothing was known of becomes known only when it is cleared whole.
+        blank_from[cursor_row] = std::min(blank_from[cursor_row], cursor_column);
     }
 }
 

@@ -64,17 +64,6 @@ LINEPOS not_found() {
     return 0;
 }
 
-// The first line from line to last (the last from line down to last, searching backward) that
-// can hold a match of the pattern, skipping the lines that lack the literals every match begins
-// with; 0 when none can.
-std::int32_t next_possible_line(const LREGEXP *pattern, std::int32_t line, std::int32_t last) {
-    const std::vector<char> &prefix = pattern->literal_prefix();
-    if (prefix.empty() || o_ignorecase[0]) {
-        return line;
-    }
-    return find_line_holding(line, last, prefix.data(), prefix.size());
-}
-
 int column_of(const char *at) {
     return static_cast<int>(at - ptext);
 }
@@ -211,6 +200,14 @@ LINEPOS m_wsrch(char *word, LINEPOS pos, long) {
         wrefresh();
     }
     return m_fsrch(pos, line);
+}
+
+std::int32_t next_possible_line(const REGEXP *pattern, std::int32_t line, std::int32_t last) {
+    const std::vector<char> &prefix = pattern->literal_prefix();
+    if (prefix.empty() || o_ignorecase[0]) {
+        return line;
+    }
+    return find_line_holding(line, last, prefix.data(), prefix.size());
 }
 
 void move5_reset() {

@@ -1,7 +1,10 @@
 // The pattern searches: / ? n N and ^A, and the /pattern/ and ?pattern? addresses of ex.
 #pragma once
 
+#include <cstdint>
+
 #include "ex/lquill.h"
+#include "regex/regexp.h"
 
 namespace quill {
 
@@ -19,6 +22,12 @@ LINEPOS m_nsrch(LINEPOS pos, long count, int key);
 
 // ^A: the next occurrence of word as a whole word; the count is ignored.
 LINEPOS m_wsrch(char *word, LINEPOS pos, long count);
+
+// The first line from line to last (the last one from line down to last when last < line)
+// that can hold a match of the pattern under the option ignorecase: the lines that lack the
+// literals every match begins with are skipped, the others are not tried. 0 when none can.
+// Pre: line and last in 1..nlines.
+std::int32_t next_possible_line(const REGEXP *pattern, std::int32_t line, std::int32_t last);
 
 // Forgets the previous pattern and direction (for tests and at exit).
 void move5_reset();
