@@ -12,6 +12,9 @@
 #include "term/pcwin.h"
 #include "term/tio.h"
 #include "win/winchr.h"
+#include "win/winpaint.h"
+#include "win/winpump.h"
+#include "win/winshell.h"
 #include "win/wintop.h"
 
 namespace quill {
@@ -26,8 +29,11 @@ public:
 
 // The editor's windows on a headless desktop of columns x rows.
 HeadlessBackend *open_windows(int columns, int rows) {
+    winshell_install();  // the key reader takes the window's keys through the shell
     windows_reset();
     pcwin_reset();
+    winpaint_reset();
+    winpump_reset();
     auto backend = std::make_unique<OpenDesktop>(columns, rows);
     HeadlessBackend *desktop = backend.get();
     desktop_install(std::move(backend));

@@ -37,6 +37,31 @@ public:
     virtual void load_saved_options() {}
     // Reads the program settings (their ControlZ value replaces the option's default).
     virtual void load_settings() {}
+
+    // The screen image's side (term/pcwin), while the character window shows it.
+    // The grid the image starts with, asked once before the image is first built.
+    virtual void start_grid(int *columns, int *rows) {
+        *columns = 80;
+        *rows = 24;
+    }
+    // A bell written to the image (none while a mouse or scroll-bar move runs).
+    virtual void beep() {}
+    // The colour command: role (an attribute code 0..7) is drawn from now on in the PC colours
+    // of attribute (foreground bits 0-3, background bits 4-6) instead of the scheme's.
+    virtual void set_role_colour(int, int) {}
+    // A program runs on the terminal the shell's screen is on: the shell hands the terminal
+    // over to it, then takes it back and repaints.
+    virtual void suspend_screen() {}
+    virtual void resume_screen() {}
+    // The options changed the image's grid (LINES and COLS follow it already).
+    virtual void grid_resized() {}
+    // The key source behind the image, as ttyread: keys into buffer, never more than room
+    // (Pre: room >= 1), *kind their KEY_SENT and KEY_FUNCTION bits. timeout > 0: tenths of a
+    // second to wait at most; 0 returned: the time ran out, the open input is to end
+    // (ttyread_wait_ended), or (timeout <= 0) input has ended.
+    virtual int read_keys(char *, int, int, unsigned char *) { return 0; }
+    // The keys that have arrived, without waiting (as ttyread_ready); 0 when none has.
+    virtual int read_ready_keys(char *, int, unsigned char *) { return 0; }
 };
 
 // The active shell: the do-nothing shell until editor_shell_install runs. Never null.

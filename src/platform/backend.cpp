@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
+#include "platform/desktop_clipboard.h"
 #include "platform/headless.h"
 #include "platform/sdl_backend.h"
 #include "platform/term_backend.h"
@@ -90,6 +92,24 @@ bool desktop_connect(DesktopKind kind) {
     }
     }
     return false;
+}
+
+std::unique_ptr<ClipboardBackend> make_desktop_clipboard() {
+    if (std::unique_ptr<ClipboardBackend> window = make_sdl_clipboard()) {
+        return window;
+    }
+    ClipboardTool tool;
+    if (find_clipboard_tool(&tool)) {
+        return make_tool_clipboard(tool, CLIPBOARD_TOOL_TIMEOUT_MS);
+    }
+    if (isatty(1) == 1) {
+        return make_osc52_clipboard(1);
+    }
+    return nullptr;
+}
+
+void clipboard_connect() {
+    set_clipboard_backend(make_desktop_clipboard());
 }
 
 }  // namespace quill

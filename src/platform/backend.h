@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/cell_text.h"
+#include "platform/clipboard.h"
 
 namespace quill {
 
@@ -220,5 +221,13 @@ bool desktop_available(DesktopKind kind);
 // Installs backend (null: the null backend) and tells the window system that the desktop
 // changed (metrics, a full repaint). Used by desktop_connect and by tests.
 void desktop_install(std::unique_ptr<DesktopBackend> backend);
+
+// The backend chosen for this system: the desktop window's own clipboard while it is open, a tool
+// when there is one, else OSC 52 when standard output is a terminal, else null (the in-process
+// clipboard alone).
+std::unique_ptr<ClipboardBackend> make_desktop_clipboard();
+
+// Installs the backend chosen for this system (the one place that chooses; start-up calls it).
+void clipboard_connect();
 
 }  // namespace quill

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/desktop_clipboard.h"
-
 namespace quill {
 
 namespace {
@@ -141,10 +139,6 @@ bool CloseClipboard() {
     }
     clipboard_open = false;
     return true;
-}
-
-void clipboard_connect() {
-    set_clipboard_backend(make_desktop_clipboard());
 }
 
 void set_clipboard_backend(std::unique_ptr<ClipboardBackend> chosen) {

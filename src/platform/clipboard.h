@@ -1,7 +1,7 @@
 // The clipboard: text handed between the editor and other programs as global memory blocks.
 // Text on the clipboard is NUL-terminated and its lines end in carriage return and newline.
 // The clipboard lives in the process; a backend carries its text beyond the process. Until
-// clipboard_connect runs, the null backend is active, which carries nothing.
+// a backend is installed (clipboard_connect), the null backend is active, which carries nothing.
 #pragma once
 
 #include <memory>
@@ -70,9 +70,6 @@ public:
 
 // The active backend's outside_limit.
 std::size_t clipboard_outside_limit();
-
-// Installs the backend chosen for this system (the one place that chooses; start-up calls it).
-void clipboard_connect();
 
 // Installs a backend; null installs the null backend.
 void set_clipboard_backend(std::unique_ptr<ClipboardBackend> backend);

@@ -5,7 +5,6 @@
 
 #include "platform/files.h"
 #include "platform/helper_program.h"
-#include "platform/sdl_backend.h"
 
 namespace quill {
 
@@ -177,20 +176,6 @@ std::unique_ptr<ClipboardBackend> make_tool_clipboard(const ClipboardTool &tool,
 
 std::unique_ptr<ClipboardBackend> make_osc52_clipboard(int terminal_fd) {
     return std::make_unique<Osc52Clipboard>(terminal_fd);
-}
-
-std::unique_ptr<ClipboardBackend> make_desktop_clipboard() {
-    if (std::unique_ptr<ClipboardBackend> window = make_sdl_clipboard()) {
-        return window;
-    }
-    ClipboardTool tool;
-    if (find_clipboard_tool(&tool)) {
-        return make_tool_clipboard(tool, CLIPBOARD_TOOL_TIMEOUT_MS);
-    }
-    if (isatty(1) == 1) {
-        return make_osc52_clipboard(1);
-    }
-    return nullptr;
 }
 
 }  // namespace quill

@@ -45,9 +45,4 @@ std::string osc52_sequence(const std::string &text);
 std::string crlf_to_lf(const std::string &text);
 std::string lf_to_crlf(const std::string &text);
 
-// The backend chosen for this system: the desktop window's own clipboard while it is open, a tool
-// when there is one, else OSC 52 when standard output is a terminal, else null (the in-process
-// clipboard alone).
-std::unique_ptr<ClipboardBackend> make_desktop_clipboard();
-
 }  // namespace quill

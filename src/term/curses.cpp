@@ -11,10 +11,10 @@
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/cp1252.h"
 #include "platform/tty.h"
 #include "platform/utf8.h"
-#include "platform/windows.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
 #include "term/tinytcap.h"
@@ -657,7 +657,7 @@ void suspend_curses() {
         }
         wrefresh();
         if (pcbios() && !desktop_handed_over) {
-            desktop_suspend();  // the desktop hands the screen over to the program
+            editor_shell().suspend_screen();  // the desktop hands the screen over to the program
             desktop_handed_over = true;
         }
         terminal_mode = false;
@@ -672,7 +672,8 @@ void resume_curses(bool quietly) {
     if (!terminal_mode) {
         terminal_mode = true;
         if (desktop_handed_over) {
-            desktop_resume();  // the desktop takes the screen back and repaints every window
+            editor_shell()
+                .resume_screen();  // the desktop takes the screen back and repaints every window
             desktop_handed_over = false;
         }
         if (!batchmode && !pcbios() && tty_is_terminal(0)) {

@@ -1,45 +1,24 @@
 #include "term/pcwin.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "buffer/blk.h"
 #include "buffer/chars.h"
-#include "buffer/misc.h"
-#include "buffer/preserve.h"
 #include "buffer/tmp.h"
 #include "ex/lquill.h"
-#include "ex/optvar.h"
+#include "ex/shell.h"
 #include "platform/clipboard.h"
 #include "platform/cp1252.h"
-#include "platform/dialogs.h"
-#include "platform/gdi.h"
 #include "platform/tty.h"
 #include "platform/utf8.h"
-#include "platform/windows.h"
 #include "term/curses.h"
 #include "term/redraw.h"
 #include "term/tio.h"
-#include "visual/cut.h"
-#include "visual/input.h"
-#include "visual/move1.h"
 #include "visual/vi.h"
-#include "win/wcolor.h"
-#include "win/winbar.h"
-#include "win/winchque.h"
-#include "win/winchr.h"
-#include "win/windefer.h"
-#include "win/winqueue.h"
-#include "win/wintop.h"
-#include "win/wmenus.h"
-#include "win/wqlset.h"
 
 namespace quill {
 
@@ -49,22 +28,9 @@ std::int16_t grid_cols = -1;
 std::int16_t cur_col = 0;
 std::int16_t cur_row = 0;
 std::int16_t bell_enabled = 1;
-std::int16_t resize_count = 0;
 
 namespace {
 
-constexpr int MIN_ROWS = 2;  // the smallest grid a window size gives
-constexpr int MIN_COLUMNS = 30;
-
-// One cell of the image: a character in UTF-8 with its combining marks (in a cp1252 text the
-// byte's Unicode character; a byte with none stays as it is), or the right half of a wide
-// character.
-constexpr int CELL_BYTES = 14;  // a character with a few marks; more marks go unshown
-struct ScreenCell {
-    char bytes[CELL_BYTES];  // the character, not terminated
-    std::uint8_t length;     // its bytes; 0 for the right half of the wide character before it
-    std::uint8_t wide;       // 1: a wide character, whose right half is the next cell
-};
 constexpr ScreenCell BLANK_CELL = {{' '}, 1, 0};
 
 // One row of the screen image.
@@ -79,13 +45,9 @@ std::unique_ptr<char[]> blank_row;  // grid_cols + 2 blanks and a NUL
 
 // A UTF-8 sequence whose bytes are still coming through v_put.
 char pending[4];
-int pending_length = 0;     // bytes of it so far
-int pending_need = 0;       // bytes it takes
-bool image_exists = false;  // init_pcwin ran and the image was not freed since
-bool running = true;        // false once the quit message came
-HPEN erase_pen = nullptr;   // made by erase_window until erase_release_resources
-HBRUSH erase_brush = nullptr;
-int held_code = -1;           // the code byte of a function key not yet delivered
+int pending_length = 0;       // bytes of it so far
+int pending_need = 0;         // bytes it takes
+bool image_exists = false;    // init_pcwin ran and the image was not freed since
 unsigned char read_kind = 0;  // ttyread_kind
 bool wait_ended = false;      // win_end_key_wait asked, ttyread_take_wait_ended not yet
 
@@ -93,11 +55,15 @@ bool fake_source = false;          // keys come from arrivals, not from standard
 std::deque<std::string> arrivals;  // the keys of each fake read, in order
 
 void settle_size() {
-    if (grid_cols < 0) {
-        grid_cols = static_cast<std::int16_t>(win_quill_settings.start_columns);
-    }
-    if (grid_rows < 0) {
-        grid_rows = static_cast<std::int16_t>(win_quill_settings.start_rows);
+    if (grid_cols < 0 || grid_rows < 0) {
+        int columns = 0, rows = 0;
+        editor_shell().start_grid(&columns, &rows);
+        if (grid_cols < 0) {
+            grid_cols = static_cast<std::int16_t>(columns);
+        }
+        if (grid_rows < 0) {
+            grid_rows = static_cast<std::int16_t>(rows);
+        }
     }
 }
 
@@ -372,68 +338,9 @@ void rebuild(int columns, int rows) {
     }
 }
 
-// The colour element of an attribute code.
-int element_of(int attribute) {
-    switch (attribute) {
-    case ATTR_NORMAL:
-        return 0;
-    case ATTR_STANDOUT:
-        return 1;
-    case ATTR_POPUP:
-    case ATTR_SELECTION:
-        return 2;
-    default:
-        return 3;
-    }
-}
+}  // namespace
 
-const WTERMCOLOR &active_scheme() {
-    if (win_colors.mode < 0 || win_colors.mode > 4) {
-        win_colors.mode = 0;
-    }
-    return win_colors.schemes[win_colors.mode];
-}
-
-// The colours the colour command gave a screen attribute code.
-constexpr int COLOR_ROLE_COUNT = ATTR_COUNT;
-struct RoleColour {
-    COLORREF foreground;
-    COLORREF background;
-    bool set;
-};
-RoleColour role_colours[COLOR_ROLE_COUNT] = {};
-
-// The sixteen colours of the PC's text attribute, in its order.
-COLORREF pc_colour(int index) {
-    static constexpr COLORREF colours[16] = {
-        RGB(0, 0, 0),     RGB(0, 0, 170),    RGB(0, 170, 0),    RGB(0, 170, 170),
-        RGB(170, 0, 0),   RGB(170, 0, 170),  RGB(170, 85, 0),   RGB(170, 170, 170),
-        RGB(85, 85, 85),  RGB(85, 85, 255),  RGB(85, 255, 85),  RGB(85, 255, 255),
-        RGB(255, 85, 85), RGB(255, 85, 255), RGB(255, 255, 85), RGB(255, 255, 255)};
-    return colours[index & 0x0F];
-}
-
-void use_element(HDC hdc, int element) {
-    const WTERMCOLOR &scheme = active_scheme();
-    SetTextColor(hdc, scheme.foreground[element]);
-    SetBkColor(hdc, scheme.background[element]);
-}
-
-void use_attribute(HDC hdc, int attribute) {
-    if (attribute >= 0 && attribute < COLOR_ROLE_COUNT && role_colours[attribute].set) {
-        SetTextColor(hdc, role_colours[attribute].foreground);
-        SetBkColor(hdc, role_colours[attribute].background);
-        return;
-    }
-    use_element(hdc, element_of(attribute));
-}
-
-bool blank_cell(const ScreenCell &cell) {
-    return cell.length == 1 && cell.bytes[0] == ' ';
-}
-
-// The UTF-8 text of cells from..to-1 (right halves of wide characters add nothing) into text.
-void cells_text(const ScreenCell *cells, int from, int to, std::string &text) {
+void pcwin_cells_text(const ScreenCell *cells, int from, int to, std::string &text) {
     text.clear();
     for (int k = from; k < to; k++) {
         if (cells[k].length == 1) {
@@ -444,178 +351,12 @@ void cells_text(const ScreenCell *cells, int from, int to, std::string &text) {
     }
 }
 
+namespace {
+
 std::string cells_text(const ScreenCell *cells, int from, int to) {
     std::string text;
-    cells_text(cells, from, to, text);
+    pcwin_cells_text(cells, from, to, text);
     return text;
-}
-
-void paint_row(HDC hdc, int row_number) {
-    const ScreenRow &row = image[static_cast<std::size_t>(row_number)];
-    int y = row_number * line_space;
-    if (row.text == nullptr) {
-        use_attribute(hdc, ATTR_NORMAL);
-        TextOut(hdc, 0, y, blank_row.get(), grid_cols);
-        return;
-    }
-    const ScreenCell *cells = row.text.get();
-    int last = grid_cols - 1;
-    while (last >= 0 && blank_cell(cells[last])) {
-        last--;
-    }
-    int start = 0;
-    while (start <= last) {
-        int end = start + 1;
-        while (end <= last && row.attrs[end] == row.attrs[start]) {
-            end++;
-        }
-        use_attribute(hdc, row.attrs[start]);
-        static std::string text;  // kept between paints: no allocation per run
-        cells_text(cells, start, end, text);
-        TextOut(hdc, start * char_space, y, text.data(), static_cast<int>(text.size()));
-        start = end;
-    }
-    if (start < grid_cols) {
-        use_attribute(hdc, ATTR_NORMAL);
-        TextOut(hdc, start * char_space, y, blank_row.get(), grid_cols - start);
-    }
-}
-
-void draw_cursor(HDC hdc) {
-    if (!inside(cur_row, cur_col)) {
-        return;
-    }
-    COLORREF colour = active_scheme().cursor;
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HBRUSH brush = CreateSolidBrush(colour);
-    HGDIOBJ old_pen = SelectObject(hdc, pen);
-    HGDIOBJ old_brush = SelectObject(hdc, brush);
-    int old_rop = SetROP2(hdc, R2_XORPEN);
-    int x = cur_col * char_space;
-    int y = cur_row * line_space;
-    Rectangle(hdc, x, y, x + char_space, y + line_space);
-    SetROP2(hdc, old_rop);
-    SelectObject(hdc, old_pen);
-    SelectObject(hdc, old_brush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-    cursor_row().changed = 1;  // the next paint takes the block away
-}
-
-constexpr std::int32_t SCROLL_RANGE = 32767;  // the largest position of the 16-bit scroll bar
-
-// The cursor's display column from 1, the horizontal scroll included.
-std::int32_t cursor_display_column() {
-    std::int32_t line = pos_line(cursor);
-    if (line < 1 || line > nlines) {
-        return 1;
-    }
-    pfetch(line);
-    return mark2phys(cursor, ptext, 0) + leftcol + 1;
-}
-
-void update_bars() {
-    if (nlines <= 0) {
-        return;
-    }
-    std::int32_t line = pos_line(cursor);
-    SetScrollRange(ghWnd, SB_VERT, 1,
-                   static_cast<std::int16_t>(std::min<std::int32_t>(nlines, SCROLL_RANGE)), FALSE);
-    SetScrollPos(ghWnd, SB_VERT, static_cast<std::int16_t>(scroll_bar_position(line)), TRUE);
-    std::int32_t column = cursor_display_column();
-    if (nlines != bar_nlines || line != bar_current_line || column != bar_current_col) {
-        bar_nlines = nlines;
-        bar_current_line = line;
-        bar_current_col = column;
-        paint_status_window(0);
-    }
-}
-
-// What a window closed under the running editor does: nothing typed is lost. Unsaved text is
-// kept as the fatal path keeps it, then the temp file goes.
-[[noreturn]] void quit_while_running() {
-    input_end_now();
-    if (tmpfd >= 0 && (viflags & FILE_MODIFIED)) {
-        char saved[1024];
-        if (preserve_text(saved, sizeof saved)) {
-            std::fprintf(stderr, "The window was closed; the text was preserved in \"%s\"\n",
-                         saved);
-        } else {
-            deathtrap(0);  // keeps the temp file and says where
-        }
-    }
-    tmpabort(true);
-    cutend();
-    std::exit(0);
-}
-
-// Takes one key from the keystroke queue: a byte, or "#" and the code of a function key.
-int take_key(char *buffer, int room) {
-    if (held_code >= 0) {
-        buffer[0] = static_cast<char>(held_code);
-        held_code = -1;
-        charkey -= 1;
-        read_kind = KEY_FUNCTION;
-        return 1;
-    }
-    int c = winch_getch();
-    read_kind = winch_last_sent() ? KEY_SENT : 0;
-    if (c != 0 || winch_getch_empty()) {
-        buffer[0] = static_cast<char>(c);
-        charkey -= 1;
-        return 1;
-    }
-    read_kind |= KEY_FUNCTION;
-    buffer[0] = '#';
-    int code = winch_getch();
-    if (room < 2) {
-        held_code = code;  // the caller has room for one: the code comes with the next read
-        charkey -= 1;
-        return 1;
-    }
-    buffer[1] = static_cast<char>(code);
-    charkey -= 2;
-    return 2;
-}
-
-// The messages are pumped until a key is queued, the open input is asked to end, or (timeout
-// positive) that many tenths of a second have passed.
-int read_window(char *buffer, int room, int timeout) {
-    win_flush();
-    win_run_deferred();
-    if (held_code >= 0) {
-        return take_key(buffer, room);
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout * 100);
-    while (running && charkey < win_char_count() && !wait_ended) {
-        if (timeout > 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !WaitMessageTimeout(static_cast<int>(left.count()))) {
-                break;
-            }
-        }
-        MSG message;
-        running = GetMessage(&message, nullptr, 0, 0) != 0;
-        if (int signal_number = tty_take_fatal_signal()) {
-            deathtrap(signal_number);  // deferred by a long command that waits for a key
-        }
-        if (!running) {
-            break;
-        }
-        if (status_hWnd != nullptr && IsDialogMessage(status_hWnd, &message)) {
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessage(&message);
-    }
-    if (!running) {
-        quit_while_running();
-    }
-    if (charkey < win_char_count()) {
-        return 0;  // the time ran out, or the open input is to end
-    }
-    return take_key(buffer, room);
 }
 
 int read_fake(char *buffer, int room) {
@@ -656,107 +397,7 @@ int read_terminal(char *buffer, int room, int timeout) {
     }
 }
 
-// The cursor's place on the screen: (column, row).
-void screen_position(int *column, int *row) {
-    std::int32_t line = pos_line(cursor);
-    if (line < 1 || line > nlines) {
-        *column = *row = 0;
-        return;
-    }
-    pfetch(line);
-    *column = mark2phys(cursor, ptext, 0);
-    *row = physrow;
-}
-
-bool may_scroll() {
-    return V_from != 0 || (vi_mode & (KC_COMMAND | KC_INPUT | KC_REPLACE)) != 0;
-}
-
-// Never while an input is open: the cursor stays where the typing goes on (a click ends the input
-// first, then moves it).
-bool may_move_cursor() {
-    return !input_active() && may_scroll();
-}
-
-// One step as the user's own move: a failed one leaves the cursor where it was.
-void step(LINEPOS target, std::uint16_t flags) {
-    cursor = adjmove(cursor, target, static_cast<std::uint16_t>(USER_MOVE | flags));
-}
-
-void move_rows_to(int target_row) {
-    int column = 0, row = 0;
-    screen_position(&column, &row);
-    while (row != target_row) {
-        int before = row;
-        step(m_updnto(cursor, 1, target_row > row ? 'j' : 'k'), KEEP_COL);
-        screen_position(&column, &row);
-        if (row == before) {
-            break;
-        }
-    }
-}
-
-// Whether the character at pos takes two cells (a wide character of UTF-8 text).
-bool wide_at(LINEPOS pos) {
-    pfetch(pos_line(pos));
-    int index = pos_col(pos);
-    if (!text_is_utf8() || index >= plen || static_cast<unsigned char>(ptext[index]) < 0x80) {
-        return false;
-    }
-    return char_cells(text_char(ptext, index, nullptr)) == 2;
-}
-
-void move_columns_to(int target_column) {
-    int column = 0, row = 0;
-    screen_position(&column, &row);
-    while (column != target_column) {
-        LINEPOS before = cursor;
-        int before_column = column;
-        bool right = target_column > column;
-        step(right ? m_right(cursor, 1, 'l', 0) : m_left(cursor, 1), 0);
-        if (right && cursor <= before && before != 0) {  // 0: no text, no position to move from
-            pfetch(pos_line(before));
-            int next = char_next(ptext, pos_col(before));
-            if (next < plen) {
-                cursor = make_pos(pos_line(before), next);  // one whole character on
-            }
-        }
-        screen_position(&column, &row);
-        if (column == before_column) {
-            break;
-        }
-        if (right ? column >= target_column : column <= target_column) {
-            // A wide character (a tab) passed the target: the nearer side wins; the right half
-            // of a character two cells wide is that character's.
-            bool right_half = right && column - before_column == 2 &&
-                              target_column == before_column + 1 && wide_at(before);
-            if (column != target_column && (right_half || std::abs(before_column - target_column) <
-                                                              std::abs(column - target_column))) {
-                cursor = before;
-            }
-            break;
-        }
-    }
-}
-
 }  // namespace
-
-int scroll_bar_position(std::int32_t line) {
-    line = std::clamp<std::int32_t>(line, 1, std::max(nlines, 1));
-    if (nlines <= SCROLL_RANGE) {
-        return line;
-    }
-    return static_cast<int>(1 + std::int64_t{line - 1} * (SCROLL_RANGE - 1) / (nlines - 1));
-}
-
-std::int32_t scroll_bar_line(int position) {
-    position = std::clamp(position, 1, SCROLL_RANGE);
-    if (nlines <= SCROLL_RANGE) {
-        return position;
-    }
-    return static_cast<std::int32_t>(1 + std::int64_t{position - 1} * (nlines - 1) /
-                                             (SCROLL_RANGE - 1));
-}
 
 void v_move(int column, int row) {
     flush_pending();
@@ -777,7 +418,7 @@ int v_put(int c) {
     switch (c) {
     case 7:
         if (bell_enabled) {
-            MessageBeep(0);
+            editor_shell().beep();
         }
         break;
     case 8:
@@ -858,13 +499,7 @@ int biosquit() {
 }
 
 int bioscolor(int role, int attribute) {
-    if (role >= 0 && role < COLOR_ROLE_COUNT) {
-        role_colours[role] = {pc_colour(attribute & 0x0F), pc_colour((attribute >> 4) & 0x07),
-                              true};
-        if (ghWnd != nullptr) {
-            InvalidateRect(ghWnd, nullptr, FALSE);
-        }
-    }
+    editor_shell().set_role_colour(role, attribute);
     return 0;
 }
 
@@ -900,198 +535,27 @@ void free_screen_mem() {
     }
 }
 
+bool pcwin_set_grid(int columns, int rows) {
+    if (!image_exists || (columns == grid_cols && rows == grid_rows)) {
+        return false;
+    }
+    rebuild(columns, rows);
+    getsize(true);
+    return true;
+}
+
+void win_set_char_size(int columns, int rows) {
+    if (pcwin_set_grid(columns, rows)) {
+        editor_shell().grid_resized();
+    }
+}
+
 void free_pcwin_memory() {
     if (image_exists) {
         image.clear();
         blank_row.reset();
         image_exists = false;
     }
-}
-
-void win_set_char_size(int columns, int rows) {
-    if (!image_exists || (columns == grid_cols && rows == grid_rows)) {
-        return;
-    }
-    rebuild(columns, rows);
-    getsize(true);
-    win_char_resize();
-    // A frame that cannot grow (one that fills the desktop) holds only so much: a bigger grid
-    // would put its bottom row, where the editor reads its lines, out of sight.
-    RECT client;
-    if (top_hWnd == nullptr || !GetClientRect(top_hWnd, &client) || char_space <= 0 ||
-        line_space <= 0) {
-        return;
-    }
-    int fit_columns = (client.right - GetSystemMetrics(SM_CXVSCROLL)) / char_space;
-    int fit_rows = (client.bottom - bar_margin) / line_space;
-    if ((grid_cols > fit_columns && fit_columns >= MIN_COLUMNS) ||
-        (grid_rows > fit_rows && fit_rows >= MIN_ROWS)) {
-        rebuild(std::min<int>(grid_cols, std::max(fit_columns, MIN_COLUMNS)),
-                std::min<int>(grid_rows, std::max(fit_rows, MIN_ROWS)));
-        getsize(true);
-        win_char_resize();
-    }
-}
-
-void win_set_size(int client_width, int client_height) {
-    if (!image_exists) {
-        return;
-    }
-    int rows = line_space > 0 ? (client_height - bar_margin) / line_space : MIN_ROWS;
-    int columns =
-        char_space > 0 ? (client_width - GetSystemMetrics(SM_CXVSCROLL)) / char_space : MIN_COLUMNS;
-    // The options and the redraw's line images hold at most this much: a bigger window keeps
-    // the rest of its client area empty.
-    columns = std::clamp<int>(columns, MIN_COLUMNS, o_columns[2]);
-    rows = std::clamp<int>(rows, MIN_ROWS, o_lines[2]);
-    bool same = columns == grid_cols && rows == grid_rows;
-    if (!same) {
-        rebuild(columns, rows);
-        getsize(true);
-        // While a visual command is awaited (a dialog or a menu may be up over the window) the
-        // text is drawn into the new grid at once, so that what lies behind them shows.
-        if (mode != MODE_EX && resize_count >= 2 && (vi_mode & KC_COMMAND)) {
-            redraw(cursor, false);
-        }
-    }
-    if (resize_count < 2) {
-        resize_count++;  // the window sizing itself while it is made
-        return;
-    }
-    // Ex mode has no screen to redraw, and a ^L would land in the line being typed. The key after
-    // ^V or ^O is the user's: the screen is drawn afresh at once instead.
-    if (!same && mode != MODE_EX && input_active() && (win_in_ctrl_v || win_in_ctrl_o)) {
-        redraw(0, true);
-        redraw(cursor, true);
-        win_flush();
-    } else if (!same && mode != MODE_EX) {
-        begin_queue_resize();
-        win_queue_add_char(12);
-        end_queue();
-    }
-}
-
-void win_flush() {
-    if (!image_exists) {
-        return;
-    }
-    HDC hdc = GetDC(ghWnd);
-    HFONT font = get_display_font();
-    HGDIOBJ old_font = SelectObject(hdc, font);
-    for (int row = 0; row < grid_rows; row++) {
-        if (image[static_cast<std::size_t>(row)].changed) {
-            image[static_cast<std::size_t>(row)].changed = 0;
-            paint_row(hdc, row);
-        }
-    }
-    draw_cursor(hdc);
-    SelectObject(hdc, old_font != nullptr ? old_font : GetStockObject(SYSTEM_FONT));
-    ReleaseDC(ghWnd, hdc);
-    delete_display_font(font);
-    update_bars();
-    win_reset_menus();  // the menu states follow what was just shown
-}
-
-void win_refresh(HDC hdc) {
-    if (!image_exists) {
-        return;
-    }
-    bool own = hdc == nullptr;
-    HFONT font = nullptr;
-    if (own) {
-        hdc = GetDC(ghWnd);
-        font = get_display_font();
-        SelectObject(hdc, font);
-    }
-    for (int row = 0; row < grid_rows; row++) {
-        image[static_cast<std::size_t>(row)].changed = 0;
-        paint_row(hdc, row);
-    }
-    draw_cursor(hdc);
-    if (own) {
-        SelectObject(hdc, GetStockObject(SYSTEM_FONT));
-        ReleaseDC(ghWnd, hdc);
-        delete_display_font(font);
-    }
-}
-
-void erase_window(HDC hdc) {
-    erase_release_resources();
-    COLORREF colour = active_scheme().background[0];
-    erase_pen = CreatePen(PS_SOLID, 1, colour);
-    erase_brush = CreateSolidBrush(colour);
-    SelectObject(hdc, erase_pen);
-    SelectObject(hdc, erase_brush);
-    RECT client;
-    GetClientRect(ghWnd, &client);
-    Rectangle(hdc, client.left, client.top, client.right, client.bottom);
-}
-
-void erase_release_resources() {
-    if (erase_pen != nullptr) {
-        DeleteObject(erase_pen);
-        erase_pen = nullptr;
-    }
-    if (erase_brush != nullptr) {
-        DeleteObject(erase_brush);
-        erase_brush = nullptr;
-    }
-}
-
-void win_jump_cursor(POINT point) {
-    if (!may_move_cursor() || char_space <= 0 || line_space <= 0) {
-        return;
-    }
-    bell_enabled = 0;
-    move_rows_to(point.y / line_space);
-    move_columns_to(point.x / char_space);
-    redraw(cursor, false);
-    win_flush();
-    bell_enabled = 1;
-}
-
-void win_scroll_cursor(int rows) {
-    if (!may_move_cursor()) {
-        return;
-    }
-    bell_enabled = 0;
-    int column = 0, row = 0;
-    screen_position(&column, &row);
-    move_rows_to(row + rows);
-    redraw(cursor, false);
-    win_flush();
-    bell_enabled = 1;
-}
-
-void win_scroll_view(int lines) {
-    if (!may_scroll() || nlines < 1 || lines == 0) {
-        return;
-    }
-    int text_rows = std::max(LINES - 1, 1);
-    std::int32_t last_top = std::max<std::int32_t>(nlines - text_rows + 1, 1);
-    std::int32_t top = std::clamp<std::int32_t>(topline + lines, 1, last_top);
-    std::int32_t line = pos_line(cursor);
-    // While an input is open the cursor stays where the typing goes on.
-    bool typing = input_active() || ((vi_mode & (KC_INPUT | KC_REPLACE)) != 0 && V_from == 0);
-    if (typing) {
-        top = std::clamp<std::int32_t>(top, std::max<std::int32_t>(line - text_rows + 1, 1), line);
-    }
-    if (top == topline) {
-        return;
-    }
-    bell_enabled = 0;
-    if (!typing) {
-        std::int32_t target = std::clamp<std::int32_t>(line, top, top + text_rows - 1);
-        if (target != line) {
-            step(m_updnto(cursor, std::abs(target - line), target > line ? 'j' : 'k'), KEEP_COL);
-        }
-    }
-    redraw(0, false);
-    topline = top;
-    redrawrange(0, NO_LINE, NO_LINE);
-    redraw(cursor, typing);
-    win_flush();
-    bell_enabled = 1;
 }
 
 int ttyread(char *buffer, int room, int timeout) {
@@ -1105,7 +569,8 @@ int ttyread(char *buffer, int room, int timeout) {
     clipboard_render_delayed();  // before the editor waits, other programs see the last cut
     if (fake_source || image_exists) {
         next_wait_ms = 0;  // the terminal's short wait is for the terminal's own bytes
-        return fake_source ? read_fake(buffer, room) : read_window(buffer, room, timeout);
+        return fake_source ? read_fake(buffer, room)
+                           : editor_shell().read_keys(buffer, room, timeout, &read_kind);
     }
     return read_terminal(buffer, room, timeout);
 }
@@ -1121,17 +586,7 @@ int ttyread_ready(char *buffer, int room) {
     if (!image_exists) {
         return tty_is_terminal(0) ? tty_read_ready(0, buffer, room) : 0;
     }
-    // Only key messages: a click or a menu waits until the command is done.
-    MSG message;
-    while (PeekMessage(&message, nullptr, WM_KEYDOWN, WM_CHAR, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessage(&message);
-    }
-    // A sequence still arriving (win_char_wait) is left for the key reader to take whole.
-    if (win_char_count() > 1 || (held_code < 0 && (charkey <= 0 || winch_getch_empty()))) {
-        return 0;
-    }
-    return take_key(buffer, room);
+    return editor_shell().read_ready_keys(buffer, room, &read_kind);
 }
 
 std::string pcwin_row_text(int row) {
@@ -1154,6 +609,35 @@ int pcwin_cell_attribute(int row, int column) {
 
 bool pcwin_row_changed(int row) {
     return inside(row, 0) && image[static_cast<std::size_t>(row)].changed != 0;
+}
+
+const ScreenCell *pcwin_row_cells(int row) {
+    return image[static_cast<std::size_t>(row)].text.get();
+}
+
+const std::uint16_t *pcwin_row_attrs(int row) {
+    return image[static_cast<std::size_t>(row)].attrs.get();
+}
+
+const char *pcwin_blank_text() {
+    return blank_row.get();
+}
+
+bool pcwin_take_row_change(int row) {
+    ScreenRow &r = image[static_cast<std::size_t>(row)];
+    bool changed = r.changed != 0;
+    r.changed = 0;
+    return changed;
+}
+
+void pcwin_mark_row_changed(int row) {
+    if (inside(row, 0)) {
+        image[static_cast<std::size_t>(row)].changed = 1;
+    }
+}
+
+bool pcwin_cursor_inside() {
+    return inside(cur_row, cur_col);
 }
 
 unsigned char ttyread_kind() {
@@ -1193,18 +677,11 @@ void pcwin_reset() {
     arrivals.clear();
     vmode = ATTR_NORMAL;
     free_pcwin_memory();
-    erase_release_resources();
     grid_rows = grid_cols = -1;
     cur_col = cur_row = 0;
     bell_enabled = 1;
-    resize_count = 0;
-    running = true;
-    held_code = -1;
     read_kind = 0;
     wait_ended = false;
-    for (RoleColour &colour : role_colours) {
-        colour = RoleColour{};
-    }
 }
 
 }  // namespace quill

@@ -1,14 +1,12 @@
 // The character-window terminal: a screen image (a grid of characters, each with an attribute
-// code) that the curses layer's character-window form draws into, painted into the character
-// window by rows of equal attribute when the editor next waits for a key; and the editor's key
-// source (the keystroke queue behind the window system's messages, the terminal, standard input
-// in batch, or a test queue).
+// code) that the curses layer's character-window form draws into and the shell paints into its
+// window when the editor next waits for a key; and the editor's key source (the shell's keys
+// while the image is shown, else the terminal, standard input in batch, or a test queue).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/wintypes.h"
 #include "term/attr.h"
 
 namespace quill {
@@ -19,7 +17,6 @@ extern std::int16_t grid_cols;     // columns of the grid; -1 until first asked 
 extern std::int16_t cur_col;       // where the next character goes: column
 extern std::int16_t cur_row;       // and row (the callers keep both inside the grid)
 extern std::int16_t bell_enabled;  // 0 while a mouse or scroll-bar move runs: no beeps
-extern std::int16_t resize_count;  // grid resizes from the window size, counted up to 2
 
 // Screen primitives: they change the image only, marking the rows to repaint.
 void v_move(int column, int row);
@@ -41,34 +38,16 @@ int switchar();
 int v_cols();  // columns of the grid (the start-up size until there is an image)
 int v_rows();  // rows of the grid (the start-up size until there is an image)
 
-// The window side.
+// The image's life.
 bool pcwin_exists();       // whether the image exists (the editor runs in the character window)
 void init_pcwin();         // settles the grid size and builds a blank image, cursor at (0, 0)
 void free_screen_mem();    // every row becomes blank
 void free_pcwin_memory();  // frees the image
-// Changes the grid to columns x rows (nothing when it is the same or there is no image), then
-// updates LINES, COLS and the options and fits the windows to the grid.
+// Changes the grid to columns x rows (false, nothing done, when it is the same or there is no
+// image), then updates LINES, COLS and the options.
+bool pcwin_set_grid(int columns, int rows);
+// The same, and then the shell fits its windows to the grid.
 void win_set_char_size(int columns, int rows);
-// Derives the grid from a client size in pixels (at least 2 rows and 30 columns); from the third
-// call on, a redraw of the text is asked for through the keystroke queue.
-void win_set_size(int client_width, int client_height);
-void win_flush();            // paints the changed rows and the cursor, updates the bars
-void win_refresh(HDC hdc);   // paints every row and the cursor (hdc null: the window's own)
-void erase_window(HDC hdc);  // fills the client area with the regular background
-void erase_release_resources();
-// Moves the editor's cursor to the cell at a point of the character window (mouse), or by rows
-// screen rows (scroll-bar arrows); only while a visual command, input or replace key is read or
-// a selection is shown.
-void win_jump_cursor(POINT point);
-void win_scroll_cursor(int rows);
-// Scrolls the text by lines (negative: back toward the start) as the mouse wheel does, the
-// cursor kept on the screen: in visual command mode it moves with the edge it would pass; while
-// typing it never moves, so the view goes only as far as the insertion point stays in sight.
-void win_scroll_view(int lines);
-// The scroll bar's 16-bit range stands for every line: the box's position for a line, and the
-// line for a position the box was released at (1..32767; lines of a longer text are spread).
-int scroll_bar_position(std::int32_t line);
-std::int32_t scroll_bar_line(int position);
 
 // Reads keys into buffer, never more than room (Pre: room >= 1). timeout > 0: waits at most that
 // many tenths of a second and may return 0; timeout <= 0: waits for the next key and returns 0
@@ -93,6 +72,28 @@ bool ttyread_take_wait_ended();  // the same, and the request is taken
 // (ttyread_kind then tells what it is). Returns how many bytes; 0 when none has arrived, and in
 // batch, where the script is not read ahead.
 int ttyread_ready(char *buffer, int room);
+
+// One cell of the image: a character in UTF-8 with its combining marks (in a cp1252 text the
+// byte's Unicode character; a byte with none stays as it is), or the right half of a wide
+// character.
+constexpr int CELL_BYTES = 14;  // a character with a few marks; more marks go unshown
+struct ScreenCell {
+    char bytes[CELL_BYTES];  // the character, not terminated
+    std::uint8_t length;     // its bytes; 0 for the right half of the wide character before it
+    std::uint8_t wide;       // 1: a wide character, whose right half is the next cell
+};
+
+// The image as the shell paints it (Pre: pcwin_exists(), 0 <= row < grid_rows): a row's
+// grid_cols + 2 cells (null for a blank row) and grid_cols + 1 attribute codes; a blank row's
+// text (grid_cols + 2 blanks); whether the row waited to be repainted (it no longer does).
+const ScreenCell *pcwin_row_cells(int row);
+const std::uint16_t *pcwin_row_attrs(int row);
+const char *pcwin_blank_text();
+bool pcwin_take_row_change(int row);
+void pcwin_mark_row_changed(int row);  // the row is repainted at the next paint
+bool pcwin_cursor_inside();            // the cursor is on a cell of the image
+// The UTF-8 text of cells from..to-1 (right halves of wide characters add nothing) into text.
+void pcwin_cells_text(const ScreenCell *cells, int from, int to, std::string &text);
 
 // The image as text (for tests and the screen dump): a row's grid_cols characters, the attribute
 // code of a cell, whether a row waits to be repainted.

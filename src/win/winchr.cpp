@@ -12,6 +12,8 @@
 #include "term/tio.h"
 #include "visual/vi.h"
 #include "win/winchque.h"
+#include "win/wincursor.h"
+#include "win/winpaint.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
 #include "win/wpaste.h"

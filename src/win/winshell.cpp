@@ -2,9 +2,12 @@
 
 #include "ex/shell.h"
 #include "platform/dialogs.h"
+#include "platform/windows.h"
 #include "term/tio.h"
 #include "win/winbar.h"
 #include "win/winopts.h"
+#include "win/winpaint.h"
+#include "win/winpump.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"
 #include "win/wmenus.h"
@@ -38,6 +41,21 @@ public:
     }
     void load_saved_options() override { win_load_setopts(); }
     void load_settings() override { win_quill_settings.load_settings(); }
+    void start_grid(int *columns, int *rows) override {
+        *columns = win_quill_settings.start_columns;
+        *rows = win_quill_settings.start_rows;
+    }
+    void beep() override { MessageBeep(0); }
+    void set_role_colour(int role, int attribute) override { win_set_role_colour(role, attribute); }
+    void suspend_screen() override { desktop_suspend(); }
+    void resume_screen() override { desktop_resume(); }
+    void grid_resized() override { win_grid_resized(); }
+    int read_keys(char *buffer, int room, int timeout, unsigned char *kind) override {
+        return win_read_keys(buffer, room, timeout, kind);
+    }
+    int read_ready_keys(char *buffer, int room, unsigned char *kind) override {
+        return win_read_ready_keys(buffer, room, kind);
+    }
 };
 
 WindowShell window_shell;

@@ -15,6 +15,7 @@
 #include "win/winbar.h"
 #include "win/winchr.h"
 #include "win/windefer.h"
+#include "win/winpaint.h"
 #include "win/wmenus.h"
 #include "win/wqlset.h"
 

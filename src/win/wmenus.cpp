@@ -25,6 +25,7 @@
 #include "visual/vi.h"
 #include "win/wcolor.h"
 #include "win/winopts.h"
+#include "win/winpaint.h"
 #include "win/winprint.h"
 #include "win/winqueue.h"
 #include "win/wintop.h"

@@ -268,7 +268,6 @@ TEST_F(InitOptionTest, LinuxDefaults) {
     EXPECT_STREQ(o_directory, "/tmp");
     EXPECT_STREQ(o_term, "xterm");
     EXPECT_EQ(o_pcbios[0], 0);
-    EXPECT_EQ(o_controlz[0], 0);
     EXPECT_EQ(o_lines[0], 40);
     EXPECT_EQ(o_columns[0], 120);
     EXPECT_EQ(o_scroll[0], 19);

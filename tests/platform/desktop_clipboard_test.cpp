@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
 #include "platform/clipboard_support.h"
 #include "platform/helper_program.h"
 

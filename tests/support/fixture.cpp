@@ -21,9 +21,8 @@
 #include "ex/system.h"
 #include "platform/clipboard.h"
 #include "platform/globalmem.h"
-#include "platform/profile.h"
-#include "platform/windows.h"
 #include "regex/lregexp.h"
+#include "support/shell_reset.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
 #include "term/redraw.h"
@@ -35,22 +34,11 @@
 #include "visual/move5.h"
 #include "visual/vcmd.h"
 #include "visual/vi.h"
-#include "win/wcolor.h"
-#include "win/winbar.h"
-#include "win/winchque.h"
-#include "win/winchr.h"
-#include "win/windefer.h"
-#include "win/winqueue.h"
-#include "win/winshell.h"
-#include "win/wintop.h"
-#include "win/wmenus.h"
-#include "win/wqlset.h"
-#include "win/wsearch.h"
 
 namespace quill::test {
 
 void reset_editor() {
-    winshell_install();
+    install_test_shell();
     optvar_reset();
     opts_reset();
     lquill_reset();
@@ -68,11 +56,8 @@ void reset_editor() {
     tmp_reset();
     chars_reset();
     lregexp_reset();
-    wsearch_reset();
-    wmenus_reset();
     digraph_reset();
     load_builtin_digraphs();
-    windows_reset();
     clipboard_reset();
     globalmem_reset();
     cut_reset();
@@ -80,15 +65,6 @@ void reset_editor() {
     vi_reset();
     input_reset();
     redraw_reset();
-    profile_reset();
-    wqlset_reset();
-    winchque_reset();
-    winqueue_reset();
-    winbar_reset();
-    winchr_reset();
-    windefer_reset();
-    wintop_reset();
-    wcolor_reset();
 }
 
 TempDir::TempDir() {
@@ -129,8 +105,7 @@ void EditorTest::SetUp() {
 void EditorTest::restart() {
     reset_editor();
     std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
-    profile_set_folder(dir.file("config"));  // never the user's own settings
-    wqlset_reset();
+    use_test_settings(dir.file("config"));  // never the user's own settings
 }
 
 void EditorTest::TearDown() {

@@ -1,13 +1,16 @@
 #include "win/winopts.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ex/opts.h"
 #include "ex/optvar.h"
 #include "platform/profile.h"
 #include "support/fixture.h"
+#include "term/curses.h"
 #include "term/tio.h"
 #include "win/wqlset.h"
 
@@ -85,6 +88,21 @@ TEST_F(SavedSettingsTest, ProgramSettingsAreClampedAndSavedAsDecimalText) {
     EXPECT_EQ(test::read_file(dir.file("config/quill.ini")),
               "[QuillSettings]\nStartupRows=2\nStartupColumns=32\nMouseDragSelect=1\n"
               "ControlZ=1\nShowFullpath=1\n");
+}
+
+// The options set at start-up take ControlZ from the program settings: off without a settings
+// file, on when the file says so.
+TEST_F(SavedSettingsTest, StartUpTakesControlZFromTheProgramSettings) {
+    std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
+    std::snprintf(termtype, sizeof termtype, "xterm");
+    LINES = 24;
+    COLS = 80;
+    initopts();
+    EXPECT_EQ(o_controlz[0], 0) << "no settings file";
+    save("QuillSettings", "ControlZ", "1");
+    o_controlz[0] = 0;
+    initopts();
+    EXPECT_EQ(o_controlz[0], 1) << "ControlZ=1";
 }
 
 TEST_F(SavedSettingsTest, WithoutASettingsFileTheDefaultsHold) {

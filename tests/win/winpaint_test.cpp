@@ -14,6 +14,7 @@
 #include "win/wcolor.h"
 #include "win/winchque.h"
 #include "win/winchr.h"
+#include "win/winpaint.h"
 #include "win/wintop.h"
 
 namespace quill::test {
