@@ -23,16 +23,26 @@
 //             feature)
 //   reference whether vim, given the same keys, leaves the same file (scripts/vim-reference),
 //             or why the case differs from it on purpose (optional; not read by the runner)
+// The cases compared with vim are rows of the tables compared/<subject>.cases instead, each
+// the keys typed on a file and the file Quill then writes: a row is
+//   <name> <text> "<keys>" "<file written>"
+// where <text> is the file's text, quoted, or the name a line `text <name> "<text>"` gave it.
+// Quoted texts are written as in C: \n, \t, \\, \" and \xHH. Lines indented under a row add
+// to it: `env "NAME=value"` (a setting for its session), `differs "<reason>"` and `vim "<file>"`
+// (why vim leaves another file, and that file; not read by the runner). An `env` line that
+// stands alone gives the setting to every row after it. Lines starting with # are comments.
 // When the keys do not end the session, it is ended with <Esc>, then :q!<CR> after the screen
 // is taken. Every run also checks that no temp file is left behind.
 // With QUILL_VISUAL_ACCEPT=1 in the environment, the screen, attrs and cursor files that a case
 // has are rewritten with what the session showed (review them before committing).
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -56,11 +66,148 @@ fs::path visual_root() {
 
 struct VisualCase {
     std::string name;
-    fs::path folder;
+    fs::path folder;               // the case folder; empty for a row of a table
+    std::string where;             // the folder, or the table and the line of the row
+    std::string keys;              // a row: the keys typed
+    std::string text;              // a row: the file's text before
+    std::string expected;          // a row: the file written
+    std::vector<std::string> env;  // a row: the settings of its session
+    std::string error;             // a row that cannot be read: why
 };
 
 void PrintTo(const VisualCase &c, std::ostream *out) {
-    *out << c.folder.string();
+    *out << c.where;
+}
+
+// Whether the case folder has the file (a row of a table has none).
+bool has(const VisualCase &c, const char *name) {
+    return !c.folder.empty() && fs::exists(c.folder / name);
+}
+
+// One word of a table line: bare, or quoted with its escapes undone.
+struct TableWord {
+    std::string text;
+    bool quoted = false;
+};
+
+// The quoted text at line[*at] (its opening quote); *at moves past the closing one.
+bool quoted_word(const std::string &line, std::size_t *at, std::string *word) {
+    for (std::size_t i = *at + 1; i < line.size(); i++) {
+        if (line[i] == '"') {
+            *at = i + 1;
+            return true;
+        }
+        if (line[i] != '\\' || i + 1 >= line.size()) {
+            *word += line[i];
+            continue;
+        }
+        char c = line[++i];
+        if (c == 'x' && i + 2 < line.size() &&
+            std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(line[i + 2]))) {
+            *word += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            *word += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+        }
+    }
+    return false;
+}
+
+// The words of a table line; false when a quoted text is not closed.
+bool table_words(const std::string &line, std::vector<TableWord> *words) {
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            i++;
+            continue;
+        }
+        TableWord word;
+        if (line[i] == '"') {
+            word.quoted = true;
+            if (!quoted_word(line, &i, &word.text)) {
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+                word.text += line[i++];
+            }
+        }
+        words->push_back(word);
+    }
+    return true;
+}
+
+// What a table line adds: a named text, a setting, a row, or a line indented under a row.
+std::string read_table_line(const std::vector<TableWord> &words, bool indented,
+                            std::map<std::string, std::string> &texts,
+                            std::vector<std::string> &env, std::vector<VisualCase> &cases) {
+    auto quoted = [&](std::size_t i) { return i < words.size() && words[i].quoted; };
+    const std::string &first = words[0].text;
+    if (indented) {
+        bool known = first == "env" || first == "differs" || first == "vim";
+        if (cases.empty() || !known || words.size() != 2 || !quoted(1)) {
+            return "an indented line is env, differs or vim and one quoted text, under a row";
+        }
+        if (first == "env") {
+            cases.back().env.push_back(words[1].text);
+        }
+        return "";
+    }
+    if (first == "env" && words.size() == 2 && quoted(1)) {
+        env.push_back(words[1].text);
+        return "";
+    }
+    if (first == "text" && words.size() == 3 && !quoted(1) && quoted(2)) {
+        texts[words[1].text] = words[2].text;
+        return "";
+    }
+    if (words.size() != 4 || words[0].quoted || !quoted(2) || !quoted(3)) {
+        return "a row is a name, a text, \"keys\" and \"the file written\"";
+    }
+    auto text = texts.find(words[1].text);
+    if (!words[1].quoted && text == texts.end()) {
+        return "no text is named " + words[1].text;
+    }
+    VisualCase c;
+    c.name = first;
+    c.keys = words[2].text;
+    c.text = words[1].quoted ? words[1].text : text->second;
+    c.expected = words[3].text;
+    c.env = env;
+    cases.push_back(c);
+    return "";
+}
+
+// The rows of a table; a line that cannot be read becomes a case that fails with the reason.
+std::vector<VisualCase> table_cases(const fs::path &table) {
+    std::vector<VisualCase> cases;
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> env;
+    std::ifstream in(table);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        number++;
+        std::string where = table.filename().string() + ":" + std::to_string(number);
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') {
+            continue;
+        }
+        std::size_t before = cases.size();
+        std::vector<TableWord> words;
+        std::string error = table_words(line, &words)
+                                ? read_table_line(words, start > 0, texts, env, cases)
+                                : "a quoted text is not closed";
+        if (!error.empty()) {
+            VisualCase broken;
+            broken.name = table.stem().string() + "_line_" + std::to_string(number);
+            broken.error = error;
+            cases.push_back(broken);
+        }
+        if (cases.size() > before) {
+            cases.back().where = where;
+        }
+    }
+    return cases;
 }
 
 std::vector<VisualCase> visual_cases() {
@@ -73,7 +220,20 @@ std::vector<VisualCase> visual_cases() {
             std::string name = folder.path().filename().string();
             std::replace_if(
                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-            cases.push_back({name, folder.path()});
+            VisualCase c;
+            c.name = name;
+            c.folder = folder.path();
+            c.where = folder.path().string();
+            cases.push_back(c);
+        }
+    }
+    if (fs::exists(visual_root() / "compared")) {
+        for (const fs::directory_entry &table :
+             fs::directory_iterator(visual_root() / "compared")) {
+            if (table.path().extension() == ".cases") {
+                std::vector<VisualCase> rows = table_cases(table.path());
+                cases.insert(cases.end(), rows.begin(), rows.end());
+            }
         }
     }
     std::sort(cases.begin(), cases.end(),
@@ -220,37 +380,42 @@ TEST_P(VisualCases, Run) {
         GTEST_SKIP() << "QUILL_BINARY is not set: run the suite through ctest";
     }
     const VisualCase &c = GetParam();
-    if (fs::exists(c.folder / "skip")) {
+    ASSERT_TRUE(c.error.empty()) << c.where << ": " << c.error;
+    if (has(c, "skip")) {
         GTEST_SKIP() << c.folder.filename() << ": " << read_file(c.folder / "skip");
     }
     std::string error;
-    std::vector<KeyStep> steps = parse_keys(read_file(c.folder / "keys"), &error);
-    ASSERT_TRUE(error.empty()) << c.folder << ": " << error;
+    std::vector<KeyStep> steps =
+        parse_keys(c.folder.empty() ? c.keys : read_file(c.folder / "keys"), &error);
+    ASSERT_TRUE(error.empty()) << c.where << ": " << error;
 
     int rows = 24, columns = 80;
-    if (fs::exists(c.folder / "size")) {
+    if (has(c, "size")) {
         std::istringstream size(read_file(c.folder / "size"));
-        ASSERT_TRUE(size >> rows >> columns) << c.folder << ": size holds \"rows columns\"";
+        ASSERT_TRUE(size >> rows >> columns) << c.where << ": size holds \"rows columns\"";
     }
     std::vector<std::string> args = {"file"};
-    if (fs::exists(c.folder / "args")) {
+    if (has(c, "args")) {
         args = lines_of(c.folder / "args");
     }
     TempDir work;
     fs::create_directory(work.file("home"));
     fs::create_directory(work.file("tmp"));
-    if (fs::exists(c.folder / "in")) {
+    if (has(c, "in")) {
         fs::copy(c.folder / "in", work.path(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
+    if (c.folder.empty()) {
+        write_file(work.file("file"), c.text);
+    }
     PtySession session;
-    ASSERT_TRUE(session.start(work.path(), args, lines_of(c.folder / "env"), rows, columns))
-        << "no pseudo-terminal here";
+    std::vector<std::string> env = c.folder.empty() ? c.env : lines_of(c.folder / "env");
+    ASSERT_TRUE(session.start(work.path(), args, env, rows, columns)) << "no pseudo-terminal here";
     Screen screen(session, rows, columns);
     // Keys typed before the terminal is in raw mode would be echoed: the first output comes
     // once it is.
-    ASSERT_TRUE(session.wait_for_output()) << c.folder << ": the program wrote nothing";
-    ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.folder << ": the screen never settled";
+    ASSERT_TRUE(session.wait_for_output()) << c.where << ": the program wrote nothing";
+    ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.where << ": the screen never settled";
     for (const KeyStep &step : steps) {
         switch (step.kind) {
         case KeyStep::Kind::keys:
@@ -270,11 +435,11 @@ TEST_P(VisualCases, Run) {
             break;
         }
     }
-    ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.folder << ": the screen never settled";
+    ASSERT_TRUE(session.wait_quiet(SETTLE_MS)) << c.where << ": the screen never settled";
     screen.catch_up();
     TestTerminal &terminal = screen.terminal();
     const char *accept = std::getenv("QUILL_VISUAL_ACCEPT");
-    if (accept != nullptr && *accept == '1') {
+    if (accept != nullptr && *accept == '1' && !c.folder.empty()) {
         accept_results(c.folder, terminal);
     } else {
         // A program held up by a loaded machine may still draw after a pause: the screen gets
@@ -282,14 +447,13 @@ TEST_P(VisualCases, Run) {
         auto shown = [&] {
             std::ostringstream where;
             where << terminal.cursor_row() << " " << terminal.cursor_column() << "\n";
-            return (!fs::exists(c.folder / "screen") ||
+            return (!has(c, "screen") ||
                     without_trailing_blank_lines(read_file(c.folder / "screen")) ==
                         without_trailing_blank_lines(terminal.screen())) &&
-                   (!fs::exists(c.folder / "attrs") ||
+                   (!has(c, "attrs") ||
                     without_trailing_blank_lines(read_file(c.folder / "attrs")) ==
                         without_trailing_blank_lines(terminal.attribute_screen())) &&
-                   (!fs::exists(c.folder / "cursor") ||
-                    read_file(c.folder / "cursor") == where.str());
+                   (!has(c, "cursor") || read_file(c.folder / "cursor") == where.str());
         };
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(SCREEN_SECONDS);
         while (!shown() && session.running() && std::chrono::steady_clock::now() < until) {
@@ -297,23 +461,23 @@ TEST_P(VisualCases, Run) {
             screen.catch_up();
         }
     }
-    if (fs::exists(c.folder / "screen")) {
+    if (has(c, "screen")) {
         std::string diff = line_diff(without_trailing_blank_lines(read_file(c.folder / "screen")),
                                      without_trailing_blank_lines(terminal.screen()));
-        EXPECT_TRUE(diff.empty()) << c.folder << ": the screen differs:\n" << diff;
+        EXPECT_TRUE(diff.empty()) << c.where << ": the screen differs:\n" << diff;
     }
-    if (fs::exists(c.folder / "attrs")) {
+    if (has(c, "attrs")) {
         std::string diff = line_diff(without_trailing_blank_lines(read_file(c.folder / "attrs")),
                                      without_trailing_blank_lines(terminal.attribute_screen()));
-        EXPECT_TRUE(diff.empty()) << c.folder << ": the attributes differ:\n"
+        EXPECT_TRUE(diff.empty()) << c.where << ": the attributes differ:\n"
                                   << diff << "on the screen\n"
                                   << terminal.screen();
     }
-    if (fs::exists(c.folder / "cursor")) {
+    if (has(c, "cursor")) {
         std::ostringstream where;
         where << terminal.cursor_row() << " " << terminal.cursor_column() << "\n";
         EXPECT_EQ(read_file(c.folder / "cursor"), where.str())
-            << c.folder << ": the cursor is elsewhere on the screen\n"
+            << c.where << ": the cursor is elsewhere on the screen\n"
             << terminal.screen();
     }
     // Escape may beep, which drops keys typed ahead: the command follows once the Escape is
@@ -333,11 +497,17 @@ TEST_P(VisualCases, Run) {
     } else {
         status = session.wait_exit();
     }
-    ASSERT_NE(status, -1) << c.folder << ": the session did not end\n" << terminal.screen();
-    if (fs::exists(c.folder / "status")) {
+    ASSERT_NE(status, -1) << c.where << ": the session did not end\n" << terminal.screen();
+    if (has(c, "status")) {
         EXPECT_EQ(std::to_string(status) + "\n", read_file(c.folder / "status")) << "exit status";
     }
-    if (fs::exists(c.folder / "out")) {
+    if (c.folder.empty()) {
+        fs::path actual = fs::path(work.path()) / "file";
+        ASSERT_TRUE(fs::exists(actual)) << c.where << ": file was not written";
+        std::string diff = line_diff(c.expected, read_file(actual));
+        EXPECT_TRUE(diff.empty()) << c.where << ": file differs:\n" << diff;
+    }
+    if (has(c, "out")) {
         for (const fs::directory_entry &expected :
              fs::recursive_directory_iterator(c.folder / "out")) {
             if (!expected.is_regular_file()) {
@@ -345,12 +515,12 @@ TEST_P(VisualCases, Run) {
             }
             fs::path relative = fs::relative(expected.path(), c.folder / "out");
             fs::path actual = fs::path(work.path()) / relative;
-            ASSERT_TRUE(fs::exists(actual)) << c.folder << ": " << relative << " was not written";
+            ASSERT_TRUE(fs::exists(actual)) << c.where << ": " << relative << " was not written";
             std::string diff = line_diff(read_file(expected.path()), read_file(actual));
-            EXPECT_TRUE(diff.empty()) << c.folder << ": file " << relative << " differs:\n" << diff;
+            EXPECT_TRUE(diff.empty()) << c.where << ": file " << relative << " differs:\n" << diff;
         }
     }
-    EXPECT_TRUE(fs::is_empty(work.file("tmp"))) << c.folder << ": a temp file was left behind";
+    EXPECT_TRUE(fs::is_empty(work.file("tmp"))) << c.where << ": a temp file was left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Visual, VisualCases, ::testing::ValuesIn(visual_cases()),
