@@ -435,7 +435,9 @@ bool pump_desktop(int timeout_ms) {
         return true;
     }
     BackendEvent event;
-    if (!backend.wait_event(event, timeout_ms)) {
+    bool came = backend.wait_event(event, scroll_repeat_timeout(timeout_ms));
+    scroll_repeat_tick();
+    if (!came) {
         if (backend.input_ended()) {
             take_end_of_input();
         }

@@ -12,6 +12,8 @@
 #include "platform/control_state.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
+#include "platform/pixel_controls.h"
+#include "platform/pixel_dialogs.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -415,7 +417,7 @@ RECT map_units(RECT r) {
 // The outer size of a pop-up with the given client size: the window system's frame around it.
 SIZE framed_size(int client_width, int client_height, DWORD style) {
     bool cells = desktop_has_character_cells();
-    int border = cells ? 1 : GetSystemMetrics(SM_CXBORDER) * 2;
+    int border = cells ? 1 : GetSystemMetrics(SM_CXDLGFRAME);
     int caption = cells ? 0 : GetSystemMetrics(SM_CYCAPTION);
     (void)style;
     return SIZE{client_width + 2 * border, client_height + 2 * border + caption};
@@ -676,6 +678,26 @@ struct Layout {
     std::vector<RECT> items;  // in the template's order, the dialog's client coordinates
 };
 
+// A template made for a character desktop gives a push button or a field one line of text; in
+// pixels it needs room for its edges too: it grows about its middle to the height it needs,
+// as far as the dialog's client area allows.
+RECT with_room_for_its_look(const DialogItemTemplate &item, RECT r, const RECT &client) {
+    bool push_button =
+        lower_equal(item.class_name, "button") && (item.style & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+    bool field = lower_equal(item.class_name, "edit");
+    if (!push_button && !field) {
+        return r;
+    }
+    RECT needed = map_units(RECT{0, 0, 0, push_button ? 14 : 12});
+    int grow = needed.bottom - (r.bottom - r.top);
+    if (grow <= 0) {
+        return r;
+    }
+    r.top = std::max(r.top - grow / 2, client.top);
+    r.bottom = std::min<int>(r.top + needed.bottom, client.bottom);
+    return r;
+}
+
 // Where the dialog's controls go on the desktop as it now is.
 Layout layout_of(const DialogTemplate &t) {
     Layout result;
@@ -686,8 +708,8 @@ Layout layout_of(const DialogTemplate &t) {
         RECT client = map_units(RECT{0, 0, t.width, t.height});
         result.client = SIZE{client.right, client.bottom};
         for (const DialogItemTemplate &item : t.items) {
-            result.items.push_back(
-                map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height}));
+            RECT r = map_units(RECT{item.x, item.y, item.x + item.width, item.y + item.height});
+            result.items.push_back(with_room_for_its_look(item, r, client));
         }
         return result;
     }
@@ -1188,11 +1210,27 @@ BOOL message_box_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+// A message box on a pixel desktop: its icon, the text in the system font, buttons of the usual
+// size.
+int pixel_message_box(HWND owner, const std::string &body, const std::string &title, UINT type) {
+    std::vector<MessageBoxButton> buttons;
+    for (const BoxButton &b : box_buttons(type)) {
+        buttons.push_back(MessageBoxButton{b.id, b.label});
+    }
+    DialogTemplate t = pixel_message_box_template(body, title, type, buttons);
+    int result = DialogBoxIndirectParam(nullptr, t, IsWindow(owner) ? owner : nullptr,
+                                        message_box_procedure, static_cast<LPARAM>(type));
+    return result < 0 || result == IDCANCEL ? escape_answer(type) : result;
+}
+
 }  // namespace
 
 int MessageBox(HWND owner, const char *text, const char *caption, UINT type) {
     std::string body = text != nullptr ? text : "";
     std::string title = caption != nullptr ? caption : "Error";
+    if (!desktop_has_character_cells()) {
+        return pixel_message_box(owner, body, title, type);
+    }
     int desk_width = GetSystemMetrics(SM_CXSCREEN);
     int across = 1;
     int down = 1;

@@ -29,9 +29,10 @@ struct Object {
 };
 
 struct DeviceContext {
-    HWND window = nullptr;  // null: the whole desktop
-    bool painting = false;  // made by BeginPaint: clipped to the paint rectangle
-    RECT paint{};           // client coordinates
+    HWND window = nullptr;      // null: the whole desktop
+    bool whole_window = false;  // the window's non-client parts too (GetWindowDC)
+    bool painting = false;      // made by BeginPaint: clipped to the paint rectangle
+    RECT paint{};               // client coordinates
     std::uintptr_t font = 0;
     std::uintptr_t pen = 0;
     std::uintptr_t brush = 0;
@@ -163,7 +164,7 @@ const std::vector<BackendRect> &pieces_of(DeviceContext &dc) {
         dc.origin = POINT{0, 0};
         return dc.pieces;
     }
-    if (!wsys_visible_pieces(dc.window, true, dc.pieces, &dc.origin)) {
+    if (!wsys_visible_pieces(dc.window, !dc.whole_window, dc.pieces, &dc.origin)) {
         return dc.pieces;
     }
     if (dc.painting) {
@@ -333,6 +334,15 @@ HDC GetDC(HWND window) {
         return nullptr;
     }
     return make_context(window, false, RECT{0, 0, 0, 0});
+}
+
+HDC GetWindowDC(HWND window) {
+    if (!IsWindow(window)) {
+        return nullptr;
+    }
+    HDC dc = make_context(window, false, RECT{0, 0, 0, 0});
+    context_of(dc)->whole_window = true;
+    return dc;
 }
 
 int ReleaseDC(HWND, HDC dc) {

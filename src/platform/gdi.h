@@ -88,7 +88,8 @@ constexpr int DEVICE_DEFAULT_FONT = 14;
 constexpr int SYSTEM_FIXED_FONT = 16;
 HGDIOBJ GetStockObject(int object);
 
-HDC GetDC(HWND window);  // the client area of window; null window: the whole desktop
+HDC GetDC(HWND window);        // the client area of window; null window: the whole desktop
+HDC GetWindowDC(HWND window);  // the whole window, its non-client parts too (window coordinates)
 int ReleaseDC(HWND window, HDC dc);
 HDC BeginPaint(HWND window, PAINTSTRUCT *paint);  // takes the update region, erasing as asked
 BOOL EndPaint(HWND window, const PAINTSTRUCT *paint);

@@ -334,27 +334,26 @@ void look_check_mark(HDC dc, int x, int y, COLORREF colour) {
 void look_arrow(HDC dc, const RECT &rect, LookArrow arrow, COLORREF colour) {
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
-    bool vertical = arrow == LookArrow::up || arrow == LookArrow::down;
-    int across = vertical ? width : height;
-    int rows = std::max(std::min(across, vertical ? height : width) / 4, 1);
+    int unit = look_pixels(1);
+    // A triangle of rows one pixel longer each side than the row before, its apex outward.
+    int rows = std::max((std::min(width, height) / unit + 1) / 3, 1);
     int cx = rect.left + width / 2;
     int cy = rect.top + height / 2;
-    int unit = look_pixels(1);
-    (void)across;
     for (int i = 0; i < rows; ++i) {
         int half = i * unit;
+        int offset = (i - rows / 2) * unit;
         switch (arrow) {
         case LookArrow::up:
-            look_hline(dc, cx - half - unit, cx + half, cy - rows / 2 + i, colour);
+            look_hline(dc, cx - half, cx + half + unit, cy + offset, colour);
             break;
         case LookArrow::down:
-            look_hline(dc, cx - half - unit, cx + half, cy + rows / 2 - i, colour);
+            look_hline(dc, cx - half, cx + half + unit, cy - offset, colour);
             break;
         case LookArrow::left:
-            look_vline(dc, cx - rows / 2 + i, cy - half - unit, cy + half, colour);
+            look_vline(dc, cx + offset, cy - half, cy + half + unit, colour);
             break;
         case LookArrow::right:
-            look_vline(dc, cx + rows / 2 - i, cy - half - unit, cy + half, colour);
+            look_vline(dc, cx - offset, cy - half, cy + half + unit, colour);
             break;
         }
     }

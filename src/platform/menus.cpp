@@ -420,7 +420,7 @@ void pixel_label(HDC dc, int x, int y, const std::string &text, bool lit, bool g
     if (grey && !lit) {
         look_grey_label(dc, x, y, text);
     } else {
-        look_label(dc, x, y, text, lit ? LOOK_HILITE_TEXT : grey ? LOOK_SHADOW : LOOK_DARK, !grey);
+        look_label(dc, x, y, text, grey ? LOOK_SHADOW : lit ? LOOK_HILITE_TEXT : LOOK_DARK, !grey);
     }
 }
 

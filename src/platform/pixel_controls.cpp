@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/look3d.h"
+#include "platform/pixel_dialogs.h"
 #include "platform/windows.h"
 
 namespace quill {
@@ -171,7 +172,11 @@ void pixel_paint_static(HWND label) {
     DWORD style = style_of(label);
     DWORD type = style & 0x1F;
     if (type == SS_ICON) {
-        draw_program_icon(dc, 0, 0);
+        if (UINT icon = message_box_icon_of(window_text(label)); icon != 0) {
+            look_icon(dc, 0, 0, icon);
+        } else {
+            draw_program_icon(dc, 0, 0);
+        }
         return;
     }
     if (type == SS_ETCHEDFRAME || type == SS_BLACKFRAME) {

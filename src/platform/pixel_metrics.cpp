@@ -17,8 +17,9 @@ constexpr std::string_view SYSTEM_FONT_NAMES[] = {"ms sans serif", "system", "he
 // Sizes of the window system's parts on a 96-dpi screen, before scaling.
 constexpr int SCROLL_BAR_PIXELS = 16;
 constexpr int FRAME_PIXELS = 4;
-constexpr int CAPTION_PADDING = 7;  // above and below the caption's text together
-constexpr int MENU_PADDING = 5;     // above and below a menu title together
+constexpr int DIALOG_FRAME_PIXELS = 3;  // a black line and a raised edge
+constexpr int CAPTION_PADDING = 7;      // above and below the caption's text together
+constexpr int MENU_PADDING = 5;         // above and below a menu title together
 
 bool same_without_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -86,6 +87,9 @@ int pixel_system_metric(int index, const DesktopBackend &backend) {
         return scaled_pixels(1, m.scale);
     case SM_CYMENU:
         return measure_font(backend, system_font(m)).height + scaled_pixels(MENU_PADDING, m.scale);
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return scaled_pixels(DIALOG_FRAME_PIXELS, m.scale);
     case SM_CXFRAME:
     case SM_CYFRAME:
         return scaled_pixels(FRAME_PIXELS, m.scale);

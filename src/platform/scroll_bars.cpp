@@ -3,8 +3,11 @@
 #include "platform/windows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
+#include "platform/gdi.h"
+#include "platform/look3d.h"
 #include "platform/wsys_internal.h"
 
 namespace quill {
@@ -63,6 +66,46 @@ void post_scroll(std::uintptr_t id, WPARAM code, int position) {
     post(handle_of(id), WM_VSCROLL, code, MAKELPARAM(position, 0));
 }
 
+// Held on an arrow or the track, a pixel desktop's scroll bar steps again after a pause and then
+// at a steady rate until the button is released.
+constexpr int REPEAT_FIRST_MS = 400;
+constexpr int REPEAT_EVERY_MS = 50;
+
+using RepeatClock = std::chrono::steady_clock;
+RepeatClock::time_point next_repeat;  // when a held arrow or track steps again
+
+bool repeating() {
+    const ScrollTracking &t = state().tracking;
+    return t.window != 0 && t.code != SB_THUMBTRACK && !desktop().character_cells;
+}
+
+// The 3-D scroll bar: raised arrow buttons (pressed in while held), the track and the thumb.
+void paint_scroll_bar_pixels(const Window &w, const ScrollGeometry &g) {
+    HDC dc = GetWindowDC(handle_of(w.id));
+    if (dc == nullptr) {
+        return;
+    }
+    RECT outer{};
+    GetWindowRect(handle_of(w.id), &outer);
+    POINT o{outer.left, outer.top};
+    auto local = [&o](int left, int top, int right, int bottom) {
+        return RECT{left - o.x, top - o.y, right - o.x, bottom - o.y};
+    };
+    const ScrollTracking &t = state().tracking;
+    bool held = t.window == w.id;
+    bool enabled = w.scroll.maximum > w.scroll.minimum;
+    const BackendRect &c = g.column;
+    look_track(dc, local(c.left, g.track_top, c.right, g.track_bottom), false);
+    look_arrow_button(dc, local(c.left, c.top, c.right, g.track_top), LookArrow::up,
+                      held && t.code == SB_LINEUP, enabled);
+    look_arrow_button(dc, local(c.left, g.track_bottom, c.right, c.bottom), LookArrow::down,
+                      held && t.code == SB_LINEDOWN, enabled);
+    if (g.thumb_top >= 0) {
+        look_thumb(dc, local(c.left, g.thumb_top, c.right, g.thumb_top + g.thumb_height));
+    }
+    ReleaseDC(handle_of(w.id), dc);
+}
+
 }  // namespace
 
 namespace wsys {
@@ -75,6 +118,10 @@ void paint_scroll_bar(const Window &w, int position) {
     }
     ScrollGeometry g = scroll_geometry(w, position);
     if (g.column.empty()) {
+        return;
+    }
+    if (!desktop().character_cells) {
+        paint_scroll_bar_pixels(w, g);
         return;
     }
     DesktopBackend &backend = *installed_backend();
@@ -144,6 +191,31 @@ void scroll_press(Window &w, int y) {
     if (t.code != SB_THUMBTRACK) {
         post_scroll(w.id, t.code, w.scroll.position);
     }
+    if (repeating()) {
+        next_repeat = RepeatClock::now() + std::chrono::milliseconds(REPEAT_FIRST_MS);
+        paint_scroll_bar(w, w.scroll.position);  // the arrow pressed in
+    }
+}
+
+int scroll_repeat_timeout(int timeout_ms) {
+    if (!repeating()) {
+        return timeout_ms;
+    }
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(next_repeat - RepeatClock::now());
+    int wait = static_cast<int>(std::max<long long>(left.count(), 0));
+    return timeout_ms < 0 ? wait : std::min(timeout_ms, wait);
+}
+
+void scroll_repeat_tick() {
+    if (!repeating() || RepeatClock::now() < next_repeat) {
+        return;
+    }
+    const ScrollTracking &t = state().tracking;
+    if (Window *w = find(t.window)) {
+        post_scroll(w->id, t.code, w->scroll.position);
+    }
+    next_repeat = RepeatClock::now() + std::chrono::milliseconds(REPEAT_EVERY_MS);
 }
 
 void scroll_drag(int y) {
@@ -168,9 +240,11 @@ void scroll_release() {
     if (w == nullptr) {
         return;
     }
+    if (t.code == SB_THUMBTRACK || !desktop().character_cells) {
+        w->nonclient_dirty = true;  // the thumb where it now is, the arrow out again
+    }
     if (t.code == SB_THUMBTRACK) {
         post_scroll(w->id, SB_THUMBPOSITION, t.position);
-        w->nonclient_dirty = true;
     }
     post_scroll(w->id, SB_ENDSCROLL, w->scroll.position);
 }

@@ -14,6 +14,7 @@
 #include "platform/cell_text.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/look3d.h"
 #include "platform/menus.h"
 #include "platform/pixel_metrics.h"
 #include "platform/wsys_internal.h"
@@ -62,6 +63,8 @@ RECT nonclient(const Window &w) {
     int border = 0;
     if (w.style & WS_THICKFRAME) {
         border = metric(SM_CXFRAME);
+    } else if ((w.style & WS_POPUP) && (w.style & WS_DLGFRAME) && !desktop().character_cells) {
+        border = metric(SM_CXDLGFRAME);
     } else if (w.style & (WS_BORDER | WS_DLGFRAME)) {
         border = metric(SM_CXBORDER);
     }
@@ -225,9 +228,60 @@ void send_destroy(std::uintptr_t id) {
 }
 
 // The frame and caption of a window with a border, drawn over its non-client edges.
+// A pixel desktop's frame: a black line round a raised edge for a window with a frame, the
+// sunken line of a control's border, and the caption in the bold system font, centred.
+void paint_frame_pixels(const Window &w, const RECT &nc) {
+    HWND window = handle_of(w.id);
+    HDC dc = GetWindowDC(window);
+    if (dc == nullptr) {
+        return;
+    }
+    RECT outer{0, 0, width_of(w.rect), height_of(w.rect)};
+    RECT client = client_in_window(w);
+    look_fill(dc, RECT{0, 0, outer.right, client.top}, LOOK_FACE);
+    look_fill(dc, RECT{0, client.bottom, outer.right, outer.bottom}, LOOK_FACE);
+    look_fill(dc, RECT{0, client.top, client.left, client.bottom}, LOOK_FACE);
+    look_fill(dc, RECT{client.right, client.top, outer.right, client.bottom}, LOOK_FACE);
+    int one = metric(SM_CXBORDER);
+    if (nc.left > 0 && (w.style & WS_CHILD) && !has_caption(w)) {
+        look_bevel(dc, outer, LOOK_SHADOW, LOOK_LIGHT);
+    } else if (nc.left > 0) {
+        look_bevel(dc, outer, LOOK_DARK, LOOK_DARK);
+        if (nc.left >= 3 * one) {
+            look_bevel(dc, RECT{one, one, outer.right - one, outer.bottom - one}, LOOK_LIGHT,
+                       LOOK_SHADOW);
+        }
+    }
+    if (has_caption(w) && !decorated_by_desktop(w) && metric(SM_CYCAPTION) > 0) {
+        RECT bar{nc.left, nc.left, outer.right - nc.left, nc.left + metric(SM_CYCAPTION)};
+        look_fill(dc, bar, LOOK_HILITE);
+        LOGFONT lf{};
+        lf.lfHeight = 0;
+        lf.lfWeight = FW_BOLD;
+        lf.lfPitchAndFamily = VARIABLE_PITCH;
+        std::strcpy(lf.lfFaceName, "MS Sans Serif");
+        HFONT bold = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(dc, bold);
+        SIZE size{0, 0};
+        GetTextExtentPoint(dc, w.text.c_str(), static_cast<int>(w.text.size()), &size);
+        int x = std::max((bar.left + bar.right - size.cx) / 2, bar.left + one);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, LOOK_HILITE_TEXT);
+        TextOut(dc, x, (bar.top + bar.bottom - size.cy) / 2, w.text.c_str(),
+                static_cast<int>(w.text.size()));
+        SelectObject(dc, old);
+        DeleteObject(bold);
+    }
+    ReleaseDC(window, dc);
+}
+
 void paint_frame(const Window &w) {
     RECT nc = nonclient(w);
     if (nc.left == 0 && nc.top == 0) {
+        return;
+    }
+    if (!desktop().character_cells) {
+        paint_frame_pixels(w, nc);
         return;
     }
     std::vector<BackendRect> pieces;

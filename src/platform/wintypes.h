@@ -144,7 +144,7 @@ constexpr UINT WM_NCPAINT = 0x0085;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;  // wParam: VK_*; lParam: repeat count 1
 constexpr UINT WM_KEYUP = 0x0101;
-constexpr UINT WM_CHAR = 0x0102;        // wParam: a Unicode character (see CHAR_TEXT_BYTE)
+constexpr UINT WM_CHAR = 0x0102;  // wParam: a Unicode character (see CHAR_TEXT_BYTE)
 // lParam bit of WM_CHAR: wParam is a byte of the editor's text as it stands (the keystroke
 // queue's own sequences), not a character to encode.
 constexpr LPARAM CHAR_TEXT_BYTE = LPARAM{1} << 28;
@@ -294,6 +294,8 @@ constexpr int SM_CYHSCROLL = 3;
 constexpr int SM_CYCAPTION = 4;
 constexpr int SM_CXBORDER = 5;
 constexpr int SM_CYBORDER = 6;
+constexpr int SM_CXDLGFRAME = 7;  // the frame of a dialog, each side
+constexpr int SM_CYDLGFRAME = 8;
 constexpr int SM_CYVTHUMB = 9;
 constexpr int SM_CYMENU = 15;
 constexpr int SM_CXFRAME = 32;

@@ -179,6 +179,10 @@ bool in_scroll_column(const Window &w, POINT p);
 void scroll_press(Window &w, int y);
 void scroll_drag(int y);
 void scroll_release();
+// A held arrow or track steps again in time: the longest a wait may last (timeout_ms, negative
+// for none, shortened), and, after it, the step posted when it is due.
+int scroll_repeat_timeout(int timeout_ms);
+void scroll_repeat_tick();
 
 }  // namespace wsys
 
