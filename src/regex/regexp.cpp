@@ -552,6 +552,7 @@ void REGEXP::decode() {
 // marks of groups, which take no character.
 void REGEXP::find_prefix() {
     prefix.clear();
+    literal_only = false;
     for (const Step &step : steps) {
         bool group_mark = (step.token >= RE_OPEN && step.token < RE_OPEN + RE_NGROUPS) ||
                           (step.token > RE_CLOSE && step.token < RE_CLOSE + RE_NGROUPS);
@@ -565,6 +566,9 @@ void REGEXP::find_prefix() {
             prefix.push_back(static_cast<char>(step.token));
         }
     }
+    // Only the whole match's marks besides the literals: the match is where they stand.
+    literal_only = !prefix.empty() && steps.size() == prefix.size() + 2 &&
+                   steps.front().token == RE_OPEN && steps.back().token == RE_CLOSE;
 }
 
 // ---- REGEXP: matching ----
@@ -971,8 +975,18 @@ int REGEXP::regexec(const char *string, int length, int at_line_start, int ignor
     line_start = at_line_start;
     std::fill(std::begin(startp), std::end(startp), nullptr);
     std::fill(std::begin(endp), std::end(endp), nullptr);
-    prepare_memos();
     const auto *text = reinterpret_cast<const unsigned char *>(string);
+    if (literal_only && memoize && !ignorecase && !anchored) {
+        // The pattern is its literals: the leftmost match is where they first stand.
+        int at = subject_length >= static_cast<int>(prefix.size()) ? prefix_at(text, 0) : -1;
+        if (at < 0) {
+            return 0;
+        }
+        startp[0] = string + at;
+        endp[0] = string + at + prefix.size();
+        return 1;
+    }
+    prepare_memos();
     if (anchored) {
         if (!at_line_start) {
             return 0;

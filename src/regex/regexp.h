@@ -111,8 +111,9 @@ public:
     // The word under the editor's cursor for \@, or null; the editor's derived class overrides it.
     virtual const char *get_cursor_word() { return nullptr; }
 
-    // With 0, the matcher forgets nothing between tries (the plain backtracking search, which
-    // finds the same match far more slowly): for checking the memo against it.
+    // With 0, the matcher forgets nothing between tries and tries a pattern of plain literals
+    // like any other (the plain backtracking search, which finds the same match far more
+    // slowly): for checking the memo and the search for literals against it.
     void set_memoize(int on) { memoize = on; }
     int repeat_count() const { return nrepeats; }  // repeated items in the compiled list
     // With 1, the next regcomp reads the pattern and regexec the text as UTF-8: . and [] take a
@@ -198,6 +199,7 @@ private:
 
     std::vector<Step> steps;            // the token list decoded for matching
     std::vector<char> prefix;           // literals every match begins with; empty when none
+    bool literal_only = false;          // the pattern is nothing but the literals of prefix
     int nrepeats;                       // repeated steps in steps
     std::vector<Choice> choices;        // pending choices of one match attempt
     std::vector<RepeatMemo> memos;      // per repeated step
