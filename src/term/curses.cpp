@@ -1,5 +1,6 @@
 #include "term/curses.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -996,8 +997,9 @@ void clear_to_end_of_row() {
     } else if (attribute_on || cursor_column == UNKNOWN || cursor_column >= COLS) {
         blank_from[cursor_row] = NOTHING_BLANK;
         cursor_column = cursor_column >= COLS ? UNKNOWN : cursor_column;
-    } else if (cursor_column == 0) {
-        blank_from[cursor_row] = 0;  // only a whole row cleared is remembered
+    } else if (cursor_column == 0 || blank_from[cursor_row] < NOTHING_BLANK) {
+        // A row nothing was known of becomes known only when it is cleared whole.
+        blank_from[cursor_row] = std::min(blank_from[cursor_row], cursor_column);
     }
 }
 

@@ -323,6 +323,15 @@ void draw_number(std::int32_t line) {
     }
 }
 
+bool plain_ascii(const Cell *cells, int count) {
+    for (int k = 0; k < count; k++) {
+        if (cells[k].length != 1 || static_cast<unsigned char>(cells[k].bytes[0]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Draws line on the current row, from its column 0 (drawtext).
 void drawtext(const char *text, std::int32_t line, bool clear_first) {
     draw_number(line);
@@ -331,15 +340,18 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
         newline();
         return;
     }
-    if (clear_first) {
-        clrtoeol();
-    }
     int width = text_columns();
     Cell cells[IMAGE_SIZE];
     int count = layout(text, line, cells, width);
     int last = count;
     while (last > 0 && blank(cells[last - 1]) && cells[last - 1].attribute == ATTR_NORMAL) {
         last--;
+    }
+    // Where the terminal may give a character another width than ours, the row is cleared
+    // before it is written, so that nothing it showed before is left at its end.
+    bool clear_after = clear_first && plain_ascii(cells, last);
+    if (clear_first && !clear_after) {
+        clrtoeol();
     }
     unsigned char attribute = ATTR_NORMAL;
     for (int k = 0; k < last; k++) {
@@ -348,6 +360,9 @@ void drawtext(const char *text, std::int32_t line, bool clear_first) {
         put_cell(cells[k]);
     }
     set_attribute(attribute, ATTR_NORMAL);
+    if (clear_after && last < width) {
+        clrtoeol();  // after the text: a row known to end sooner needs no clearing
+    }
     if (last < width || !AM) {
         newline();
     }

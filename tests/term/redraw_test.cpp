@@ -214,6 +214,34 @@ TEST_F(RedrawOutput, ARepaintOfEveryRowClearsTheScreenOnceButNeverAMessage) {
     EXPECT_NE(row(23).find("kept"), std::string::npos) << visible(sent);
 }
 
+TEST_F(RedrawOutput, ARowRepaintedOverLongerTextIsClearedAfterItsText) {
+    auto text_of = [](int line) { return std::string((line * 37) % 70 + 1, 'a' + line % 26); };
+    std::string text;
+    for (int i = 1; i <= 100; i++) {
+        text += text_of(i) + "\n";
+    }
+    test::write_file(dir.file("text"), text);
+    tmpstart(dir.file("text").c_str());
+    mode = MODE_VI;
+    cursor = make_pos(60, 0);
+    redraw(0, false);
+    show();
+    msg("kept");  // the message row is not to be cleared: every row is cleared on its own
+    flushmsg();
+    terminal.feed(screen());
+    cursor = make_pos(5, 0);
+    std::string sent = show();
+    for (int r = 0; r < 23; r++) {
+        EXPECT_EQ(row(r), text_of(r + 1)) << "row " << r;
+    }
+    std::size_t clears = 0;
+    for (std::size_t at = sent.find("\033[K"); at != std::string::npos;
+         at = sent.find("\033[K", at + 1)) {
+        clears++;
+    }
+    EXPECT_LT(clears, 23u) << "rows whose new text is longer need no clearing";
+}
+
 TEST_F(RedrawOutput, AForgottenScreenIsClearedOfWhatElseWasWrittenThere) {
     load(30);
     terminal.feed("\033[3;20Hgarbage\033[20;1Hmore garbage\033[24;1Hat the bottom");
