@@ -206,9 +206,31 @@ UINT left_press_message(const Window &target, const BackendEvent &e) {
     return again ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
 }
 
+// A pixel desktop's pointer: the shape the class of the window under it names, over its
+// client area; the arrow elsewhere (on frames, menus and scroll bars).
+void show_pointer(const State &s) {
+    DesktopBackend &backend = *installed_backend();
+    if (backend.metrics().character_cells) {
+        return;
+    }
+    Window *w = find(s.capture);
+    if (w == nullptr) {
+        w = window_at(s.pointer, s.top_level);
+    }
+    bool text = false;
+    if (w != nullptr && w->window_class != nullptr &&
+        w->window_class->info.hCursor == LoadCursor(nullptr, IDC_IBEAM)) {
+        BackendRect client = client_on_desktop(*w);
+        text = s.pointer.x >= client.left && s.pointer.x < client.right &&
+               s.pointer.y >= client.top && s.pointer.y < client.bottom;
+    }
+    backend.set_pointer(text ? DesktopBackend::Pointer::ibeam : DesktopBackend::Pointer::arrow);
+}
+
 void take_mouse(const BackendEvent &e) {
     State &s = state();
     s.pointer = POINT{e.x, e.y};
+    show_pointer(s);
     s.modifiers = e.modifiers;
     int button = std::clamp(e.button, 1, 3);
     bool down = e.kind == BackendEvent::Kind::MouseDown;

@@ -865,6 +865,7 @@ void dialogs_register_classes() {
         wc.lpfnWndProc = b.procedure;
         wc.lpszClassName = b.name;
         wc.style = b.style;
+        wc.hCursor = LoadCursor(nullptr, std::strcmp(b.name, "EDIT") == 0 ? IDC_IBEAM : IDC_ARROW);
         RegisterClass(&wc);
     }
 }

@@ -692,6 +692,18 @@ void desktop_set_title(const std::string &title) {
 
 // --- classes --------------------------------------------------------------------------------
 
+HCURSOR LoadCursor(HINSTANCE, const char *name) {
+    static int arrow = 0;
+    static int ibeam = 0;
+    if (name == nullptr) {
+        return nullptr;
+    }
+    if (std::strcmp(name, IDC_ARROW) == 0) {
+        return reinterpret_cast<HCURSOR>(&arrow);
+    }
+    return std::strcmp(name, IDC_IBEAM) == 0 ? reinterpret_cast<HCURSOR>(&ibeam) : nullptr;
+}
+
 BOOL RegisterClass(const WNDCLASS *window_class) {
     if (window_class == nullptr || window_class->lpfnWndProc == nullptr ||
         window_class->lpszClassName == nullptr || window_class->lpszClassName[0] == '\0') {

@@ -43,6 +43,13 @@ struct CREATESTRUCT {
     const char *lpszClass;
 };
 
+// The pointer shapes a class may name (WNDCLASS::hCursor, from LoadCursor). A pixel desktop
+// shows the one of the window whose client area the pointer is over (an I-beam over text), the
+// arrow elsewhere; a desktop of cells has a pointer of its own.
+constexpr const char *IDC_ARROW = "#32512";
+constexpr const char *IDC_IBEAM = "#32513";
+HCURSOR LoadCursor(HINSTANCE instance, const char *name);  // null for a name it does not know
+
 // Registers a class. False when the name is taken, empty, or the procedure is null.
 BOOL RegisterClass(const WNDCLASS *window_class);
 BOOL UnregisterClass(const char *class_name, HINSTANCE instance);

@@ -236,6 +236,7 @@ bool register_char_class(HINSTANCE instance) {
     char_class.lpfnWndProc = MAINWNDPROC;
     char_class.hInstance = instance;
     char_class.lpszClassName = CHAR_CLASS;
+    char_class.hCursor = LoadCursor(nullptr, IDC_IBEAM);  // the text
     return RegisterClass(&char_class) != 0;
 }
 

@@ -60,24 +60,15 @@ std::vector<Case> all_cases() {
     return cases;
 }
 
-std::vector<std::string> read_lines(const fs::path &file) {
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<std::string> read_args(const fs::path &file) {
     if (!fs::exists(file)) {
         return {"-e", "file"};
     }
-    return read_lines(file);
+    return file_lines(file);
 }
 
 std::string program_name(const fs::path &file) {
-    std::vector<std::string> lines = read_lines(file);
+    std::vector<std::string> lines = file_lines(file);
     return lines.empty() ? "" : lines[0];
 }
 
@@ -104,7 +95,7 @@ TEST_P(Cases, Run) {
     copy_tree(c.folder / "in", work.path());
     BatchResult result =
         run_batch(work.path(), read_args(c.folder / "args"), read_file(c.folder / "keys"),
-                  read_lines(c.folder / "env"), program_name(c.folder / "program"));
+                  file_lines(c.folder / "env"), program_name(c.folder / "program"));
     ASSERT_FALSE(result.timed_out) << c.folder << ": the session did not end";
 
     std::string out =

@@ -212,20 +212,14 @@ std::vector<VisualCase> table_cases(const fs::path &table) {
 
 std::vector<VisualCase> visual_cases() {
     std::vector<VisualCase> cases;
-    if (!fs::exists(visual_root())) {
-        return cases;
-    }
-    for (const fs::directory_entry &folder : fs::directory_iterator(visual_root())) {
-        if (folder.is_directory() && fs::exists(folder.path() / "keys")) {
-            std::string name = folder.path().filename().string();
-            std::replace_if(
-                name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-            VisualCase c;
-            c.name = name;
-            c.folder = folder.path();
-            c.where = folder.path().string();
-            cases.push_back(c);
-        }
+    for (const CaseFolder &folder : case_folders("visual", "keys")) {
+        VisualCase c;
+        c.name = folder.name;
+        std::replace_if(
+            c.name.begin(), c.name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+        c.folder = folder.folder;
+        c.where = folder.folder;
+        cases.push_back(c);
     }
     if (fs::exists(visual_root() / "compared")) {
         for (const fs::directory_entry &table :
@@ -239,15 +233,6 @@ std::vector<VisualCase> visual_cases() {
     std::sort(cases.begin(), cases.end(),
               [](const VisualCase &a, const VisualCase &b) { return a.name < b.name; });
     return cases;
-}
-
-std::vector<std::string> lines_of(const fs::path &file) {
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // One step of a key script: bytes to send, a pause, or a resize.
@@ -396,7 +381,7 @@ TEST_P(VisualCases, Run) {
     }
     std::vector<std::string> args = {"file"};
     if (has(c, "args")) {
-        args = lines_of(c.folder / "args");
+        args = file_lines(c.folder / "args");
     }
     TempDir work;
     fs::create_directory(work.file("home"));
@@ -409,7 +394,7 @@ TEST_P(VisualCases, Run) {
         write_file(work.file("file"), c.text);
     }
     PtySession session;
-    std::vector<std::string> env = c.folder.empty() ? c.env : lines_of(c.folder / "env");
+    std::vector<std::string> env = c.folder.empty() ? c.env : file_lines(c.folder / "env");
     ASSERT_TRUE(session.start(work.path(), args, env, rows, columns)) << "no pseudo-terminal here";
     Screen screen(session, rows, columns);
     // Keys typed before the terminal is in raw mode would be echoed: the first output comes

@@ -222,5 +222,26 @@ TEST_F(PixelControlsTest, TheMouseActsOnControlsAtPixelPositions) {
     EXPECT_EQ(caret, 4);
 }
 
+// The pointer is an I-beam over a field's text and an arrow over the other controls.
+TEST_F(PixelControlsTest, ThePointerIsAnIBeamOverAFieldOnly) {
+    std::vector<DesktopBackend::Pointer> seen;
+    look_then([&] {
+        RECT field = where(ID_FIELD);
+        RECT ok = where(IDOK);
+        push(BackendEvent::Kind::MouseMove, field.left + 10, field.top + 5);
+        look_then([&, ok] {
+            seen.push_back(desktop->pointer());
+            push(BackendEvent::Kind::MouseMove, ok.left + 10, ok.top + 5);
+            look_then([&] {
+                seen.push_back(desktop->pointer());
+                key(BackendKey::Escape);
+            });
+        });
+    });
+    EXPECT_EQ(run(), IDCANCEL);
+    EXPECT_EQ(seen, (std::vector<DesktopBackend::Pointer>{DesktopBackend::Pointer::ibeam,
+                                                          DesktopBackend::Pointer::arrow}));
+}
+
 }  // namespace
 }  // namespace quill

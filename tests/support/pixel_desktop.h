@@ -35,6 +35,8 @@ public:
     void measure_text(std::string_view bytes, const BackendFont &font, int *width,
                       int *height) const override;
     std::vector<std::string> font_faces() const override { return {"Mono"}; }
+    void set_pointer(Pointer pointer) override { pointer_ = pointer; }
+    Pointer pointer() const { return pointer_; }
 
     BackendColour pixel(int x, int y) const { return cell(x, y).background; }
     // The texts drawn since the last forget_texts, oldest first.
@@ -47,6 +49,7 @@ private:
     double scale_;
     bool frames_fill_;
     std::vector<DrawnText> texts_;
+    Pointer pointer_ = Pointer::arrow;
 };
 
 // The colours tests compare with.
