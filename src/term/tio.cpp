@@ -770,7 +770,7 @@ struct LineEditor {
     int column = 0;                    // screen column after the shown text
     int start_column = 0;              // the column after the prompt
     std::vector<unsigned char> width;  // screen width of each stored character
-    int erased = 0;                    // the character erased last (for digraphs), 0 when none
+    char32_t erased = 0;               // the character erased last (for digraphs), 0 when none
 
     // In batch nothing is shown: the script is not echoed.
     void show(int c) const {
@@ -794,7 +794,8 @@ struct LineEditor {
 
     void erase_last() {
         int start = last_start();
-        erased = count - start == 1 ? static_cast<unsigned char>(buffer[start]) : 0;
+        erased = count - start == 1 ? digraph_key(static_cast<unsigned char>(buffer[start]))
+                                    : utf8_decode(buffer + start, buffer + count, nullptr);
         while (count > start) {
             count--;
             for (int i = 0; i < width[count]; i++) {
@@ -912,13 +913,21 @@ int vgets(char prompt, char *buffer, int size) {
             key = getkey(quoted ? 0 : KC_EXLINE) & 0xFF;
             skip_marker = key == 22;
         }
-        if (o_digraph[0] && line.erased != 0 && key != '\b') {
-            key = digraph(line.erased, key) & 0xFF;
+        if (o_digraph[0] && line.erased != 0 && key != '\b' && (key < 0x80 || !keys_are_utf8())) {
+            char32_t made = digraph(line.erased, digraph_key(static_cast<unsigned char>(key)));
             line.erased = 0;
-            if (key >= 0x80 && text_is_utf8()) {
-                line.store_utf8(cp1252_to_unicode(static_cast<unsigned char>(key)));
+            char bytes[4];
+            int size = text_store(made, bytes);
+            if (size == 0) {
+                msg("%s", TEXT_CANNOT_HOLD);
+                beep();
                 continue;
             }
+            if (text_is_utf8() && made >= 0x80) {
+                line.store_utf8(made);
+                continue;
+            }
+            key = static_cast<unsigned char>(bytes[0]);
         } else if (key >= 0x80 && !text_is_utf8() && keys_are_utf8()) {
             // A character typed in UTF-8 goes into the line as the text's byte, or not at all.
             char byte[4];

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "term/curses.h"
@@ -361,7 +362,12 @@ TEST_F(LineTest, DigraphTakesTheErasedCharacter) {
     o_digraph[0] = 1;
     mode = MODE_VI;
     EXPECT_EQ(read_line("a\be\n"), 1);
-    EXPECT_EQ(text, "\x91");
+    EXPECT_EQ(text, "\xe6");  // the code page's byte of the character the pair names
+    text_encoding = TextEncoding::Utf8;
+    EXPECT_EQ(read_line("e\b'x\n"), 3);
+    EXPECT_EQ(text, "\xc3\xa9x");
+    EXPECT_EQ(read_line("\xc3\xa9\b'\n"), 1);  // no pair: the erased character is gone
+    EXPECT_EQ(text, "'");
 }
 
 TEST_F(LineTest, BatchShowsNothing) {
