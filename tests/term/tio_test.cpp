@@ -80,6 +80,40 @@ TEST_F(KeyTest, StartUpArrowMapIsPlainInCommandMode) {
     EXPECT_EQ(keys(KC_INPUT, 2), "\017k");
 }
 
+// A terminal's cursor or function key that no map takes is one key: dropped where text is typed,
+// one Escape elsewhere; keys of the same form the description does not name (F12, the modified
+// forms) too. Sequences of no key's form stay the keys they are.
+TEST_F(KeyTest, UnmappedTerminalKeysAreOneKey) {
+    struct Case {
+        int context;
+        std::vector<std::string> arrivals;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {KC_INPUT, {"\033[15~x"}, "x"},       {KC_INPUT, {"\033", "[1", "5~", "x"}, "x"},
+        {KC_INPUT, {"\033[1;5Ax"}, "x"},      {KC_INPUT, {"\033[24~\033OAx"}, "x"},
+        {KC_REPLACE, {"\033[15;2~x"}, "x"},   {KC_EXLINE, {"\033[15~x"}, "x"},
+        {KC_COMMAND, {"\033[15~x"}, "\033x"}, {KC_DEST_CHAR, {"\033[1;5A"}, "\033"},
+        {KC_INPUT, {"\033Ocx"}, "\033Ocx"},   {KC_INPUT, {"\033[[x"}, "\033[[x"},
+        {KC_INPUT, {"\033x"}, "\033x"},       {0, {"\033[15~"}, "\033[15~"},
+    };
+    char f5[] = "\033[15~";
+    char up[] = "\033OA";
+    char *saved_f5 = FKEY[4];
+    char *saved_up = KU;
+    FKEY[4] = f5;
+    KU = up;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(printable(c.arrivals[0].c_str()));
+        for (const std::string &arrival : c.arrivals) {
+            arrive(arrival);
+        }
+        EXPECT_EQ(keys(c.context, static_cast<int>(c.expected.size())), c.expected);
+    }
+    FKEY[4] = saved_f5;
+    KU = saved_up;
+}
+
 TEST_F(KeyTest, RemapExpandsExpansions) {
     mapkey("a", "b", KC_COMMAND, nullptr);
     mapkey("b", "c", KC_COMMAND, nullptr);
