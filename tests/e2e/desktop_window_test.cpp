@@ -461,6 +461,35 @@ TEST_P(DesktopWindow, ClosingTheWindowWithNothingUnsavedEndsTheProgram) {
     EXPECT_EQ(read_file(dir_.file("done.txt")), "done\n");
 }
 
+// :set lines= and columns= size the pixel desktop's window to the grid they ask for; L then
+// finds the last of the fewer lines shown.
+TEST_P(DesktopWindow, SettingLinesAndColumnsSizesTheWindow) {
+    if (!GetParam()) {
+        GTEST_SKIP() << "a window of cells keeps its grid to the window's size";
+    }
+    std::string text;
+    for (int i = 1; i <= 50; i++) {
+        text += std::to_string(i) + "\n";
+    }
+    write_file(dir_.file("sized.txt"), text);
+    std::string window = start({"sized.txt"}, "sized.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    std::string before = xdotool({"getwindowgeometry", window});
+    type(window, ":set lines=10 columns=40");
+    key(window, "Return");
+    std::string after = before;
+    for (int waited = 0; waited < SESSION_SECONDS * 10 && after == before; waited++) {
+        sleep_ms(100);
+        after = xdotool({"getwindowgeometry", window});
+    }
+    EXPECT_NE(after, before) << "the window kept its size";
+    type(window, "Lyy1GP:wq");
+    key(window, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    std::string saved = read_file(dir_.file("sized.txt"));
+    EXPECT_EQ(saved.substr(0, saved.find('\n')), "9");  // nine rows of text, the tenth for messages
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopWindow, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "Pixels" : "Cells");
