@@ -189,8 +189,8 @@ protected:
         return read_file(out);
     }
 
-    // Starts quill --ui=gui with args in the folder; the window's id once it has a title
-    // naming title, empty when none came.
+    // Starts quill --ui=gui with args in the folder; the window's id once it is shown with a
+    // title naming title (a click goes nowhere before), empty when none came.
     std::string start(const std::vector<std::string> &args, const std::string &title,
                       const char *screen = "--ui=gui") {
         std::vector<std::string> argv = {quill_binary()};
@@ -206,7 +206,7 @@ protected:
         settings.push_back("PWD=" + dir_.path());
         quill_ = spawn(argv, settings, dir_.path() + "/quill.out", -1, dir_.path());
         for (int waited = 0; waited < SESSION_SECONDS * 10; waited++) {
-            std::string found = xdotool({"search", "--name", title});
+            std::string found = xdotool({"search", "--onlyvisible", "--name", title});
             if (!found.empty())
                 return found.substr(0, found.find('\n'));
             if (waitpid(quill_, nullptr, WNOHANG) == quill_) {
