@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -58,47 +59,41 @@ BLKBUF blkbuf[NBUFS];  // the block cache
 
 // Copies of blocks of the temp file as they were last read or written there, so that reading
 // the same text again (searches back and forth, a command after a command) is not a read of the
-// file. Entry i holds a physical block whose number leaves i when divided by READ_CACHE.
-// No member has an initializer, so that the table starts zeroed without a page of it touched.
-struct READBLK {
-    BLK copy;                // the block's bytes in the file
-    std::uint32_t physical;  // which block, 0 = none
-};
-READBLK read_cache[READ_CACHE];
-
-std::uint32_t read_next = 0;  // the physical block after the last one read from the file
+// file. Slot i holds a physical block whose number leaves i when divided by READ_CACHE. The
+// numbers are kept apart from the copies, so that forgetting them touches no page of the copies.
+BLK read_copy[READ_CACHE];             // the blocks' bytes in the file
+std::uint32_t read_block[READ_CACHE];  // the physical block each slot holds, 0 = none
+std::uint32_t read_next = 0;           // the physical block after the last one read from the file
 
 void forget_reads() {
-    for (READBLK &r : read_cache) {
-        r.physical = 0;
-    }
+    std::fill(std::begin(read_block), std::end(read_block), 0);
     read_next = 0;
 }
 
 // Reads physical block `physical` of the temp file into out; false after a short read. A block
 // right after the last one read starts a run read at once, as a walk through the text reads on.
 bool read_physical(std::uint32_t physical, BLK *out) {
-    READBLK &r = read_cache[physical % READ_CACHE];
-    if (r.physical == physical) {
-        *out = r.copy;
+    std::uint32_t slot = physical % READ_CACHE;
+    if (read_block[slot] == physical) {
+        *out = read_copy[slot];
         return true;
     }
     int count = physical == read_next ? READ_AHEAD : 1;
     struct iovec parts[READ_AHEAD];
     for (int k = 0; k < count; k++) {
-        READBLK &slot = read_cache[(physical + k) % READ_CACHE];
-        slot.physical = 0;
-        parts[k] = {slot.copy.c, BLKSIZE};
+        read_block[(physical + k) % READ_CACHE] = 0;
+        parts[k] = {read_copy[(physical + k) % READ_CACHE].c, BLKSIZE};
     }
     ssize_t got = preadv(tmpfd, parts, count, static_cast<off_t>(physical) * BLKSIZE);
     std::uint32_t whole = got > 0 ? static_cast<std::uint32_t>(got / BLKSIZE) : 0;
     for (std::uint32_t k = 0; k < whole; k++) {
-        read_cache[(physical + k) % READ_CACHE].physical = physical + k;
+        read_block[(physical + k) % READ_CACHE] = physical + k;
     }
     read_next = physical + std::max<std::uint32_t>(whole, 1);
-    *out = r.copy;
+    *out = read_copy[slot];
     return whole > 0;
 }
+
 BLKBUF *toonew = nullptr;      // buffer returned by the last blkget/blkadd
 BLKBUF *newtoo = nullptr;      // buffer returned by the one before
 int reuse = 0;                 // round-robin reuse cursor (index into blkbuf)
@@ -361,11 +356,11 @@ std::size_t LineTable::lower_bound(std::int32_t line) const {
 }
 
 void blk_note_written(std::uint32_t physical, const char *bytes) {
-    READBLK &r = read_cache[physical % READ_CACHE];
-    if (r.physical == physical && bytes != nullptr) {
-        std::memcpy(r.copy.c, bytes, BLKSIZE);
-    } else if (r.physical == physical) {
-        r.physical = 0;
+    std::uint32_t slot = physical % READ_CACHE;
+    if (read_block[slot] == physical && bytes != nullptr) {
+        std::memcpy(read_copy[slot].c, bytes, BLKSIZE);
+    } else if (read_block[slot] == physical) {
+        read_block[slot] = 0;
     }
 }
 

@@ -508,10 +508,12 @@ void change_lines(std::int32_t first, std::int32_t last, const char *text) {
     if (i != 0 && first <= last && last <= lnum[i] && !blk_refusing()) {
         unchanged_since = changes;
         BLK *block = blkget(i);
-        char *end = block->c + text_length(block);
-        char *p = line_in_block(block, i, first, end);
-        char *last_start = skip_lines(p, end, last - first);
-        char *q = skip_lines(last_start, end, 1);
+        // The lines are in the block, so they are found before the end of its text is known.
+        char *bound = block->c + BLKSIZE;
+        char *p = line_in_block(block, i, first, bound);
+        char *last_start = skip_lines(p, bound, last - first);
+        char *q = skip_lines(last_start, bound, 1);
+        char *end = q + strnlen(q, static_cast<std::size_t>(bound - q));
         int old_length = static_cast<int>(end - block->c);
         long new_length = old_length - (q - p) + static_cast<long>(length);
         if (q > p && q[-1] == '\n' && new_length <= MAXTEXT) {

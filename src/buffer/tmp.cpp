@@ -156,6 +156,19 @@ int newlines_in(const char *text, int length) {
     return count;
 }
 
+using Bytes16 = unsigned char __attribute__((vector_size(16)));  // sixteen bytes compared at once
+
+// Whether sixteen bytes may hold one that load_byte must look at: any control character when
+// beautify drops them, else only a NUL, a carriage return or a Ctrl-Z.
+bool may_hold_special(const unsigned char *bytes, bool beautify) {
+    Bytes16 v;
+    std::memcpy(&v, bytes, sizeof v);
+    auto hit = beautify ? v < ' ' : (v == 0) | (v == '\r') | (v == CTRL_Z);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &hit, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
 // Copies bytes that load_byte would give back unchanged straight from the reader's buffer, up
 // to room of them; stops before any byte it must look at (and at the end of the buffer).
 int take_plain(Reader &in, char *to, int room) {
@@ -164,14 +177,10 @@ int take_plain(Reader &in, char *to, int room) {
     bool beautify = o_beautify[0];
     int n = 0;
     while (n < limit) {
-        // Eight bytes at a time while none of them is a control character.
-        for (std::uint64_t word; n + 8 <= limit; n += 8) {
-            std::memcpy(&word, from + n, 8);
-            if (((word - 0x2020202020202020ULL) & ~word & 0x8080808080808080ULL) != 0) {
-                break;
-            }
+        // Sixteen bytes at a time while none of them needs a look.
+        for (; n + 16 <= limit && !may_hold_special(from + n, beautify); n += 16) {
         }
-        for (int stop = std::min(limit, n + 8); n < stop; n++) {
+        for (int stop = std::min(limit, n + 16); n < stop; n++) {
             unsigned char c = from[n];
             if (c < ' ' && (c == '\0' || c == '\r' || c == CTRL_Z ||
                             (beautify && c != '\t' && c != '\n' && c != '\f'))) {

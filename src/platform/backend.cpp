@@ -37,10 +37,10 @@ CellFont window_font() {
     return font;
 }
 
-// The desktop window works in pixels when QUILL_GUI_PIXELS is 1 (else in cells).
+// The desktop window works in pixels; QUILL_GUI_PIXELS=0 makes it a window of character cells.
 bool window_in_pixels() {
     const char *value = std::getenv("QUILL_GUI_PIXELS");
-    return value != nullptr && std::string(value) == "1";
+    return value == nullptr || std::string(value) != "0";
 }
 
 }  // namespace

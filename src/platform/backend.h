@@ -149,9 +149,13 @@ public:
     // The faces a pixel desktop can draw; a character desktop reports none (its one cell font
     // serves for every face).
     virtual std::vector<std::string> font_faces() const { return {}; }
-    // A character desktop that draws its cells in pixels shows every cell in face from now on;
-    // its new grid comes as a Resize event. False when it cannot (a terminal's font is its own).
-    virtual bool set_cell_font(const std::string & /*face*/) { return false; }
+    // The sizes, in points, a face is offered in by a font chooser (none: the desktop draws
+    // every font at its cell's size).
+    virtual std::vector<int> font_sizes(const std::string & /*face*/) const { return {}; }
+    // The desktop's cell font is face (at points, 0: the size it has) from now on; a character
+    // desktop that draws its cells in pixels shows every cell in it. The new grid or cell comes
+    // as a Resize event. False when it cannot (a terminal's font is its own).
+    virtual bool set_cell_font(const std::string & /*face*/, int /*points*/ = 0) { return false; }
     // A desktop whose metrics say size_requestable asks to become width by height units (its
     // frame fitted to a whole grid of cells, a grid size set in the editor); the size it gets
     // comes as a Resize event.

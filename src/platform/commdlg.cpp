@@ -2,6 +2,7 @@
 #include "platform/cell_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
@@ -13,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/pixel_metrics.h"
 
 namespace quill {
 
@@ -25,6 +27,7 @@ constexpr int ID_FOLDER_LIST = 1121;
 constexpr int ID_FOLDER = 1088;
 constexpr int ID_TYPES = 1136;
 constexpr int ID_FONT_LIST = 1137;
+constexpr int ID_SIZE_LIST = 1138;
 
 struct FileDialog {
     OPENFILENAME *request;
@@ -397,9 +400,69 @@ BOOL run_file_dialog(OPENFILENAME *request, bool saving) {
 
 struct FontChoice {
     std::vector<LOGFONT> fonts;
+    std::vector<int> sizes;  // points; none on a desktop whose fonts are its cells
     LOGFONT *result = nullptr;
     bool cells = true;
 };
+
+// A font's height (pixels; its em when negative) in points on this desktop, and back.
+int points_of_height(int height) {
+    double scale = std::max(desktop_backend().metrics().scale, 0.5);
+    return height == 0 ? 10 : static_cast<int>(std::lround(std::abs(height) * 72.0 / 96.0 / scale));
+}
+
+int height_of_points(int points) {
+    return -pixels_for_points(points, desktop_backend().metrics().scale);
+}
+
+// The entry of list whose text is text; 0 when none is.
+LRESULT entry_named(HWND dialog, int list, const char *text) {
+    LRESULT found = SendDlgItemMessage(dialog, list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(text));
+    return found >= 0 ? found : 0;
+}
+
+void fill_font_lists(HWND dialog, const FontChoice &c) {
+    for (const LOGFONT &font : c.fonts) {
+        SendDlgItemMessage(dialog, ID_FONT_LIST, LB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(font.lfFaceName));
+    }
+    SendDlgItemMessage(dialog, ID_FONT_LIST, LB_SETCURSEL,
+                       static_cast<WPARAM>(entry_named(dialog, ID_FONT_LIST, c.result->lfFaceName)),
+                       0);
+    for (int points : c.sizes) {
+        SendDlgItemMessage(dialog, ID_SIZE_LIST, LB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(std::to_string(points).c_str()));
+    }
+    if (!c.sizes.empty()) {
+        std::string current = std::to_string(points_of_height(c.result->lfHeight));
+        SendDlgItemMessage(dialog, ID_SIZE_LIST, LB_SETCURSEL,
+                           static_cast<WPARAM>(entry_named(dialog, ID_SIZE_LIST, current.c_str())),
+                           0);
+    }
+}
+
+// The face and size chosen into the result; false when no face is chosen.
+bool take_font_choice(HWND dialog, FontChoice &c) {
+    LRESULT index = SendDlgItemMessage(dialog, ID_FONT_LIST, LB_GETCURSEL, 0, 0);
+    if (index < 0 || static_cast<std::size_t>(index) >= c.fonts.size()) {
+        return false;
+    }
+    char face[LF_FACESIZE] = {};
+    SendDlgItemMessage(dialog, ID_FONT_LIST, LB_GETTEXT, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(face));
+    for (const LOGFONT &font : c.fonts) {
+        if (std::strcmp(font.lfFaceName, face) == 0) {
+            *c.result = font;
+        }
+    }
+    LRESULT size = SendDlgItemMessage(dialog, ID_SIZE_LIST, LB_GETCURSEL, 0, 0);
+    if (size >= 0 && static_cast<std::size_t>(size) < c.sizes.size()) {
+        c.result->lfHeight = height_of_points(c.sizes[static_cast<std::size_t>(size)]);
+        c.result->lfWidth = 0;
+    }
+    return true;
+}
 
 FontChoice *choosing = nullptr;
 
@@ -416,26 +479,14 @@ BOOL font_dialog_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
     switch (message) {
     case WM_INITDIALOG:
-        for (const LOGFONT &font : c->fonts) {
-            SendDlgItemMessage(dialog, ID_FONT_LIST, LB_ADDSTRING, 0,
-                               reinterpret_cast<LPARAM>(font.lfFaceName));
-        }
-        SendDlgItemMessage(dialog, ID_FONT_LIST, LB_SETCURSEL, 0, 0);
+        fill_font_lists(dialog, *c);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK ||
-            (LOWORD(wParam) == ID_FONT_LIST && HIWORD(wParam) == LBN_DBLCLK)) {
-            LRESULT index = SendDlgItemMessage(dialog, ID_FONT_LIST, LB_GETCURSEL, 0, 0);
-            if (index < 0 || static_cast<std::size_t>(index) >= c->fonts.size()) {
+            ((LOWORD(wParam) == ID_FONT_LIST || LOWORD(wParam) == ID_SIZE_LIST) &&
+             HIWORD(wParam) == LBN_DBLCLK)) {
+            if (!take_font_choice(dialog, *c)) {
                 return TRUE;
-            }
-            char face[LF_FACESIZE] = {};
-            SendDlgItemMessage(dialog, ID_FONT_LIST, LB_GETTEXT, static_cast<WPARAM>(index),
-                               reinterpret_cast<LPARAM>(face));
-            for (const LOGFONT &font : c->fonts) {
-                if (std::strcmp(font.lfFaceName, face) == 0) {
-                    *c->result = font;
-                }
             }
             EndDialog(dialog, IDOK);
         } else if (LOWORD(wParam) == IDCANCEL) {
@@ -504,17 +555,31 @@ BOOL ChooseFont(CHOOSEFONT *request) {
                            [](const LOGFONT &f) { return !(f.lfPitchAndFamily & FIXED_PITCH); }),
             choice.fonts.end());
     }
+    if (!desktop_has_character_cells() && !choice.fonts.empty()) {
+        choice.sizes = desktop_backend().font_sizes(choice.fonts.front().lfFaceName);
+    }
     DialogTemplate t;
     t.caption = "Font";
     t.style = DS_MODALFRAME | DS_CENTER;
     t.width = 200;
     t.height = choice.cells ? 88 : 72;
-    t.items = {
-        {"STATIC", "&Font:", -1, 8, 8, 120, 8, SS_LEFT},
-        {"LISTBOX", "", ID_FONT_LIST, 8, 16, 120, 32, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
-        {"BUTTON", "OK", IDOK, 144, 16, 40, 8, WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", "Cancel", IDCANCEL, 144, 32, 40, 8, WS_TABSTOP | BS_PUSHBUTTON},
-    };
+    if (choice.sizes.empty()) {
+        t.items = {
+            {"STATIC", "&Font:", -1, 8, 8, 120, 8, SS_LEFT},
+            {"LISTBOX", "", ID_FONT_LIST, 8, 16, 120, 32, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
+            {"BUTTON", "OK", IDOK, 144, 16, 40, 8, WS_TABSTOP | BS_DEFPUSHBUTTON},
+            {"BUTTON", "Cancel", IDCANCEL, 144, 32, 40, 8, WS_TABSTOP | BS_PUSHBUTTON},
+        };
+    } else {
+        t.items = {
+            {"STATIC", "&Font:", -1, 8, 8, 96, 8, SS_LEFT},
+            {"LISTBOX", "", ID_FONT_LIST, 8, 16, 96, 40, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
+            {"STATIC", "&Size:", -1, 110, 8, 32, 8, SS_LEFT},
+            {"LISTBOX", "", ID_SIZE_LIST, 110, 16, 32, 40, WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY},
+            {"BUTTON", "OK", IDOK, 152, 16, 40, 14, WS_TABSTOP | BS_DEFPUSHBUTTON},
+            {"BUTTON", "Cancel", IDCANCEL, 152, 34, 40, 14, WS_TABSTOP | BS_PUSHBUTTON},
+        };
+    }
     if (choice.cells) {
         t.items.insert(t.items.begin() + 2,
                        DialogItemTemplate{"STATIC",

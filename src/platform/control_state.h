@@ -65,6 +65,9 @@ int row_height(HWND window);  // of the control's device context's font
 bool key_down(int key);       // virtual key held now
 // The hit test: whether the point of a mouse message's lParam lies in the control's client area.
 bool inside(HWND window, LPARAM lParam);
+// Copies text into a caller's buffer of room bytes (WM_GETTEXT's wParam and lParam), cut to
+// fit with its NUL; the bytes copied.
+LRESULT copy_text_out(const std::string &text, WPARAM room, LPARAM buffer);
 // What every control does alike: its font, no erasing (it paints its whole area), drawn again
 // when enabled or disabled, its record forgotten when it goes; DefWindowProc for the rest.
 LRESULT control_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -110,5 +113,16 @@ private:
     int cell_width_ = 1;
     int cell_height_ = 1;
 };
+
+// Between a list box and the combo box it belongs to.
+// The first item after `after` (-1: from the top) that starts with text (is text, when exact),
+// without case; LB_ERR for none.
+LRESULT list_find(HWND window, WPARAM after, const char *text, bool exact);
+void show_selection(HWND window);  // the selected item scrolled into view
+void list_key(HWND window, WPARAM key);
+// Typing a character selects the next item that starts with it.
+void list_char(HWND window, char32_t c);
+// The combo's list chose an item (a click, a double-click).
+void combo_list_command(HWND combo, WORD code);
 
 }  // namespace quill::controls

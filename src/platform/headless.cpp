@@ -798,18 +798,25 @@ DesktopMetrics HeadlessBackend::metrics() const {
     return DesktopMetrics{columns_, rows_, 1, 1, true, frames_fill_};
 }
 
+std::vector<int> HeadlessBackend::font_sizes(const std::string &face) const {
+    return picture_ != nullptr ? font_sizes_known(face) : std::vector<int>{};
+}
+
 std::vector<std::string> HeadlessBackend::font_faces() const {
     return picture_ != nullptr ? font_faces_known(true) : std::vector<std::string>{};
 }
 
 // A pixel desktop shows its cells in face from now on; the window system hears of it as of a
 // new size.
-bool HeadlessBackend::set_cell_font(const std::string &face) {
+bool HeadlessBackend::set_cell_font(const std::string &face, int points) {
     if (picture_ == nullptr || face.empty()) {
         return false;
     }
     CellFont font = picture_->cell_font();
     font.face = face;
+    if (points > 0) {
+        font.points = points;
+    }
     picture_->set_cell_font(font);
     HeadlessStep step;
     step.event.kind = BackendEvent::Kind::Resize;

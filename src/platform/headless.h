@@ -133,7 +133,8 @@ public:
     void measure_text(std::string_view bytes, const BackendFont &font, int *width,
                       int *height) const override;
     std::vector<std::string> font_faces() const override;
-    bool set_cell_font(const std::string &face) override;
+    bool set_cell_font(const std::string &face, int points) override;
+    std::vector<int> font_sizes(const std::string &face) const override;
     void place_cursor(CursorPlace place, int x, int y) override;
     // Where a terminal would put its own cursor now: the place the window system last asked
     // for, and for `at` the cell.

@@ -323,29 +323,6 @@ std::vector<std::string> font_faces_known(bool fixed_pitch) {
     return faces;
 }
 
-std::string font_face_resolved(const std::string &face) {
-    if (!drawing_loaded()) {
-        return {};
-    }
-    std::string family;
-    FcPattern *pattern = cairo_fn.pattern_create();
-    cairo_fn.pattern_add_string(pattern, FC_FAMILY,
-                                reinterpret_cast<const FcChar8 *>(face.c_str()));
-    cairo_fn.config_substitute(nullptr, pattern, FcMatchPattern);
-    cairo_fn.default_substitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern *match = cairo_fn.font_match(nullptr, pattern, &result);
-    cairo_fn.pattern_destroy(pattern);
-    if (match != nullptr) {
-        FcChar8 *name = nullptr;
-        if (cairo_fn.pattern_get_string(match, FC_FAMILY, 0, &name) == FcResultMatch) {
-            family = reinterpret_cast<const char *>(name);
-        }
-        cairo_fn.pattern_destroy(match);
-    }
-    return family;
-}
-
 std::vector<int> font_sizes_known(const std::string &) {
     // Outline faces draw at any size: the sizes a font chooser has always offered.
     return {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};

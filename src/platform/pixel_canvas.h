@@ -42,9 +42,6 @@ struct PixelFontMetrics {
 // The faces fontconfig knows, sorted, each once (fixed_pitch: only the fixed-pitch ones; none
 // when fontconfig is missing).
 std::vector<std::string> font_faces_known(bool fixed_pitch);
-// The family fontconfig gives for face (e.g. "DejaVu Sans Mono" for "monospace"); empty when it
-// gives none.
-std::string font_face_resolved(const std::string &face);
 // The sizes, in points, a face is offered in by a font chooser.
 std::vector<int> font_sizes_known(const std::string &face);
 

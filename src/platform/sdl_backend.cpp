@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <dlfcn.h>
+#include <fstream>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/cell_text.h"
 #include "platform/desktop_clipboard.h"
@@ -115,7 +118,10 @@ public:
     void measure_text(std::string_view bytes, const BackendFont &font, int *width,
                       int *height) const override;
     std::vector<std::string> font_faces() const override { return fixed_pitch_faces(); }
-    bool set_cell_font(const std::string &face) override;
+    bool set_cell_font(const std::string &face, int points) override;
+    std::vector<int> font_sizes(const std::string &face) const override {
+        return pixel_mode_ ? font_sizes_known(face) : std::vector<int>{};
+    }
     void request_size(int width, int height) override {
         if (pixel_mode_) {
             sdl_fn.SetWindowSize(window_, width, height);
@@ -145,6 +151,7 @@ private:
     void window_event(const SDL_WindowEvent &w);
     void resized(int width, int height);
     void dropped(char *file);
+    void take_test_drops();
     void push(BackendEvent event) { pending_.push_back(std::move(event)); }
     const PixelCanvas &picture() const { return pixel_mode_ ? pixels_ : cells_.picture(); }
     int unit_width() const { return pixel_mode_ ? 1 : cells_.cell_width(); }
@@ -156,6 +163,7 @@ private:
     void show_caret(SDL_Surface *target, const SDL_Rect &area);
 
     bool pixel_mode_;  // desktop units are pixels (else cells)
+    const char *test_drops_ = std::getenv("QUILL_TEST_DROPS");  // the drop hook's file, or null
     SDL_Window *window_ = nullptr;
     SDL_Cursor *ibeam_ = nullptr;
     SDL_Cursor *arrow_ = nullptr;
@@ -527,13 +535,16 @@ void SdlBackend::resized(int width, int height) {
     push(event);
 }
 
-bool SdlBackend::set_cell_font(const std::string &face) {
+bool SdlBackend::set_cell_font(const std::string &face, int points) {
     const CellFont &current = pixel_mode_ ? pixels_.cell_font() : cells_.font();
-    if (face.empty() || face == current.face) {
+    if (face.empty() || (face == current.face && (points <= 0 || points == current.points))) {
         return true;
     }
     CellFont font = current;
     font.face = face;
+    if (points > 0) {
+        font.points = points;
+    }
     std::string message;
     CellCanvas probe;
     if (!probe.open(font, 1, 1, message)) {
@@ -606,13 +617,42 @@ bool SdlBackend::translate(const SDL_Event &in) {
     return !pending_.empty();
 }
 
+// A test hook, since no tool drops files on a window under a virtual display: with
+// QUILL_TEST_DROPS naming a file, the names in it (one a line) are dropped on the window as the
+// desktop drops them (SDL_DROPFILE through SDL's queue) once it appears, and the file is removed.
+void SdlBackend::take_test_drops() {
+    if (test_drops_ == nullptr) {
+        return;
+    }
+    std::ifstream in(test_drops_);
+    if (!in) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            names.push_back(line);
+        }
+    }
+    in.close();
+    std::remove(test_drops_);
+    for (const std::string &name : names) {
+        SDL_Event drop{};
+        drop.type = SDL_DROPFILE;
+        drop.drop.file = sdl_fn.strdup(name.c_str());
+        drop.drop.windowID = 0;
+        sdl_fn.PushEvent(&drop);
+    }
+}
+
 bool SdlBackend::wait_event(BackendEvent &event, int timeout_ms) {
     Uint32 start = sdl_fn.GetTicks();
     while (pending_.empty()) {
+        take_test_drops();
         SDL_Event in;
         int got;
         if (timeout_ms < 0) {
-            got = sdl_fn.WaitEventTimeout(&in, 1000);
+            got = sdl_fn.WaitEventTimeout(&in, test_drops_ != nullptr ? 50 : 1000);
         } else {
             int left = timeout_ms - static_cast<int>(sdl_fn.GetTicks() - start);
             got = left > 0 ? sdl_fn.WaitEventTimeout(&in, left) : sdl_fn.PollEvent(&in);

@@ -37,7 +37,10 @@ namespace quill {
     X(SetClipboardText, SDL_SetClipboardText)                                                      \
     X(CreateSystemCursor, SDL_CreateSystemCursor)                                                  \
     X(SetCursor, SDL_SetCursor)                                                                    \
-    X(FreeCursor, SDL_FreeCursor)
+    X(FreeCursor, SDL_FreeCursor)                                                                  \
+    X(PushEvent, SDL_PushEvent)                                                                    \
+    X(strdup, SDL_strdup)                                                                          \
+    X(SetWindowSize, SDL_SetWindowSize)
 
 struct SdlFunctions {
 #define QUILL_SDL_FIELD(field, function) decltype(&::function) field = nullptr;

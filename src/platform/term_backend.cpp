@@ -143,6 +143,8 @@ TermWriterCapabilities writer_capabilities(bool utf8) {
     caps.cursor_right = capability("cuf1");
     caps.parm_right_cursor = capability("cuf");
     caps.parm_left_cursor = capability("cub");
+    caps.parm_down_cursor = capability("cud");
+    caps.parm_up_cursor = capability("cuu");
     caps.clr_eol = capability("el");
     caps.erase_chars = capability("ech");
     caps.change_scroll_region = capability("csr");

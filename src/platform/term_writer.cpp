@@ -10,8 +10,6 @@ namespace quill {
 namespace {
 
 constexpr int GAP_WRITTEN = 3;        // equal cells between changes written rather than moved over
-constexpr int ERASE_TO_END_MIN = 3;   // blanks up to the row's end erased rather than written
-constexpr int ERASE_MIN = 9;          // blanks within a row erased rather than written
 constexpr int SHIFT_MAX = 8;          // characters inserted or deleted at once in a row
 constexpr int SCROLL_COST_SPARE = 8;  // what a scroll must save beyond its own bytes
 constexpr int ERASE_ROW_SPARE = 6;    // what erasing a row's end must save beyond its own bytes
@@ -39,6 +37,7 @@ void TermWriter::reset(int width, int height) {
     height_ = height;
     shown_.assign(static_cast<std::size_t>(width * height), Shown{});
     cursor_x_ = cursor_y_ = -1;
+    wrap_pending_ = false;
     cursor_visible_ = true;
     rendition_ = TermCell{};
     clear_first_ = true;
@@ -46,9 +45,9 @@ void TermWriter::reset(int width, int height) {
 
 // The bytes the blanks of other backgrounds would cost on a screen erased in background: a
 // stretch of them amid characters is written with them anyway, others cost a move and cells.
-int TermWriter::clear_cost(int background) const {
+int TermWriter::clear_cost(int background, int first, int last) const {
     int cost = 0;
-    for (int y = 0; y < height_; y++) {
+    for (int y = first; y <= last; y++) {
         int run = 0;
         for (int x = 0; x <= width_; x++) {
             const TermCell *want = x < width_ ? &wanted_at(x, y) : nullptr;
@@ -66,24 +65,34 @@ int TermWriter::clear_cost(int background) const {
     return cost;
 }
 
-// Clears the screen in the background that leaves the fewest blanks to write.
-void TermWriter::clear_in_common_background() {
+// The background to erase rows first..last in that leaves the fewest blanks to write; -1
+// (the default) when erasing takes no colour.
+int TermWriter::cheapest_erase(int first, int last) const {
     std::vector<int> backgrounds;
-    for (const TermCell &want : *wanted_) {
-        if (blank(want) && std::find(backgrounds.begin(), backgrounds.end(), want.background) ==
-                               backgrounds.end()) {
-            backgrounds.push_back(want.background);
+    for (int y = first; y <= last; y++) {
+        for (int x = 0; x < width_; x++) {
+            const TermCell &want = wanted_at(x, y);
+            if (blank(want) && std::find(backgrounds.begin(), backgrounds.end(), want.background) ==
+                                   backgrounds.end()) {
+                backgrounds.push_back(want.background);
+            }
         }
     }
     int background = -1;
     int best = INT_MAX;
     for (int candidate : caps_.back_color_erase ? backgrounds : std::vector<int>{}) {
-        int cost = clear_cost(candidate);
+        int cost = clear_cost(candidate, first, last);
         if (cost < best) {
             best = cost;
             background = candidate;
         }
     }
+    return background;
+}
+
+// Clears the screen in the background that leaves the fewest blanks to write.
+void TermWriter::clear_in_common_background() {
+    int background = cheapest_erase(0, height_ - 1);
     emit(caps_.exit_attribute_mode);
     rendition_ = TermCell{};
     if (background != -1 && caps_.back_color_erase) {
@@ -94,6 +103,7 @@ void TermWriter::clear_in_common_background() {
     emit(caps_.clear_screen);
     std::fill(shown_.begin(), shown_.end(), erased_cell());
     cursor_x_ = cursor_y_ = 0;
+    wrap_pending_ = false;
 }
 
 bool TermWriter::same(const TermCell &want, const Shown &shown) const {
@@ -121,30 +131,6 @@ int TermWriter::common_blank_background_in_row(int y, int from) const {
             counts.emplace_back(want.background, 1);
         } else {
             found->second++;
-        }
-    }
-    auto most = std::max_element(counts.begin(), counts.end(),
-                                 [](const auto &a, const auto &b) { return a.second < b.second; });
-    return most == counts.end() ? -1 : most->first;
-}
-
-// The background most wanted blanks of rows first..last have; -1 when there are none.
-int TermWriter::common_blank_background(int first, int last) const {
-    std::vector<std::pair<int, int>> counts;  // background, blanks wanting it
-    for (int y = first; y <= last; y++) {
-        for (int x = 0; x < width_; x++) {
-            const TermCell &want = wanted_at(x, y);
-            if (!blank(want)) {
-                continue;
-            }
-            auto found = std::find_if(counts.begin(), counts.end(), [&want](const auto &c) {
-                return c.first == want.background;
-            });
-            if (found == counts.end()) {
-                counts.emplace_back(want.background, 1);
-            } else {
-                found->second++;
-            }
         }
     }
     auto most = std::max_element(counts.begin(), counts.end(),
@@ -251,8 +237,12 @@ TermWriter::Scroll TermWriter::best_scroll() const {
     if (best.gain <= cost) {
         best = Scroll{};
     }
-    // The rows it opens are erased in the background most blanks there want.
-    best.background = caps_.back_color_erase ? common_blank_background(first, last) : -1;
+    if (best.bottom >= best.top) {
+        // The rows it opens are erased in the background that suits them best.
+        int k = std::abs(best.rows);
+        best.background = best.rows > 0 ? cheapest_erase(best.bottom - k + 1, best.bottom)
+                                        : cheapest_erase(best.top, best.top + k - 1);
+    }
     return best;
 }
 
@@ -270,6 +260,7 @@ void TermWriter::apply_scroll(const Scroll &scroll) {
     emit(scroll.rows > 0 ? caps_.parm_index : caps_.parm_rindex, std::abs(scroll.rows), 0);
     emit(caps_.change_scroll_region, 0, height_ - 1);
     cursor_x_ = cursor_y_ = -1;
+    wrap_pending_ = false;
     int k = std::abs(scroll.rows);
     auto copy_row = [this](int to, int from) {
         std::copy_n(shown_.begin() + from * width_, width_, shown_.begin() + to * width_);
@@ -470,11 +461,23 @@ void TermWriter::write_row(int y) {
             start--;  // a right half is written with its character
         }
         int end = run_end(y, x);
+        if (blank_run(y, start, end) > 0) {
+            // Blanks already shown before the change may be erased again if the cursor gets
+            // to them in fewer bytes.
+            int earlier = start;
+            const TermCell &first = wanted_at(start, y);
+            while (earlier > 0 && same(wanted_at(earlier - 1, y), at(earlier - 1, y)) &&
+                   blank(wanted_at(earlier - 1, y)) &&
+                   wanted_at(earlier - 1, y).background == first.background) {
+                earlier--;
+            }
+            if (move_string(earlier, y).size() < move_string(start, y).size()) {
+                start = earlier;
+            }
+        }
         for (x = start; x < end;) {
             int blanks = blank_run(y, x, end);
-            bool to_end =
-                x + blanks == width_ && !caps_.clr_eol.empty() && blanks >= ERASE_TO_END_MIN;
-            if (to_end || (blanks >= ERASE_MIN && !caps_.erase_chars.empty())) {
+            if (blanks > 0 && erasing_pays(x, y, blanks)) {
                 erase(x, y, blanks);
                 x += blanks;
                 continue;
@@ -486,9 +489,29 @@ void TermWriter::write_row(int y) {
     }
 }
 
-// A cell the terminal cannot be given: the last of its last row, where writing scrolls.
+// Whether count blanks from x are erased for fewer bytes than they are written: erasing leaves
+// the cursor where it was, so a change further on in the row costs a move.
+bool TermWriter::erasing_pays(int x, int y, int count) const {
+    if (x + count == width_ && !caps_.clr_eol.empty()) {
+        return count > static_cast<int>(caps_.clr_eol.size());
+    }
+    if (caps_.erase_chars.empty()) {
+        return false;
+    }
+    int cost = static_cast<int>(format(caps_.erase_chars, count, 0).size());
+    for (int after = x + count; after < width_; after++) {
+        if (due(after, y)) {
+            cost += static_cast<int>(format(caps_.parm_right_cursor, count, 0).size());
+            break;
+        }
+    }
+    return count > cost;
+}
+
+// A cell the terminal cannot be given: the end of its last row, where writing scrolls.
 bool TermWriter::unwritable(int x, int y) const {
-    return y == height_ - 1 && x == width_ - 1 && caps_.auto_right_margin &&
+    bool wide = wide_left(wanted_at(x, y)) && x + 1 < width_;
+    return y == height_ - 1 && x + (wide ? 2 : 1) >= width_ && caps_.auto_right_margin &&
            !caps_.eat_newline_glitch;
 }
 
@@ -569,9 +592,8 @@ void TermWriter::erase(int x, int y, int count) {
 void TermWriter::write_cell(int x, int y) {
     const TermCell &want = wanted_at(x, y);
     bool wide = wide_left(want) && x + 1 < width_;
-    bool bottom_right = y == height_ - 1 && x + (wide ? 2 : 1) >= width_;
-    if (bottom_right && caps_.auto_right_margin && !caps_.eat_newline_glitch) {
-        return;  // the terminal would scroll: unwritable
+    if (unwritable(x, y)) {
+        return;
     }
     move_to(x, y);
     set_rendition(want);
@@ -600,13 +622,33 @@ void TermWriter::write_cell(int x, int y) {
     }
     cursor_x_ = x + (wide ? 2 : 1);
     if (cursor_x_ >= width_) {
-        cursor_x_ = cursor_y_ = -1;  // at the margin: where the next character goes differs
+        at_margin(y);
+    }
+}
+
+// After a character in the last column: a terminal that waits to wrap keeps its cursor there
+// until the next character; one that does not has wrapped; one without margins stays.
+void TermWriter::at_margin(int y) {
+    cursor_x_ = width_ - 1;
+    if (caps_.auto_right_margin && caps_.eat_newline_glitch) {
+        wrap_pending_ = true;
+    } else if (caps_.auto_right_margin) {
+        cursor_x_ = 0;
+        cursor_y_ = y + 1 < height_ ? y + 1 : -1;
     }
 }
 
 void TermWriter::move_to(int x, int y) {
-    if (x == cursor_x_ && y == cursor_y_) {
-        return;
+    out_ += move_string(x, y);
+    cursor_x_ = x;
+    cursor_y_ = y;
+    wrap_pending_ = false;
+}
+
+// The fewest bytes that take the cursor to (x, y).
+std::string TermWriter::move_string(int x, int y) const {
+    if (x == cursor_x_ && y == cursor_y_ && !wrap_pending_) {
+        return "";
     }
     std::string best = format(caps_.cursor_address, y, x);
     auto consider = [&best](std::string candidate) {
@@ -615,10 +657,30 @@ void TermWriter::move_to(int x, int y) {
         }
     };
     bool known = cursor_x_ >= 0 && cursor_y_ >= 0;
+    if (known && x == cursor_x_) {
+        // Straight up or down; from the last column while the terminal waits to wrap, only by
+        // rows (some terminals keep waiting after a move to a row by its number).
+        if (!wrap_pending_) {
+            consider(format(caps_.row_address, y, 0));
+        }
+        if (y != cursor_y_) {
+            consider(format(y > cursor_y_ ? caps_.parm_down_cursor : caps_.parm_up_cursor,
+                            std::abs(y - cursor_y_), 0));
+        }
+    }
+    if (known && x == 0 && y == cursor_y_ + 1 && !caps_.carriage_return.empty()) {
+        // A line feed above the last row only moves down: the scroll region is the whole
+        // screen here.
+        consider(caps_.carriage_return + "\n");
+    }
     if (known && y == cursor_y_) {
+        consider(format(caps_.column_address, x, 0));
         if (x == 0) {
             consider(caps_.carriage_return);
         }
+    }
+    known = known && !wrap_pending_;  // where moves across the row start from is unsure
+    if (known && y == cursor_y_) {
         if (x == cursor_x_ - 1) {
             consider(caps_.cursor_left);
         }
@@ -627,37 +689,38 @@ void TermWriter::move_to(int x, int y) {
         }
         consider(format(x < cursor_x_ ? caps_.parm_left_cursor : caps_.parm_right_cursor,
                         std::abs(x - cursor_x_), 0));
-        consider(format(caps_.column_address, x, 0));
         if (x > cursor_x_ && x - cursor_x_ <= GAP_WRITTEN) {
-            std::string through;
-            for (int c = cursor_x_; c < x; c++) {
-                const Shown &cell = at(c, y);
-                const TermCell &want = wanted_at(c, y);
-                bool plain = cell.known && want.character.code < 0x80 &&
-                             want.character.marks[0] == 0 && same(want, cell) &&
-                             want.background == rendition_.background &&
-                             want.reverse == rendition_.reverse &&
-                             (blank(want) || want.foreground == rendition_.foreground);
-                if (!plain) {
-                    through.clear();
-                    break;
-                }
-                through += static_cast<char>(want.character.code);
-            }
-            consider(through);
+            consider(written_through(cursor_x_, x, y));
         }
     }
-    if (known && x == cursor_x_) {
-        consider(format(caps_.row_address, y, 0));
+    if (known && y == cursor_y_ + 1 && x > 0 && x <= GAP_WRITTEN &&
+        !caps_.carriage_return.empty()) {
+        std::string through = written_through(0, x, y);
+        if (!through.empty()) {
+            consider(caps_.carriage_return + "\n" + through);
+        }
     }
-    if (known && x == 0 && y == cursor_y_ + 1 && !caps_.carriage_return.empty()) {
-        // A line feed above the last row only moves down: the scroll region is the whole
-        // screen here.
-        consider(caps_.carriage_return + "\n");
+    return best;
+}
+
+// The cells from..to (before to) of row y written again as they are, to move over them; ""
+// when they are not plain characters in the present colours.
+std::string TermWriter::written_through(int from, int to, int y) const {
+    std::string through;
+    for (int c = from; c < to; c++) {
+        const Shown &cell = at(c, y);
+        const TermCell &want = wanted_at(c, y);
+        bool plain = cell.known && want.character.code < 0x80 && want.character.code != 0 &&
+                     want.character.marks[0] == 0 && same(want, cell) &&
+                     want.background == rendition_.background &&
+                     want.reverse == rendition_.reverse &&
+                     (blank(want) || want.foreground == rendition_.foreground);
+        if (!plain) {
+            return "";
+        }
+        through += static_cast<char>(want.character.code);
     }
-    out_ += best;
-    cursor_x_ = x;
-    cursor_y_ = y;
+    return through;
 }
 
 void TermWriter::set_rendition(const TermCell &want) {
@@ -712,8 +775,12 @@ std::string TermWriter::update(const std::vector<TermCell> &wanted, int cursor_x
         erase_row_first(y);
     }
     for (int pass = 0; pass < PASSES_MAX && choose_pass(); pass++) {
+        std::size_t before = out_.size();
         for (int y = 0; y < height_; y++) {
             write_row(y);
+        }
+        if (out_.size() == before) {
+            break;  // nothing more can be written
         }
     }
     if (cursor_shown) {

@@ -32,6 +32,8 @@ struct TermWriterCapabilities {
     std::string cursor_right;          // cuf1
     std::string parm_right_cursor;     // cuf
     std::string parm_left_cursor;      // cub
+    std::string parm_down_cursor;      // cud
+    std::string parm_up_cursor;        // cuu
     std::string clr_eol;               // el
     std::string erase_chars;           // ech
     std::string change_scroll_region;  // csr: top row, bottom row
@@ -65,6 +67,13 @@ public:
     std::string update(const std::vector<TermCell> &wanted, int cursor_x, int cursor_y,
                        bool cursor_shown);
 
+    // What the writer holds the terminal to show at (x, y); false where it does not know.
+    bool shown_at(int x, int y, TermCell *cell) const {
+        const Shown &shown = at(x, y);
+        *cell = shown.cell;
+        return shown.known;
+    }
+
 private:
     struct Shown {
         TermCell cell;
@@ -79,6 +88,7 @@ private:
 
     bool same(const TermCell &want, const Shown &shown) const;
     Shown &at(int x, int y) { return shown_[static_cast<std::size_t>(y * width_ + x)]; }
+    const Shown &at(int x, int y) const { return shown_[static_cast<std::size_t>(y * width_ + x)]; }
     const TermCell &wanted_at(int x, int y) const {
         return (*wanted_)[static_cast<std::size_t>(y * width_ + x)];
     }
@@ -97,15 +107,19 @@ private:
     int common_blank_background_in_row(int y, int from) const;
     int run_end(int y, int x) const;
     int blank_run(int y, int x, int end) const;
+    bool erasing_pays(int x, int y, int count) const;
     void write_cell(int x, int y);
     void erase(int x, int y, int count);
     void move_to(int x, int y);
+    std::string move_string(int x, int y) const;
+    std::string written_through(int from, int to, int y) const;
+    void at_margin(int y);
     void set_rendition(const TermCell &cell);
     Shown erased_cell() const;
     void emit(const std::string &form, int first = 0, int second = 0);
     void clear_in_common_background();
-    int clear_cost(int background) const;
-    int common_blank_background(int first, int last) const;
+    int clear_cost(int background, int first, int last) const;
+    int cheapest_erase(int first, int last) const;
 
     TermWriterCapabilities caps_;
     int width_ = 0;
@@ -116,6 +130,7 @@ private:
     TermCell pass_;      // the colours of the cells written in the present pass
     int cursor_x_ = -1;  // the terminal's cursor; -1 when not known
     int cursor_y_ = -1;
+    bool wrap_pending_ = false;  // the cursor waits in the last column to wrap
     bool cursor_visible_ = true;
     bool clear_first_ = true;  // the next update starts by clearing the screen
     TermCell rendition_;       // the colours and reverse video characters are written in now

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -1444,8 +1445,18 @@ bool desktop_has_character_cells() {
     return desktop().character_cells;
 }
 
-bool desktop_use_cell_font(const char *face) {
-    return face != nullptr && installed_backend()->set_cell_font(face);
+bool desktop_use_cell_font(const char *face, int height) {
+    if (face == nullptr) {
+        return false;
+    }
+    // A font's height in pixels of the desktop (its em when negative, as a font chooser gives
+    // it) in points at 96 pixels an inch.
+    double scale = std::max(desktop().scale, 0.5);
+    int points =
+        height == 0
+            ? 0
+            : std::max(1, static_cast<int>(std::lround(std::abs(height) * 72.0 / 96.0 / scale)));
+    return installed_backend()->set_cell_font(face, points);
 }
 
 BOOL MessageBeep(UINT) {

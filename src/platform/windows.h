@@ -174,7 +174,7 @@ int status_bar_height();
 bool desktop_has_character_cells();
 // A desktop of cells drawn in pixels draws them in face from now on (its grid then changes
 // size as a resize does); false when the desktop keeps its own font (a terminal).
-bool desktop_use_cell_font(const char *face);
+bool desktop_use_cell_font(const char *face, int height = 0);
 
 // The caret: the text cursor of the window with the focus (one for the whole program). It is
 // made hidden; ShowCaret and HideCaret count. The desktop's own cursor goes on it while it is

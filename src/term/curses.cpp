@@ -81,6 +81,7 @@ bool insert_mode = false;                     // IM was sent and EI is owed
 bool inserting = false;                       // the text stored is put in by insch
 bool margins = false;                         // text past the last column wraps (am)
 char *LE, *CH, *HO;                           // cursor left, to a column, home (null: none)
+char *CS, *DL_MANY, *AL_MANY;                 // scroll region; delete, insert so many rows
 
 bool usable(const char *string) {
     return string != nullptr && *string != '\0';
@@ -549,7 +550,13 @@ void read_description(const char *type) {
     moves_in_insert = tgetflag("mi");
     LE = capability("le");
     HO = capability("ho");
-    CH = tcap_system() ? capability("ch") : nullptr;  // only the system's strings take a column
+    CH = CS = DL_MANY = AL_MANY = nullptr;
+    if (tcap_system()) {  // only the system's strings take their numbers
+        CH = capability("ch");
+        CS = capability("cs");
+        DL_MANY = capability("DL");
+        AL_MANY = capability("AL");
+    }
     getsize(false);
     pair(&KS, &KE, "ks", "ke");
     read_keys();
@@ -576,7 +583,7 @@ void clear_capabilities() {
     }
     AM = PT = ERASEKEY = 0;
     margins = deferred_wrap = moves_in_insert = false;
-    LE = CH = HO = nullptr;
+    LE = CH = HO = CS = DL_MANY = AL_MANY = nullptr;
     area_next = area;
 }
 
@@ -1173,6 +1180,45 @@ bool curses_clear_screen() {
     move(0, 0);
     send_at_cursor(CD);
     std::fill(blank_from, blank_from + MOST_ROWS, attribute_on ? NOTHING_BLANK : 0);
+    return true;
+}
+
+bool curses_scroll_rows(int top, int bottom, int count) {
+    int rows = count > 0 ? count : -count;
+    if (pcbios() || muted || !usable(CS) || !usable(CM) || count == 0 || top < 0 ||
+        bottom >= LINES || rows > bottom - top || !followed_row(bottom)) {
+        return false;
+    }
+    // tgoto's result is copied first: placing the cursor makes a motion string in its place.
+    std::string region = tgoto(CS, bottom, top);
+    send_at_cursor(region.c_str());
+    cursor_row = cursor_column = UNKNOWN;  // terminals put the cursor home, or leave it
+    const char *many = count > 0 ? DL_MANY : AL_MANY;
+    const char *one = count > 0 ? DL : AL;
+    move(top, 0);
+    if (usable(many)) {
+        std::string shift = tgoto(many, 0, rows);
+        send_at_cursor(shift.c_str());
+    } else if (usable(one)) {
+        for (int i = 0; i < rows; i++) {
+            send_at_cursor(one);
+        }
+    } else {
+        std::string whole = tgoto(CS, LINES - 1, 0);
+        send_at_cursor(whole.c_str());
+        forget_terminal();
+        return false;  // nothing was scrolled
+    }
+    for (int i = 0; i < rows; i++) {
+        if (count > 0) {
+            rows_up(top, bottom);
+        } else {
+            rows_down(top, bottom);
+        }
+    }
+    std::string whole = tgoto(CS, LINES - 1, 0);
+    send_at_cursor(whole.c_str());
+    cursor_row = cursor_column = UNKNOWN;
     return true;
 }
 

@@ -93,7 +93,11 @@ void newline();
 // cannot clear to the end of the screen, and always in the driver's form.
 bool curses_clear_screen();
 bool curses_row_blank(int row);  // the row is known to be blank (the terminal form only)
-void curses_forget_screen();     // the screen may not show what was sent (it is to be redrawn)
+// Rows top..bottom move up by count rows (down when count is negative) inside a scroll region,
+// the rows below bottom staying; the rows that come in are blank. False (nothing changed) when
+// the terminal has no scroll region, in the driver's form, and while muted.
+bool curses_scroll_rows(int top, int bottom, int count);
+void curses_forget_screen();  // the screen may not show what was sent (it is to be redrawn)
 
 // While muted, the terminal form sends nothing (pending output is written first) and notes
 // what the dropped operations would have changed; the driver's form is never muted.

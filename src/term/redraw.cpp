@@ -50,6 +50,12 @@ bool sel_shown = false;                    // it was shown in the last redraw
 bool forget_before_drawing = false;  // the size changed while a bottom-row line was read
 bool bottom_clear_owed = false;      // the last row is to be cleared before the redraw ends
 
+// A page key over unchanged text: the rows that still show lines can be scrolled into place.
+bool rows_show_text = false;  // every text row showed its line at the end of the last redraw
+std::int32_t page_top = 0;    // the top line the rows showed when the page key came, 0 = none
+long records = 0;             // redrawrange calls so far
+long records_at_page = -1;    // ... when the page key came
+
 // idx2col's cache: the column where character index cache_index of cache_line starts.
 const char *cache_text = nullptr;  // the text it was found in
 std::int32_t cache_line = 0;
@@ -755,7 +761,31 @@ void repaint_recorded(std::int32_t line, std::int32_t bottom) {
     }
 }
 
+// A page key moved the top line and nothing else was recorded since: the rows that still
+// show lines are scrolled into place by the terminal, and only the others are repainted.
+void keep_rows_of_page() {
+    std::int32_t from = page_top;
+    page_top = 0;
+    if (from == 0 || records != records_at_page || window_size() != LINES - 1) {
+        return;
+    }
+    std::int32_t shift = topline - from;
+    if (shift == 0 || shift >= LINES - 1 || -shift >= LINES - 1 ||
+        !curses_scroll_rows(0, LINES - 2, static_cast<int>(shift))) {
+        return;
+    }
+    if (shift > 0) {
+        dirty_from = from + LINES - 1;  // the lines below the old bottom
+        dirty_old_end = dirty_new_end = NO_LINE;
+    } else {
+        dirty_from = topline;  // the lines above the old top
+        dirty_old_end = dirty_new_end = from;
+    }
+    forget_smart_line_off_screen();
+}
+
 void repaint(std::int32_t line, int size) {
+    keep_rows_of_page();
     std::int32_t bottom = bottom_line();
     if (dirty_from == NO_LINE) {
         dirty_from = 0;
@@ -795,6 +825,8 @@ void forget_screen() {
     }
     leftcol = 0;
     lines_dirty = true;
+    rows_show_text = false;
+    page_top = 0;
     reset_record();
     drawn_changes = 0;
     smart_line = 0;
@@ -837,6 +869,7 @@ int text_columns() {
 
 void redrawrange(std::int32_t from, std::int32_t old_end, std::int32_t new_end) {
     QUILL_ASSERT(from <= old_end && from <= new_end);
+    records++;
     if (from == dirty_from) {
         dirty_old_end -= new_end - old_end;
         if (new_end > dirty_new_end) {
@@ -996,6 +1029,7 @@ void redraw(LINEPOS pos, bool inputting) {
         redraw_now(pos, inputting);
         curses_mute(false);
         screen_behind = true;
+        rows_show_text = false;
         return;
     }
     if (screen_behind) {
@@ -1006,6 +1040,15 @@ void redraw(LINEPOS pos, bool inputting) {
         catch_up_screen();
     }
     redraw_now(pos, inputting);
+    rows_show_text = visual_screen() && nlines >= 1;
+    page_top = 0;  // a page key's chance is taken by its first redraw or not at all
+}
+
+void redraw_page() {
+    bool keep = rows_show_text && !lines_dirty && !screen_behind;
+    redrawrange(0, NO_LINE, NO_LINE);
+    page_top = keep ? topline : 0;
+    records_at_page = records;
 }
 
 void redraw_after_resize() {
@@ -1042,6 +1085,10 @@ void redraw_reset() {
     cache_changes = -1;
     screen_behind = false;
     bottom_clear_owed = false;
+    rows_show_text = false;
+    page_top = 0;
+    records = 0;
+    records_at_page = -1;
 }
 
 }  // namespace quill

@@ -19,6 +19,11 @@ extern std::int16_t physcol;  // its screen column (line number included)
 // Lines from..old_end of the old text became from..new_end; the screen follows at the next redraw.
 void redrawrange(std::int32_t from, std::int32_t old_end, std::int32_t new_end);
 
+// A page key is about to move the top line: everything is to be redrawn, but while nothing
+// else is recorded before that redraw, the rows that will still show lines are scrolled
+// into place rather than repainted.
+void redraw_page();
+
 // Brings the screen up to date with the cursor at pos (0: mark the whole screen for redrawing).
 // inputting: input or replace mode, where the cursor stands on the first column of a tab.
 void redraw(LINEPOS pos, bool inputting);

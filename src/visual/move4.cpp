@@ -42,7 +42,7 @@ int read_window_size(int key, long *number) {
 // How far a scrolling key moves the screen.
 long scroll_distance(long count, int key) {
     if (key == CTRL_B || key == CTRL_F) {
-        redraw_everything();
+        redraw_page();
         return std::max(count, 1L) * (LINES - 1) - 2;
     }
     if (key == CTRL_D || key == CTRL_U) {

@@ -326,6 +326,34 @@ void dispatch_line(Loop &loop) {
     loop.count = 0;
 }
 
+// An operator waits for its movement; over a selection it takes the selection at once, shaped
+// as v or V shape it.
+void dispatch_operator(Loop &loop) {
+    loop.set_operator(loop.key);
+    loop.start = cursor;
+    if (V_from != 0) {
+        loop.end = V_from;
+        loop.count = 0;
+        loop.entry = &vi_keys[V_linemd ? int{'V'} : int{'v'}];
+    }
+}
+
+// C and D: the operator applies at once to the rest of the line (to $, or 0 on an empty
+// line); a count typed before them is dropped.
+void dispatch_to_end_of_line(Loop &loop) {
+    loop.set_operator(loop.key);
+    loop.start = cursor;
+    pfetch(pos_line(cursor));
+    if (plen == 0) {
+        loop.end = cursor;
+        loop.entry = &vi_keys['0'];
+    } else {
+        loop.end = m_rear(cursor, 1);
+        loop.entry = &vi_keys['$'];
+    }
+    loop.count = 0;
+}
+
 void dispatch(Loop &loop) {
     switch (kind_of(*loop.entry)) {
     case ARG_NONE:
@@ -345,29 +373,10 @@ void dispatch(Loop &loop) {
         dispatch_extra_key(loop);
         break;
     case ARG_OPERATOR:
-        if (V_from != 0) {
-            loop.start = cursor;
-            loop.end = V_from;
-            loop.count = 0;
-            loop.set_operator(loop.key);
-            loop.entry = &vi_keys[V_linemd ? int{'V'} : int{'v'}];
-        } else {
-            loop.set_operator(loop.key);
-            loop.start = cursor;
-        }
+        dispatch_operator(loop);
         break;
     case ARG_TO_EOL:
-        loop.set_operator(loop.key);
-        loop.start = cursor;
-        pfetch(pos_line(cursor));
-        if (plen == 0) {
-            loop.end = cursor;
-            loop.entry = &vi_keys['0'];
-        } else {
-            loop.end = m_rear(cursor, 1);
-            loop.entry = &vi_keys['$'];
-        }
-        loop.count = 0;
+        dispatch_to_end_of_line(loop);
         break;
     case ARG_ZERO:
         if (loop.count == 0) {

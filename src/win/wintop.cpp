@@ -252,6 +252,7 @@ void load_logfont() {
         use_stock_font = true;
         return;
     }
+    use_stock_font = false;
     display_logfont = LOGFONT{};
     std::memcpy(display_logfont.lfFaceName, face, sizeof face);
     auto number = [](const char *key) {
@@ -293,6 +294,7 @@ void save_logfont(const LOGFONT &font) {
                         {"ClipPrecision", font.lfClipPrecision},
                         {"Quality", font.lfQuality},
                         {"PitchAndFamily", font.lfPitchAndFamily}};
+    use_stock_font = false;
     WritePrivateProfileString(FONT_SECTION, "FaceName", font.lfFaceName, SETTINGS_FILE);
     for (const Key &key : keys) {
         char value[16];
@@ -303,8 +305,17 @@ void save_logfont(const LOGFONT &font) {
 
 void apply_display_font() {
     if (!use_stock_font) {
-        desktop_use_cell_font(display_logfont.lfFaceName);
+        desktop_use_cell_font(display_logfont.lfFaceName, display_logfont.lfHeight);
     }
+}
+
+void win_display_font_changed() {
+    apply_display_font();
+    if (top_hWnd == nullptr) {
+        return;
+    }
+    measure_cell(top_hWnd);
+    SendMessage(top_hWnd, WM_SIZE, SIZE_RESTORED, 0);  // the grid again from the client's size
 }
 
 HFONT get_display_font() {

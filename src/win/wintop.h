@@ -34,6 +34,9 @@ LRESULT TOPWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void load_logfont();
 // Writes font to the settings' DefaultFont section: the next start uses it.
 void save_logfont(const LOGFONT &font);
+// After a font was chosen: the display font applied, the cell measured again, and the grid and
+// frame fitted to the unchanged client size.
+void win_display_font_changed();
 // Hands the display font to a desktop that draws cells in pixels (its grid follows).
 void apply_display_font();  // the display font from the settings (the stock font while there are
                             // none)

@@ -511,7 +511,7 @@ void wmenu_setfont() {
     }
     save_logfont(font);
     load_logfont();
-    apply_display_font();
+    win_display_font_changed();
 }
 
 std::string help_file_path(const std::string &program) {

@@ -110,6 +110,42 @@ TEST_F(Files, BeautifyDropsControlCharactersButTabsAndFormFeeds) {
     EXPECT_NE(viflags & FILE_HADBS, 0u);
 }
 
+// The loader passes over plain text many bytes at a time: a byte it must look at is found at
+// every place in a line, next to the line's end, and by itself.
+TEST_F(Files, EveryByteTheLoaderLooksAtIsFoundWhereverItStands) {
+    struct Case {
+        const char *what;
+        char byte;
+        bool beautify;
+        std::string becomes;  // what the byte is in the buffer
+    } cases[] = {
+        {"NUL", '\0', false, "\x80"},
+        {"lone carriage return", '\r', false, "\r"},
+        {"inner Ctrl-Z", '\x1a', false, "\x1a"},
+        {"control character under beautify", '\x01', true, ""},
+        {"tab under beautify", '\t', true, "\t"},
+    };
+    for (const Case &c : cases) {
+        for (int at : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 39, 40}) {
+            restart();
+            o_controlz[0] = 0;
+            o_beautify[0] = c.beautify;
+            std::string line(41, 'x');
+            std::string bytes = line.substr(0, at) + c.byte + line.substr(at) + "\nyy\n";
+            load(dir, "in", bytes);
+            EXPECT_EQ(buffer_text(), line.substr(0, at) + c.becomes + line.substr(at) + "\nyy\n")
+                << c.what << " at " << at;
+        }
+    }
+    for (int length : {0, 1, 14, 15, 16, 17, 40}) {
+        restart();
+        o_beautify[0] = 0;
+        std::string line(length, 'x');
+        load(dir, "in", line + "\r\nyy\r\n");
+        EXPECT_EQ(buffer_text(), line + "\nyy\n") << "a DOS line of " << length << " bytes";
+    }
+}
+
 TEST_F(Files, ALineLongerThanABlockIsCutEvery80CharactersUntilTheRestFits) {
     std::string line;
     for (int i = 0; i < 5000; i++) {

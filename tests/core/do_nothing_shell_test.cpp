@@ -76,7 +76,6 @@ TEST_F(DoNothingShellTest, BoxesAndFailuresGoToTheMessageLine) {
 }
 
 TEST_F(DoNothingShellTest, StartUpKeepsTheOptionDefaults) {
-    std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
     std::snprintf(termtype, sizeof termtype, "xterm");
     LINES = 24;
     COLS = 80;

@@ -1,9 +1,11 @@
 // The desktop window end to end: quill --ui=gui on a virtual X display (Xvfb), driven with
-// xdotool as a user would drive it. Skipped when either program is missing.
+// xdotool as a user would drive it, both as a pixel desktop and as a window of character cells
+// (QUILL_GUI_PIXELS=0). Skipped when either program is missing.
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -84,7 +86,56 @@ int wait_exit(pid_t pid, int seconds) {
     return -1;
 }
 
-class DesktopWindow : public ::testing::Test {
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW, the desktop's close
+// button); false when Xlib cannot be had. The request reaches the window before anything sent
+// after it returns.
+bool ask_to_close(const std::string &display, const std::string &window) {
+    // Xlib's client message as its header lays it out (its header's macros clash with the
+    // test framework's names), in the 24 longs of an event.
+    struct ClientMessage {
+        int type;
+        unsigned long serial;
+        int send_event;
+        void *display;
+        unsigned long window;
+        unsigned long message_type;
+        int format;
+        long data[5];
+    };
+    union Event {
+        ClientMessage message;
+        long pad[24];
+    };
+    constexpr int CLIENT_MESSAGE = 33;
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (x11 == nullptr) {
+        return false;
+    }
+    auto open_display = reinterpret_cast<void *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
+    auto intern =
+        reinterpret_cast<unsigned long (*)(void *, const char *, int)>(dlsym(x11, "XInternAtom"));
+    auto send = reinterpret_cast<int (*)(void *, unsigned long, int, long, Event *)>(
+        dlsym(x11, "XSendEvent"));
+    auto close_display = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XCloseDisplay"));
+    void *d = open_display != nullptr ? open_display(display.c_str()) : nullptr;
+    if (d == nullptr || intern == nullptr || send == nullptr || close_display == nullptr) {
+        dlclose(x11);
+        return false;
+    }
+    Event event{};
+    event.message.type = CLIENT_MESSAGE;
+    event.message.window = std::stoul(window);
+    event.message.message_type = intern(d, "WM_PROTOCOLS", 0);
+    event.message.format = 32;
+    event.message.data[0] = static_cast<long>(intern(d, "WM_DELETE_WINDOW", 0));
+    send(d, event.message.window, 0, 0, &event);
+    close_display(d);  // flushes and waits for the server
+    dlclose(x11);
+    return true;
+}
+
+// The parameter: the window is a pixel desktop (else a window of cells).
+class DesktopWindow : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         if (!on_path("Xvfb") || !on_path("xdotool"))
@@ -119,6 +170,8 @@ protected:
 
     std::vector<std::string> env() const {
         return {display_,
+                GetParam() ? "QUILL_GUI_PIXELS=1" : "QUILL_GUI_PIXELS=0",
+                "QUILL_TEST_DROPS=" + dir_.path() + "/drops",
                 "HOME=" + dir_.path() + "/home",
                 "TMPDIR=" + dir_.path() + "/tmp",
                 "XDG_CONFIG_HOME=" + dir_.path() + "/home/.config",
@@ -183,7 +236,7 @@ protected:
     pid_t quill_ = -1;
 };
 
-TEST_F(DesktopWindow, OpensTitledWithTheFileAndTypedKeysEditAndSave) {
+TEST_P(DesktopWindow, OpensTitledWithTheFileAndTypedKeysEditAndSave) {
     write_file(dir_.file("notes.txt"), "old line\n");
     std::string window = start({"notes.txt"}, "notes.txt");
     ASSERT_FALSE(window.empty()) << output();
@@ -195,7 +248,7 @@ TEST_F(DesktopWindow, OpensTitledWithTheFileAndTypedKeysEditAndSave) {
     EXPECT_EQ(read_file(dir_.file("notes.txt")), "new line\nold line\n");
 }
 
-TEST_F(DesktopWindow, AltFOpensTheFileMenuAndItsMnemonicExits) {
+TEST_P(DesktopWindow, AltFOpensTheFileMenuAndItsMnemonicExits) {
     write_file(dir_.file("menu.txt"), "text\n");
     std::string window = start({"menu.txt"}, "menu.txt");
     ASSERT_FALSE(window.empty()) << output();
@@ -207,7 +260,7 @@ TEST_F(DesktopWindow, AltFOpensTheFileMenuAndItsMnemonicExits) {
 
 // The grid follows the window's size: L (the last line on the screen) finds an earlier line
 // once the window is shorter.
-TEST_F(DesktopWindow, AResizeReflowsTheGrid) {
+TEST_P(DesktopWindow, AResizeReflowsTheGrid) {
     std::string text;
     for (int i = 1; i <= 100; i++)
         text += std::to_string(i) + "\n";
@@ -237,7 +290,7 @@ TEST_F(DesktopWindow, AResizeReflowsTheGrid) {
 
 // Settings, Font lists the fixed-pitch faces; OK keeps the one chosen for the next start and
 // the window goes on working in it.
-TEST_F(DesktopWindow, TheFontChooserKeepsTheFaceChosen) {
+TEST_P(DesktopWindow, TheFontChooserKeepsTheFaceChosen) {
     write_file(dir_.file("font.txt"), "text\n");
     std::string window = start({"font.txt"}, "font.txt");
     ASSERT_FALSE(window.empty()) << output();
@@ -256,7 +309,7 @@ TEST_F(DesktopWindow, TheFontChooserKeepsTheFaceChosen) {
 }
 
 // A line yanked in one window is pasted in another through the desktop clipboard.
-TEST_F(DesktopWindow, CopyAndPasteGoThroughTheDesktopClipboard) {
+TEST_P(DesktopWindow, CopyAndPasteGoThroughTheDesktopClipboard) {
     write_file(dir_.file("from.txt"), "shared words\n");
     write_file(dir_.file("to.txt"), "mine\n");
     std::string from = start({"from.txt"}, "from.txt");
@@ -285,7 +338,7 @@ TEST_F(DesktopWindow, CopyAndPasteGoThroughTheDesktopClipboard) {
 
 // When the display goes away (the X server ends) nobody can be asked: the unsaved text is kept
 // where preserved texts go, as on a hang-up.
-TEST_F(DesktopWindow, LosingTheDisplayKeepsTheUnsavedText) {
+TEST_P(DesktopWindow, LosingTheDisplayKeepsTheUnsavedText) {
     write_file(dir_.file("kept.txt"), "base\n");
     std::string window = start({"kept.txt"}, "kept.txt");
     ASSERT_FALSE(window.empty()) << output();
@@ -315,7 +368,7 @@ TEST_F(DesktopWindow, LosingTheDisplayKeepsTheUnsavedText) {
 
 // Started as a desktop launcher starts it (no terminal, nothing on standard input, no --ui),
 // Quill opens its window.
-TEST_F(DesktopWindow, ALauncherStartOpensTheWindow) {
+TEST_P(DesktopWindow, ALauncherStartOpensTheWindow) {
     write_file(dir_.file("launched.txt"), "text\n");
     std::string window = start({"launched.txt"}, "launched.txt", nullptr);
     ASSERT_FALSE(window.empty()) << output();
@@ -324,6 +377,94 @@ TEST_F(DesktopWindow, ALauncherStartOpensTheWindow) {
     EXPECT_EQ(quill_status(), 0) << output();
     EXPECT_EQ(read_file(dir_.file("launched.txt")), "ext\n");
 }
+
+// The File menu pulled down by a click on its title; its mnemonic then exits.
+TEST_P(DesktopWindow, AClickOnTheMenuBarOpensAMenu) {
+    write_file(dir_.file("mouse.txt"), "text\n");
+    std::string window = start({"mouse.txt"}, "mouse.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    // "File" is at the menu bar's left on both desktops: a cell in, half a cell down.
+    xdotool({"mousemove", "--window", window, "12", "8", "click", "1"});
+    type(window, "x");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("mouse.txt")), "text\n");
+}
+
+// Search, Find: the pattern typed into the dialog and OK pressed with Enter finds the line.
+TEST_P(DesktopWindow, ADialogFilledInAndAcceptedDoesItsWork) {
+    write_file(dir_.file("find.txt"), "alpha\nbeta\ngamma\n");
+    std::string window = start({"find.txt"}, "find.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    key(window, "alt+s");
+    type(window, "f");
+    type(window, "gam");
+    key(window, "Return");
+    type(window, "x:wq");
+    key(window, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("find.txt")), "alpha\nbeta\namma\n");
+}
+
+// A file dropped on the window opens in it (the drop comes through the backend's test hook:
+// no tool drops files under a virtual display).
+TEST_P(DesktopWindow, ADroppedFileOpens) {
+    write_file(dir_.file("first.txt"), "first\n");
+    write_file(dir_.file("dropped.txt"), "dropped\n");
+    std::string window = start({"first.txt"}, "first.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    write_file(dir_.file("drops.new"), dir_.file("dropped.txt") + "\n");
+    ASSERT_EQ(rename(dir_.file("drops.new").c_str(), dir_.file("drops").c_str()), 0);
+    std::string found;
+    for (int waited = 0; waited < SESSION_SECONDS * 10 && found.empty(); waited++) {
+        found = xdotool({"search", "--name", "dropped.txt"});
+        if (found.empty()) {
+            sleep_ms(100);
+        }
+    }
+    ASSERT_FALSE(found.empty()) << "the dropped file did not open: " << output();
+    type(window, "x:wq");
+    key(window, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("dropped.txt")), "ropped\n");
+    EXPECT_EQ(read_file(dir_.file("first.txt")), "first\n");
+}
+
+// The desktop's close button with unsaved text asks first: Cancel keeps the editor and its
+// text, No ends the program without saving.
+TEST_P(DesktopWindow, ClosingTheWindowWithUnsavedTextAsks) {
+    write_file(dir_.file("ask.txt"), "words\n");
+    std::string window = start({"ask.txt"}, "ask.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    type(window, "x");
+    std::string display = display_.substr(display_.find('=') + 1);
+    ASSERT_TRUE(ask_to_close(display, window)) << "Xlib is needed to close the window";
+    key(window, "Escape");  // Cancel
+    type(window, "Amore");
+    key(window, "Escape");
+    type(window, ":w");
+    key(window, "Return");
+    type(window, "x");
+    ASSERT_TRUE(ask_to_close(display, window));
+    type(window, "n");  // No: the last change is dropped
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("ask.txt")), "ordsmore\n");
+}
+
+// Closing a window whose text is saved ends the program at once.
+TEST_P(DesktopWindow, ClosingTheWindowWithNothingUnsavedEndsTheProgram) {
+    write_file(dir_.file("done.txt"), "done\n");
+    std::string window = start({"done.txt"}, "done.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    std::string display = display_.substr(display_.find('=') + 1);
+    ASSERT_TRUE(ask_to_close(display, window)) << "Xlib is needed to close the window";
+    EXPECT_EQ(quill_status(), 0) << output();
+    EXPECT_EQ(read_file(dir_.file("done.txt")), "done\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopWindow, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Pixels" : "Cells");
+                         });
 
 TEST(DesktopWindowChoice, WithoutADesktopItSaysSoAndTheScriptStillRuns) {
     TempDir work;

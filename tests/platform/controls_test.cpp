@@ -314,5 +314,55 @@ TEST_F(ControlsTest, ListAndComboMessages) {
     EXPECT_EQ(run(""), IDCANCEL);
 }
 
+// Each combo box message that belongs to its list acts on the list, and what the list chooses
+// shows in the field.
+TEST_F(ControlsTest, ComboBoxMessagesActOnItsList) {
+    on_init = [](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, ID_COMBO);  // holds "newest", "older", unsorted
+        struct Step {
+            UINT message;
+            WPARAM wParam;
+            const char *text;  // lParam (null: 0)
+            LRESULT result;
+            const char *field;  // the field's text after the step (null: not looked at)
+        };
+        const WPARAM top = static_cast<WPARAM>(-1);
+        const Step steps[] = {
+            {CB_INSERTSTRING, 0, "first", 0, nullptr},  // first newest older
+            {CB_ADDSTRING, 0, "last", 3, nullptr},      // first newest older last
+            {CB_GETCOUNT, 0, nullptr, 4, nullptr},
+            {CB_FINDSTRING, top, "OL", 2, nullptr},  // a prefix, in any case
+            {CB_FINDSTRINGEXACT, top, "old", CB_ERR, nullptr},
+            {CB_FINDSTRINGEXACT, top, "LAST", 3, nullptr},
+            {CB_GETLBTEXTLEN, 1, nullptr, 6, nullptr},
+            {CB_DELETESTRING, 0, nullptr, 3, nullptr},  // newest older last
+            {CB_SELECTSTRING, top, "la", 2, "last"},
+            {CB_GETCURSEL, 0, nullptr, 2, nullptr},
+            {CB_SETCURSEL, 0, nullptr, 0, "newest"},
+            {CB_RESETCONTENT, 0, nullptr, 0, nullptr},
+            {CB_GETCOUNT, 0, nullptr, 0, nullptr},
+        };
+        for (const Step &step : steps) {
+            if (step.message == CB_RESETCONTENT) {
+                char item[16] = {};
+                EXPECT_EQ(SendMessage(combo, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(item)), 4);
+                EXPECT_STREQ(item, "last");
+                EXPECT_EQ(SendMessage(combo, CB_SETEDITSEL, 0, MAKELPARAM(1, 3)), TRUE);
+                EXPECT_EQ(SendMessage(combo, CB_GETEDITSEL, 0, 0), MAKELONG(1, 3));
+            }
+            LPARAM lParam = step.text != nullptr ? reinterpret_cast<LPARAM>(step.text) : 0;
+            EXPECT_EQ(SendMessage(combo, step.message, step.wParam, lParam), step.result)
+                << "message 0x" << std::hex << step.message;
+            if (step.field != nullptr) {
+                char field[16] = {};
+                GetWindowText(combo, field, sizeof field);
+                EXPECT_STREQ(field, step.field) << "message 0x" << std::hex << step.message;
+            }
+        }
+        EndDialog(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(run(""), IDCANCEL);
+}
+
 }  // namespace
 }  // namespace quill

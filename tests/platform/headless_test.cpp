@@ -334,7 +334,9 @@ TEST(HeadlessPixelTest, APixelDesktopDrawsWithRealFontsAndDumpsItsPicture) {
               "--- picture 320x200 could not be written to \"" + dir.file("none/p.png") + "\"\n");
 
     // A new cell font comes to the window system as a new size.
-    ASSERT_TRUE(desktop.set_cell_font("DejaVu Sans Mono"));
+    ASSERT_TRUE(desktop.set_cell_font("DejaVu Sans Mono", 12));
+    EXPECT_EQ(desktop.picture()->cell_font().points, 12);
+    EXPECT_FALSE(desktop.font_sizes("DejaVu Sans Mono").empty());
     BackendEvent event;
     ASSERT_TRUE(desktop.wait_event(event, 0));
     EXPECT_EQ(event.kind, BackendEvent::Kind::Resize);

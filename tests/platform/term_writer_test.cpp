@@ -10,6 +10,11 @@
 namespace quill {
 namespace {
 
+std::string describe(const TermCell &cell) {
+    return "U+" + std::to_string(cell.character.code) + " " + std::to_string(cell.foreground) +
+           "/" + std::to_string(cell.background) + (cell.reverse ? " reverse" : "");
+}
+
 // xterm-256color's strings, as the terminal description gives them.
 TermWriterCapabilities xterm() {
     TermWriterCapabilities caps;
@@ -21,6 +26,8 @@ TermWriterCapabilities xterm() {
     caps.cursor_right = "\033[C";
     caps.parm_right_cursor = "\033[%p1%dC";
     caps.parm_left_cursor = "\033[%p1%dD";
+    caps.parm_down_cursor = "\033[%p1%dB";
+    caps.parm_up_cursor = "\033[%p1%dA";
     caps.clr_eol = "\033[K";
     caps.erase_chars = "\033[%p1%dX";
     caps.change_scroll_region = "\033[%i%p1%d;%p2%dr";
@@ -46,8 +53,9 @@ TermWriterCapabilities xterm() {
 // the wait at the right margin, scroll regions, inserted and deleted characters, UTF-8.
 class ColourTerminal {
 public:
-    ColourTerminal(int width, int height)
-        : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height)) {}
+    ColourTerminal(int width, int height, bool erase_in_colour = true, bool wait_to_wrap = true)
+        : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height)),
+          erase_in_colour_(erase_in_colour), wait_to_wrap_(wait_to_wrap) {}
 
     void feed(const std::string &bytes) {
         for (std::size_t i = 0; i < bytes.size();) {
@@ -80,6 +88,7 @@ public:
         return is.character.code == want.character.code && is.background == want.background &&
                is.reverse == want.reverse && (blank || is.foreground == want.foreground);
     }
+    std::string describe(int x, int y) const { return quill::describe(cell(x, y)); }
     int cursor_x() const { return x_; }
     int cursor_y() const { return y_; }
     bool cursor_visible() const { return visible_; }
@@ -91,7 +100,7 @@ private:
     }
     TermCell erased() const {
         TermCell blank;
-        blank.background = pen_.background;
+        blank.background = erase_in_colour_ ? pen_.background : -1;
         return blank;
     }
 
@@ -131,10 +140,13 @@ private:
             written.character = CellCharacter{0, {}};
             cell(++x_, y_) = written;
         }
-        if (x_ == width_ - 1) {
+        if (x_ < width_ - 1) {
+            x_++;
+        } else if (wait_to_wrap_) {
             wrap_ = true;
         } else {
-            x_++;
+            control('\r');
+            control('\n');
         }
     }
 
@@ -194,8 +206,8 @@ private:
             }
             return;
         }
-        if (final != 'm') {
-            wrap_ = false;
+        if (final != 'm' && final != 'd') {
+            wrap_ = false;  // as tmux, a move to a row by its number keeps waiting to wrap
         }
         auto row = [this](int y) { return std::clamp(y, 0, height_ - 1); };
         auto column = [this](int x) { return std::clamp(x, 0, width_ - 1); };
@@ -212,6 +224,12 @@ private:
             break;
         case 'C':
             x_ = column(x_ + n);
+            break;
+        case 'A':
+            y_ = row(y_ - n);
+            break;
+        case 'B':
+            y_ = row(y_ + n);
             break;
         case 'D':
             x_ = column(x_ - n);
@@ -290,6 +308,8 @@ private:
 
     int width_, height_;
     std::vector<TermCell> cells_;
+    bool erase_in_colour_;  // bce
+    bool wait_to_wrap_;     // xenl
     TermCell pen_;
     int x_ = 0, y_ = 0;
     bool wrap_ = false;
@@ -332,8 +352,10 @@ struct Screen {
 };
 
 class TermWriterTest : public ::testing::Test {
-protected:
+public:
     static constexpr int W = 40, H = 12;
+
+protected:
     TermWriter writer{xterm()};
     ColourTerminal terminal{W, H};
 
@@ -364,6 +386,7 @@ protected:
         return bytes;
     }
 
+public:
     static Screen editor_screen(int first_line) {
         Screen s(W, H);
         for (int x = 0; x < W; x++) {
@@ -444,17 +467,34 @@ TEST_F(TermWriterTest, EachChangeOfTheScreenIsShownInFewBytes) {
     EXPECT_EQ(show(screen, 4, 5, false), "\033[?25l");
 }
 
-TEST_F(TermWriterTest, RandomScreensAreShownExactly) {
+TEST_F(TermWriterTest, WithoutColoursReverseVideoAndTheDefaultColoursServe) {
+    Screen screen(W, H);
+    for (TermCell &c : screen.cells) {
+        c = TermCell{};
+    }
+    screen.text(0, 0, U"menu", -1, -1);
+    for (int x = 0; x < 4; x++) {
+        screen.at(x, 0).reverse = true;
+    }
+    screen.text(0, 3, U"text", -1, -1);
+    std::string bytes = show(screen, 0, 3);
+    EXPECT_NE(bytes.find("\033[7m"), std::string::npos);
+    screen.at(0, 0).reverse = false;
+    show(screen, 1, 3);
+}
+
+void random_screens(TermWriter &writer, ColourTerminal &terminal, bool corner_unwritable) {
+    constexpr int W = TermWriterTest::W, H = TermWriterTest::H;
     std::mt19937 random(7);
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const int colours[] = {16, 231, 250, 244, 88, 3, 12, -1};
     const char32_t characters[] = {U'a', U'b', U' ', U' ', U'#', U'\u00e9', U'\u4e2d', U'z'};
-    Screen screen = editor_screen(0);
+    Screen screen = TermWriterTest::editor_screen(0);
     for (int round = 0; round < 300; round++) {
         SCOPED_TRACE(round);
         switch (pick(5)) {
         case 0:  // rows move
-            screen = editor_screen(pick(4));
+            screen = TermWriterTest::editor_screen(pick(4));
             break;
         case 1: {  // a stretch of one row moves sideways
             int y = pick(H), from = pick(W - 4), n = 1 + pick(3);
@@ -483,27 +523,81 @@ TEST_F(TermWriterTest, RandomScreensAreShownExactly) {
                 }
             }
         }
-        show(screen, pick(W), pick(H), pick(4) != 0);
-        if (HasFailure()) {
+        int x = pick(W), y = pick(H);
+        bool cursor = pick(4) != 0;
+        std::string bytes = writer.update(screen.cells, x, y, cursor);
+        terminal.feed(bytes);
+        for (int row = 0; row < H; row++) {
+            for (int column = 0; column < W; column++) {
+                bool wide = wide_character(screen.at(column, row).character.code);
+                bool corner = row == H - 1 && column + (wide ? 2 : 1) >= W && corner_unwritable;
+                if (!corner && !terminal.shows(column, row, screen.at(column, row))) {
+                    ADD_FAILURE() << "cell " << column << "," << row << " shows "
+                                  << terminal.describe(column, row) << ", not "
+                                  << describe(screen.at(column, row)) << ", after "
+                                  << testing::PrintToString(bytes);
+                    return;
+                }
+            }
+        }
+        for (int row = 0; row < H; row++) {
+            for (int column = 0; column < W; column++) {
+                TermCell believed;
+                bool corner = row == H - 1 && column == W - 1 && corner_unwritable;
+                if (!corner && writer.shown_at(column, row, &believed) &&
+                    !terminal.shows(column, row, believed)) {
+                    ADD_FAILURE() << "the writer holds cell " << column << "," << row << " to show "
+                                  << describe(believed) << ", it shows "
+                                  << terminal.describe(column, row) << ", after "
+                                  << testing::PrintToString(bytes);
+                    return;
+                }
+            }
+        }
+        EXPECT_EQ(terminal.cursor_visible(), cursor);
+        if (cursor && (terminal.cursor_x() != x || terminal.cursor_y() != y)) {
+            ADD_FAILURE() << "the cursor is not at " << x << "," << y << " after "
+                          << testing::PrintToString(bytes);
             return;
         }
     }
 }
 
-TEST_F(TermWriterTest, WithoutColoursReverseVideoAndTheDefaultColoursServe) {
-    Screen screen(W, H);
-    for (TermCell &c : screen.cells) {
-        c = TermCell{};
+// Terminals that lack one thing or another.
+struct Variant {
+    const char *name;
+    void (*change)(TermWriterCapabilities &);
+};
+const Variant variants[] = {
+    {"xterm", [](TermWriterCapabilities &) {}},
+    {"no erasing in colour", [](TermWriterCapabilities &c) { c.back_color_erase = false; }},
+    {"wraps at once", [](TermWriterCapabilities &c) { c.eat_newline_glitch = false; }},
+    {"no scrolling, inserting or deleting",
+     [](TermWriterCapabilities &c) {
+         c.change_scroll_region.clear();
+         c.parm_ich.clear();
+         c.parm_dch.clear();
+         c.erase_chars.clear();
+         c.column_address.clear();
+         c.row_address.clear();
+     }},
+};
+
+TEST(TermWriterVariants, RandomScreensAreShownExactly) {
+    constexpr int W = TermWriterTest::W, H = TermWriterTest::H;
+    for (const Variant &variant : variants) {
+        SCOPED_TRACE(variant.name);
+        TermWriterCapabilities caps = xterm();
+        variant.change(caps);
+        TermWriter writer(caps);
+        writer.reset(W, H);
+        ColourTerminal terminal(W, H, caps.back_color_erase, caps.eat_newline_glitch);
+        terminal.start();
+        random_screens(writer, terminal, caps.auto_right_margin && !caps.eat_newline_glitch);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
     }
-    screen.text(0, 0, U"menu", -1, -1);
-    for (int x = 0; x < 4; x++) {
-        screen.at(x, 0).reverse = true;
-    }
-    screen.text(0, 3, U"text", -1, -1);
-    std::string bytes = show(screen, 0, 3);
-    EXPECT_NE(bytes.find("\033[7m"), std::string::npos);
-    screen.at(0, 0).reverse = false;
-    show(screen, 1, 3);
 }
 
 }  // namespace

@@ -242,6 +242,52 @@ TEST_F(RedrawOutput, ARowRepaintedOverLongerTextIsClearedAfterItsText) {
     EXPECT_LT(clears, 23u) << "rows whose new text is longer need no clearing";
 }
 
+TEST_F(RedrawOutput, APageKeyScrollsTheRowsThatStillShowLinesIntoPlace) {
+    struct Case {
+        const char *name;
+        std::int32_t new_top;  // where the page key takes the top line from line 30
+        bool change_between;   // the text changes before the redraw: every row is repainted
+        bool scrolled;         // the terminal's scroll region moves the rows that stay
+    };
+    const Case cases[] = {
+        {"forward", 51, false, true},
+        {"backward", 9, false, true},
+        {"forward over a change", 51, true, false},
+        {"a whole page away", 60, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        load(100, 30);
+        flushmsg();  // the load's message
+        cursor = make_pos(30, 0);
+        topline = 30;
+        redraw(0, false);
+        show();
+        msg("kept");  // the message row stays as it is
+        flushmsg();
+        terminal.feed(screen());
+        redraw_page();
+        if (c.change_between) {
+            beforedo(false);
+            change(make_pos(52, 0), make_pos(52, 4), "LINE");
+            afterdo();
+        }
+        topline = c.new_top;
+        cursor = make_pos(c.new_top, 0);
+        std::string sent = show();
+        for (int r = 0; r < 23; r++) {
+            std::int32_t line = c.new_top + r;
+            std::string expected = "line " + std::to_string(line);
+            if (c.change_between && line == 52) {
+                expected = "LINE 52";
+            }
+            EXPECT_EQ(row(r), expected) << "row " << r;
+        }
+        EXPECT_NE(row(23).find("kept"), std::string::npos);
+        EXPECT_EQ(sent.find("\033[1;23r") != std::string::npos, c.scrolled) << visible(sent);
+    }
+}
+
 TEST_F(RedrawOutput, AForgottenScreenIsClearedOfWhatElseWasWrittenThere) {
     load(30);
     terminal.feed("\033[3;20Hgarbage\033[20;1Hmore garbage\033[24;1Hat the bottom");

@@ -93,7 +93,6 @@ TEST_F(SavedSettingsTest, ProgramSettingsAreClampedAndSavedAsDecimalText) {
 // The options set at start-up take ControlZ from the program settings: off without a settings
 // file, on when the file says so.
 TEST_F(SavedSettingsTest, StartUpTakesControlZFromTheProgramSettings) {
-    std::snprintf(o_directory, sizeof o_directory, "%s", dir.path().c_str());
     std::snprintf(termtype, sizeof termtype, "xterm");
     LINES = 24;
     COLS = 80;
