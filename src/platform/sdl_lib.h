@@ -22,7 +22,6 @@ namespace quill {
     X(UpdateWindowSurfaceRects, SDL_UpdateWindowSurfaceRects)                                      \
     X(GetWindowSize, SDL_GetWindowSize)                                                            \
     X(SetWindowTitle, SDL_SetWindowTitle)                                                          \
-    X(SetWindowSize, SDL_SetWindowSize)                                                            \
     X(CreateRGBSurfaceWithFormatFrom, SDL_CreateRGBSurfaceWithFormatFrom)                          \
     X(FreeSurface, SDL_FreeSurface)                                                                \
     X(UpperBlit, SDL_UpperBlit)                                                                    \
