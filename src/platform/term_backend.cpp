@@ -370,7 +370,8 @@ private:
     bool utf8_ = true;            // the locale's encoding is UTF-8
     bool mouse_ = false;          // the terminal reports the mouse
     bool titles_ = false;         // the terminal shows a title set with OSC 2
-    std::string title_;           // the title last sent
+    std::string title_;           // the title last sent, or to send
+    bool title_owed_ = false;     // title_ waits for the next present
     std::string enter_sequence_;  // turns the modes on after start and resume
 };
 
@@ -682,6 +683,9 @@ void TerminalBackend::present() {
 
 void TerminalBackend::paint() {
     present_owed_ = false;
+    if (title_owed_) {
+        send_title();
+    }
     bool block_shown = false;
     std::vector<TermCell> wanted = wanted_cells(&block_shown);
     bool at_caret = place_ == CursorPlace::at && place_x_ >= 0 && place_x_ < width_ &&
@@ -721,10 +725,11 @@ void TerminalBackend::set_title(const std::string &title) {
         return;
     }
     title_ = shown;
-    send_title();
+    title_owed_ = true;  // sent with the next present: only the last of several titles
 }
 
 void TerminalBackend::send_title() {
+    title_owed_ = false;
     std::string sequence = "\033]2;" + title_ + "\a";
     write_all(out_fd_, sequence.data(), sequence.size());
 }

@@ -310,10 +310,15 @@ TEST_F(TermBackendTest, SuspendGivesTheTerminalBackAndResumeRepaintsAll) {
 
 TEST_F(TermBackendTest, TitlesAreSetWithoutControlCharactersAndGivenBack) {
     start();
+    backend->present();
     output();
+    // A title goes with the next present; of two set before it, only the last.
+    backend->set_title("first");
     backend->set_title("notes \xe9\033]2;evil\a.txt");
+    backend->present();
     EXPECT_EQ(output(), "\033]2;notes \xc3\xa9]2;evil.txt\a");
     backend->set_title("notes \xe9\033]2;evil\a.txt");
+    backend->present();
     EXPECT_EQ(output(), "") << "the same title is not sent again";
     backend.reset();
     EXPECT_NE(output().find("\033]2;\a\033[23;0t"), std::string::npos);
