@@ -33,6 +33,7 @@ constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
 constexpr LRESULT DLGC_HASSETSEL = 0x0008;  // an edit field: the dialog selects all on Tab
 
 // Static frames and icons.
+constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_ICON = 0x0003;
 constexpr DWORD SS_BLACKFRAME = 0x0007;
 constexpr DWORD SS_ETCHEDFRAME = 0x0012;
@@ -118,7 +119,7 @@ bool is_check_style(DWORD style);
 
 // Whether a static of this style is a frame drawn under the other controls.
 constexpr bool is_frame_style(DWORD style) {
-    return (style & 0x1F) == SS_BLACKFRAME || (style & 0x1F) == SS_ETCHEDFRAME;
+    return (style & SS_TYPEMASK) == SS_BLACKFRAME || (style & SS_TYPEMASK) == SS_ETCHEDFRAME;
 }
 
 void controls_reset();  // every control record forgotten (for tests)

@@ -650,7 +650,7 @@ void item_spans(const DialogItemTemplate &item, std::vector<Span> &across,
         }
         return;
     }
-    if (lower_equal(item.class_name, "static") && (item.style & 0x1F) == SS_ICON) {
+    if (lower_equal(item.class_name, "static") && (item.style & SS_TYPEMASK) == SS_ICON) {
         return;
     }
     int need = widest;
@@ -830,7 +830,8 @@ HWND make_dialog(const DialogTemplate &t, HWND owner, DLGPROC procedure) {
         }
         if (DialogRecord *again = dialog_of(dialog)) {
             again->item_windows[index] = control;
-            if (lower_equal(item.class_name, "button") && (item.style & 0xF) == BS_DEFPUSHBUTTON) {
+            if (lower_equal(item.class_name, "button") &&
+                (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
                 again->default_id = item.id;
             }
         }

@@ -18,7 +18,7 @@ namespace {
 // Paints a static frame or icon (SS_ICON, SS_BLACKFRAME, SS_ETCHEDFRAME); false for another
 // static style.
 bool paint_static_special(HWND window) {
-    DWORD type = style_of(window) & 0x1F;
+    DWORD type = style_of(window) & SS_TYPEMASK;
     if (type != SS_ICON && type != SS_BLACKFRAME && type != SS_ETCHEDFRAME) {
         return false;
     }

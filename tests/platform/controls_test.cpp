@@ -275,6 +275,35 @@ TEST_F(ControlsTest, MouseOnControls) {
     EXPECT_EQ(outcome.list, 1);
 }
 
+// A button is clicked only when the mouse goes down and comes up on it: let go elsewhere, a
+// check box and a radio button keep their state and a push button does nothing.
+TEST_F(ControlsTest, APressLetGoOffTheButtonClicksNothing) {
+    on_init = [this](HWND dialog) {
+        auto mouse = [this](BackendEvent::Kind kind, HWND on) {
+            RECT r;
+            GetWindowRect(on, &r);
+            BackendEvent e;
+            e.kind = kind;
+            e.x = r.left + 1;
+            e.y = r.top;
+            desktop->push_event(e);
+        };
+        auto press_and_let_go = [&mouse](HWND down_on, HWND up_on) {
+            mouse(BackendEvent::Kind::MouseDown, down_on);
+            mouse(BackendEvent::Kind::MouseUp, up_on);
+        };
+        HWND elsewhere = GetDlgItem(dialog, ID_EDIT);
+        press_and_let_go(GetDlgItem(dialog, ID_CHECK), elsewhere);
+        press_and_let_go(GetDlgItem(dialog, ID_RADIO_B), elsewhere);
+        press_and_let_go(GetDlgItem(dialog, IDCANCEL), elsewhere);
+        press_and_let_go(GetDlgItem(dialog, IDOK), GetDlgItem(dialog, IDOK));
+    };
+    EXPECT_EQ(run(""), IDOK);
+    EXPECT_EQ(outcome.check, 0u);
+    EXPECT_EQ(outcome.radio_a, 1u);
+    EXPECT_EQ(outcome.radio_b, 0u);
+}
+
 TEST_F(ControlsTest, ListAndComboMessages) {
     on_init = [](HWND dialog) {
         HWND list = GetDlgItem(dialog, ID_LIST);
