@@ -281,9 +281,28 @@ void mark_lastline() {
     }
 }
 
-// What del does besides removing the text: the listener, the counters, the redraw hint, the
-// marks and the report.
-void note_deletion(LINEPOS from, LINEPOS to) {
+// How a deletion from `from` up to `to` moves a mark.
+struct DeletionMove {
+    LINEPOS from, to;          // the deleted range
+    std::int32_t first, last;  // their lines
+
+    LINEPOS operator()(LINEPOS m) const {
+        if (m <= from) {
+            return m;
+        }
+        if (m < to) {
+            return from;
+        }
+        if (pos_line(m) == last) {
+            return from + pos_col(m) - pos_col(to);
+        }
+        return m - make_pos(last - first, 0);
+    }
+};
+
+// What del does besides removing the text and moving the marks: the listener, the counters, the
+// redraw hint and the report. Returns how the marks move.
+DeletionMove deletion_effects(LINEPOS from, LINEPOS to) {
     if (del_listener != nullptr) {
         del_listener(from, to);
     }
@@ -291,19 +310,18 @@ void note_deletion(LINEPOS from, LINEPOS to) {
     significant = 1;
     std::int32_t first = pos_line(from), last = pos_line(to);
     redrawrange(first, last, first);
-    for (LINEPOS &m : mark) {
-        if (m <= from) {
-        } else if (m < to) {
-            m = from;
-        } else if (pos_line(m) == last) {
-            m = from + pos_col(m) - pos_col(to);
-        } else {
-            m -= make_pos(last - first, 0);
-        }
-    }
     if (pos_col(from) == 0 && pos_col(to) == 0) {
         rptlines = last - first;
         rptlabel = "deleted";
+    }
+    return DeletionMove{from, to, first, last};
+}
+
+// What del does besides removing the text.
+void note_deletion(LINEPOS from, LINEPOS to) {
+    DeletionMove move = deletion_effects(from, to);
+    for (LINEPOS &m : mark) {
+        m = move(m);
     }
 }
 
@@ -319,9 +337,30 @@ void end_deletion() {
     mark_lastline();
 }
 
-// What add does besides putting the text in: the counters, the listener, the report, the
-// redraw hint and the marks.
-void note_insertion(LINEPOS at, const char *text, std::size_t length) {
+// How an insertion at `at` moves a mark.
+struct InsertionMove {
+    LINEPOS at;             // where the text goes in
+    std::int32_t line;      // its line
+    std::int32_t newlines;  // newlines in the text
+    int partial;            // bytes after its last newline
+
+    LINEPOS operator()(LINEPOS m) const {
+        if (m < at) {
+            return m;
+        }
+        if (pos_line(m) > line) {
+            return m + make_pos(newlines, 0);
+        }
+        if (newlines == 0) {
+            return m + partial;
+        }
+        return make_pos(line + newlines, pos_col(m) - pos_col(at) + partial);
+    }
+};
+
+// What add does besides putting the text in and moving the marks: the counters, the listener,
+// the report and the redraw hint. Returns how the marks move.
+InsertionMove insertion_effects(LINEPOS at, const char *text, std::size_t length) {
     changes++;
     significant = 1;
     std::int32_t newlines = count_of(text, length, '\n');
@@ -340,15 +379,25 @@ void note_insertion(LINEPOS at, const char *text, std::size_t length) {
     } else {
         redrawrange(line, line, line + newlines);
     }
+    return InsertionMove{at, line, newlines, partial};
+}
+
+// What add does besides putting the text in.
+void note_insertion(LINEPOS at, const char *text, std::size_t length) {
+    InsertionMove move = insertion_effects(at, text, length);
     for (LINEPOS &m : mark) {
-        if (m < at) {
-        } else if (pos_line(m) > line) {
-            m += make_pos(newlines, 0);
-        } else if (newlines == 0) {
-            m += partial;
-        } else {
-            m = make_pos(line + newlines, pos_col(m) - pos_col(at) + partial);
-        }
+        m = move(m);
+    }
+}
+
+// What change does besides replacing the text: the effects of inserting the new text at `to`,
+// then of deleting from `from` up to `to`, the marks moved by both in one pass.
+void note_replacement(LINEPOS from, LINEPOS to, LINEPOS insert_at, const char *text,
+                      std::size_t length) {
+    InsertionMove insertion = insertion_effects(insert_at, text, length);
+    DeletionMove deletion = deletion_effects(from, to);
+    for (LINEPOS &m : mark) {
+        m = deletion(insertion(m));
     }
 }
 
@@ -389,8 +438,7 @@ bool replace_in_block(LINEPOS from, LINEPOS to, const char *text) {
     }
     int lines =
         (lnum[i] - lnum[i - 1]) - (pos_line(to) - pos_line(from)) + count_of(text, length, '\n');
-    note_insertion(to, text, length);
-    note_deletion(from, to);
+    note_replacement(from, to, to, text, length);
     block = blkget(i);  // the listeners may have read lines meanwhile
     std::memmove(block->c + p + length, block->c + q, old_length - q);
     std::memcpy(block->c + p, text, length);
@@ -521,9 +569,9 @@ void change_lines(std::int32_t first, std::int32_t last, const char *text) {
             int q_offset = static_cast<int>(q - block->c);
             int lines =
                 (lnum[i] - lnum[i - 1]) - (last - first + 1) + count_of(with_newline, length, '\n');
-            note_insertion(make_pos(last, static_cast<int>(q - 1 - last_start)), with_newline,
-                           length);
-            note_deletion(make_pos(first, 0), make_pos(last + 1, 0));
+            note_replacement(make_pos(first, 0), make_pos(last + 1, 0),
+                             make_pos(last, static_cast<int>(q - 1 - last_start)), with_newline,
+                             length);
             block = blkget(i);  // the listeners may have read lines meanwhile
             char *at = block->c + p_offset;
             std::memmove(at + length, block->c + q_offset, old_length - q_offset);

@@ -31,6 +31,7 @@ namespace quill {
     X(debug_reset_static_data, cairo_debug_reset_static_data)                                      \
     X(image_surface_create, cairo_image_surface_create)                                            \
     X(image_surface_create_from_png, cairo_image_surface_create_from_png)                          \
+    X(image_surface_create_for_data, cairo_image_surface_create_for_data)                          \
     X(image_surface_get_data, cairo_image_surface_get_data)                                        \
     X(image_surface_get_stride, cairo_image_surface_get_stride)                                    \
     X(image_surface_get_width, cairo_image_surface_get_width)                                      \

@@ -358,13 +358,22 @@ void PixelCanvas::close() {
 }
 
 bool PixelCanvas::open(int width, int height, std::string &message) {
+    return open_on(nullptr, width, height, 0, message);
+}
+
+bool PixelCanvas::open_on(std::uint32_t *pixels, int width, int height, int stride,
+                          std::string &message) {
     if (!cairo_lib_load(message, DRAWING)) {
         return false;
     }
     close();
     int w = std::clamp(width, 1, LARGEST_SIDE);
     int h = std::clamp(height, 1, LARGEST_SIDE);
-    cairo_surface_t *surface = cairo_fn.image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    bool own = pixels == nullptr;
+    cairo_surface_t *surface =
+        own ? cairo_fn.image_surface_create(CAIRO_FORMAT_RGB24, w, h)
+            : cairo_fn.image_surface_create_for_data(reinterpret_cast<unsigned char *>(pixels),
+                                                     CAIRO_FORMAT_RGB24, w, h, stride);
     unsigned char *data = cairo_fn.surface_status(surface) == CAIRO_STATUS_SUCCESS
                               ? cairo_fn.image_surface_get_data(surface)
                               : nullptr;
@@ -380,7 +389,9 @@ bool PixelCanvas::open(int width, int height, std::string &message) {
     stride_pixels_ = cairo_fn.image_surface_get_stride(surface) / 4;
     width_ = w;
     height_ = h;
-    std::fill_n(data_, static_cast<std::ptrdiff_t>(stride_pixels_) * h, 0u);
+    if (own) {
+        std::fill_n(data_, static_cast<std::ptrdiff_t>(stride_pixels_) * h, 0u);
+    }
     return true;
 }
 

@@ -60,6 +60,10 @@ public:
     // size (the old picture is lost). False with message when cairo is missing or the picture
     // cannot be made.
     bool open(int width, int height, std::string &message);
+    // The same on pixels that belong to someone else (a window's own surface: drawing there
+    // needs no copy to show it), stride bytes a row, as they are. Pre: pixels stay valid until
+    // close() or the next open.
+    bool open_on(std::uint32_t *pixels, int width, int height, int stride, std::string &message);
     void close();
     bool is_open() const { return surface_ != nullptr; }
     int width() const { return width_; }

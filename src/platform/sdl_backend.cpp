@@ -156,6 +156,8 @@ private:
     void set_pointer(int x, int y);
     void show_pointer(Pointer pointer);
     void show_caret(SDL_Surface *target, const SDL_Rect &area);
+    bool open_picture(int width, int height, std::string &message);
+    void present_direct();
 
     bool pixel_mode_;  // desktop units are pixels (else cells)
     const char *test_drops_ = std::getenv("QUILL_TEST_DROPS");  // the drop hook's file, or null
@@ -163,8 +165,9 @@ private:
     SDL_Cursor *ibeam_ = nullptr;
     SDL_Cursor *arrow_ = nullptr;
     bool over_text_ = false;
-    CellCanvas cells_;    // the picture of a character desktop
-    PixelCanvas pixels_;  // the picture of a pixel desktop
+    CellCanvas cells_;     // the picture of a character desktop
+    PixelCanvas pixels_;   // the picture of a pixel desktop
+    bool direct_ = false;  // it is the window surface's own pixels: shown without a copy
     std::deque<BackendEvent> pending_;
     bool drop_text_ = false;         // the next text input is the character of a key already sent
     BackendRect dirty_{0, 0, 0, 0};  // pixels changed since the last present
@@ -211,14 +214,14 @@ bool SdlBackend::open(const CellFont &font, int columns, int rows, std::string &
         height += 45 * static_cast<int>(font.scale + 0.5);
         cells_.close();
         pixels_.set_cell_font(font);
-        if (!pixels_.open(width, height, message)) {
-            return false;
-        }
     }
     window_ = sdl_fn.CreateWindow("Quill", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
         message = std::string("The desktop window could not be opened: ") + sdl_fn.GetError();
+        return false;
+    }
+    if (pixel_mode_ && !open_picture(width, height, message)) {
         return false;
     }
     ibeam_ = sdl_fn.CreateSystemCursor(SDL_SYSTEM_CURSOR_IBEAM);
@@ -331,9 +334,73 @@ void SdlBackend::show_caret(SDL_Surface *target, const SDL_Rect &area) {
     }
 }
 
+// A pixel desktop's picture: the window surface's own pixels when they are laid out as a
+// picture's (nothing to copy to show them), else a picture of its own copied at each present.
+bool SdlBackend::open_picture(int width, int height, std::string &message) {
+    SDL_Surface *surface = sdl_fn.GetWindowSurface(window_);
+    direct_ = surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888 &&
+              !SDL_MUSTLOCK(surface) && surface->w == width && surface->h == height &&
+              surface->pitch % 4 == 0;
+    bool made = direct_ ? pixels_.open_on(static_cast<std::uint32_t *>(surface->pixels), width,
+                                          height, surface->pitch, message)
+                        : pixels_.open(width, height, message);
+    if (made) {
+        pixels_.fill({0, 0, width, height}, {0, 0, 0}, {0, 0, width, height});
+    }
+    return made;
+}
+
+// Shows what changed of a picture that is the window's own surface; the caret goes on for the
+// showing only, so that the picture keeps what the window system drew.
+void SdlBackend::present_direct() {
+    BackendRect all{0, 0, pixels_.width(), pixels_.height()};
+    BackendRect area = shown_all_ ? dirty_ : all;
+    dirty_ = {0, 0, 0, 0};
+    BackendRect bar{caret_x_, caret_y_, caret_x_ + 2, caret_y_ + metrics().cell_height};
+    std::vector<std::uint32_t> under;
+    if (caret_) {
+        for (int y = std::max(bar.top, 0); y < std::min(bar.bottom, all.bottom); y++) {
+            for (int x = std::max(bar.left, 0); x < std::min(bar.right, all.right); x++) {
+                under.push_back(pixels_.pixel(x, y));
+            }
+        }
+        pixels_.fill(bar, {0, 0, 0}, all);
+        area =
+            area.empty()
+                ? bar
+                : BackendRect{std::min(area.left, bar.left), std::min(area.top, bar.top),
+                              std::max(area.right, bar.right), std::max(area.bottom, bar.bottom)};
+    }
+    area = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, all.right),
+            std::min(area.bottom, all.bottom)};
+    if (!area.empty()) {
+        SDL_Rect shown{area.left, area.top, area.right - area.left, area.bottom - area.top};
+        if (shown_all_) {
+            sdl_fn.UpdateWindowSurfaceRects(window_, &shown, 1);
+        } else {
+            sdl_fn.UpdateWindowSurface(window_);
+        }
+        shown_all_ = true;
+    }
+    std::size_t next = 0;
+    for (int y = std::max(bar.top, 0); caret_ && y < std::min(bar.bottom, all.bottom); y++) {
+        for (int x = std::max(bar.left, 0); x < std::min(bar.right, all.right); x++) {
+            BackendColour c{static_cast<std::uint8_t>(under[next] >> 16),
+                            static_cast<std::uint8_t>(under[next] >> 8),
+                            static_cast<std::uint8_t>(under[next])};
+            pixels_.fill({x, y, x + 1, y + 1}, c, all);
+            next++;
+        }
+    }
+}
+
 // Shows the pixels changed since the last present; the whole window after a change of size
 // (the margin beyond the picture included).
 void SdlBackend::present() {
+    if (direct_) {
+        present_direct();
+        return;
+    }
     SDL_Surface *target = sdl_fn.GetWindowSurface(window_);
     const PixelCanvas &shown = picture();
     const std::uint32_t *pixels = shown.pixels();
@@ -496,11 +563,12 @@ void SdlBackend::resized(int width, int height) {
     BackendEvent event;
     event.kind = BackendEvent::Kind::Resize;
     if (pixel_mode_) {
-        if (width == pixels_.width() && height == pixels_.height()) {
+        if (width == pixels_.width() && height == pixels_.height() && !direct_) {
             present();
             return;
         }
-        if (!pixels_.open(width, height, message)) {
+        // A window surface of the old size is gone: the picture goes onto the new one at once.
+        if (!open_picture(width, height, message)) {
             return;
         }
         event.width = width;

@@ -1,6 +1,7 @@
 #include "term/tio.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -415,6 +416,104 @@ bool drop_unmapped_function_key(int context) {
     return true;
 }
 
+// The key strings of the terminal description that begin with Escape; null entries are skipped.
+template <typename Visit>
+void for_each_escape_key(Visit visit) {
+    for (const char *key : {KU, KD, KL, KR, PU, PD, HM, EN, KI, kDel}) {
+        if (key != nullptr && key[0] == '\033') {
+            visit(key);
+        }
+    }
+    for (const char *key : FKEY) {
+        if (key != nullptr && key[0] == '\033') {
+            visit(key);
+        }
+    }
+}
+
+constexpr int KEY_SEQUENCE_MAX = 16;  // the longest control sequence taken for one key
+
+// The bytes of a key's control sequence in the form terminals send for keys the description may
+// not name (F11 "\e[23~", the modified forms "\e[1;5A" and "\e[15;2~"): CSI, at least one
+// parameter byte (digits and ";") and a final byte. 0 when the keys are no such sequence, -1 when
+// they may start one.
+int control_sequence_length(const unsigned char *keys, int count) {
+    if (count < 2) {
+        return -1;
+    }
+    if (keys[1] != '[') {
+        return 0;
+    }
+    int i = 2;
+    while (i < count && i < KEY_SEQUENCE_MAX && (std::isdigit(keys[i]) != 0 || keys[i] == ';')) {
+        i++;
+    }
+    if (i >= KEY_SEQUENCE_MAX) {
+        return 0;
+    }
+    if (i == count) {
+        return -1;
+    }
+    return i > 2 && keys[i] >= 0x40 && keys[i] <= 0x7E ? i + 1 : 0;
+}
+
+// The length of the key a terminal sent at the read index, where its description's keys begin
+// with Escape: the longest of its key strings there, else a control sequence. 0 when none is
+// there; -1 when the keys so far may be the start of a longer one and more may come (complete
+// false).
+int terminal_key_length(bool complete) {
+    if (keybuf[read_index] != '\033' || keykind[read_index] != 0) {
+        return 0;
+    }
+    int count = end_index - read_index;
+    int longest = 0;
+    bool described = false;
+    bool may_grow = false;
+    for_each_escape_key([&](const char *key) {
+        described = true;
+        int length = static_cast<int>(std::strlen(key));
+        int shared = std::min(length, count);
+        if (std::memcmp(keybuf + read_index, key, static_cast<size_t>(shared)) == 0) {
+            longest = length <= count ? std::max(longest, length) : longest;
+            may_grow = may_grow || length > count;
+        }
+    });
+    if (!described) {
+        return 0;
+    }
+    int sequence =
+        control_sequence_length(reinterpret_cast<unsigned char *>(keybuf) + read_index, count);
+    if (!complete && (may_grow || sequence < 0)) {
+        return -1;
+    }
+    return std::max(longest, sequence);
+}
+
+// A cursor or function key the terminal sent as an Escape sequence that no map took is one key:
+// in input mode and on the command line it means nothing and is dropped; elsewhere it becomes a
+// single Escape, which beeps in command mode and cancels a command waiting for its argument.
+// The rest of a sequence is waited for as long as the terminal's short wait (ESCDELAY); a lone
+// Escape stays Escape. True when one was dropped.
+bool drop_unmapped_terminal_key(int context) {
+    if (context == 0) {
+        return false;
+    }
+    int length = terminal_key_length(false);
+    while (length < 0) {
+        length = terminal_key_length(fill_for_map(context) == 0);
+    }
+    if (length <= 1) {
+        return false;
+    }
+    if (context & (KC_INPUT | KC_REPLACE | KC_EXLINE)) {
+        read_index += length;
+        return true;
+    }
+    read_index += length - 1;
+    keybuf[read_index] = '\033';
+    return false;
+}
+
 std::string printable_copy(const std::string &text) {
     return printable(text.c_str());
 }
@@ -500,7 +599,8 @@ int getabkey(int context, const char *text, int length) {
         if (o_remap[0] || read_index >= user_mark) {
             apply_maps(context);
         }
-        if (read_index < end_index && !drop_unmapped_function_key(context)) {
+        if (read_index < end_index && !drop_unmapped_function_key(context) &&
+            !drop_unmapped_terminal_key(context)) {
             break;
         }
     }
@@ -770,7 +870,7 @@ struct LineEditor {
     int column = 0;                    // screen column after the shown text
     int start_column = 0;              // the column after the prompt
     std::vector<unsigned char> width;  // screen width of each stored character
-    int erased = 0;                    // the character erased last (for digraphs), 0 when none
+    char32_t erased = 0;               // the character erased last (for digraphs), 0 when none
 
     // In batch nothing is shown: the script is not echoed.
     void show(int c) const {
@@ -794,7 +894,8 @@ struct LineEditor {
 
     void erase_last() {
         int start = last_start();
-        erased = count - start == 1 ? static_cast<unsigned char>(buffer[start]) : 0;
+        erased = count - start == 1 ? digraph_key(static_cast<unsigned char>(buffer[start]))
+                                    : utf8_decode(buffer + start, buffer + count, nullptr);
         while (count > start) {
             count--;
             for (int i = 0; i < width[count]; i++) {
@@ -912,13 +1013,21 @@ int vgets(char prompt, char *buffer, int size) {
             key = getkey(quoted ? 0 : KC_EXLINE) & 0xFF;
             skip_marker = key == 22;
         }
-        if (o_digraph[0] && line.erased != 0 && key != '\b') {
-            key = digraph(line.erased, key) & 0xFF;
+        if (o_digraph[0] && line.erased != 0 && key != '\b' && (key < 0x80 || !keys_are_utf8())) {
+            char32_t made = digraph(line.erased, digraph_key(static_cast<unsigned char>(key)));
             line.erased = 0;
-            if (key >= 0x80 && text_is_utf8()) {
-                line.store_utf8(cp1252_to_unicode(static_cast<unsigned char>(key)));
+            char bytes[4];
+            int size = text_store(made, bytes);
+            if (size == 0) {
+                msg("%s", TEXT_CANNOT_HOLD);
+                beep();
                 continue;
             }
+            if (text_is_utf8() && made >= 0x80) {
+                line.store_utf8(made);
+                continue;
+            }
+            key = static_cast<unsigned char>(bytes[0]);
         } else if (key >= 0x80 && !text_is_utf8() && keys_are_utf8()) {
             // A character typed in UTF-8 goes into the line as the text's byte, or not at all.
             char byte[4];

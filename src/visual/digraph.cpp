@@ -1,11 +1,14 @@
 #include "visual/digraph.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
-#include <string_view>
+#include <string>
 #include <unistd.h>
 
+#include "buffer/chars.h"
 #include "ex/optvar.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "term/curses.h"
 #include "term/tio.h"
@@ -14,50 +17,35 @@ namespace quill {
 
 namespace {
 
-// One built-in entry as the loader passes it to do_digraph: the two keys, the stored code and a
-// terminating zero. Loading without bang sets bit 7 of the stored code, so the code is kept in its
-// 7-bit form, except where that form would be a tab or a blank, which do_digraph skips.
+// One built-in entry: the two keys and the character (a code point) they name.
 struct BuiltinDigraph {
-    char text[4];
+    char first;
+    char second;
+    char32_t code;
 };
 
-constexpr char stored_code(int code) {
-    int low = code & 0x7F;
-    return static_cast<char>(low == '\t' || low == ' ' ? code : low);
-}
-
-constexpr BuiltinDigraph builtin(char first, char second, int code) {
-    return BuiltinDigraph{{first, second, stored_code(code), '\0'}};
-}
-
-// The characters of the IBM PC code page 437 that the pairs name.
+// The characters of the IBM PC code page 437 that the pairs name, as Unicode characters, so that
+// each is put into UTF-8 text as itself and into cp1252 text as that code page's byte.
 constexpr BuiltinDigraph builtin_digraphs[] = {
-    builtin('u', '"', 0x81),  builtin('e', '\'', 0x82), builtin('a', '^', 0x83),
-    builtin('a', '"', 0x84),  builtin('a', '`', 0x85),  builtin('a', '@', 0x86),
-    builtin('c', ',', 0x87),  builtin('e', '^', 0x88),  builtin('e', '"', 0x89),
-    builtin('e', '`', 0x8A),  builtin('i', '"', 0x8B),  builtin('i', '^', 0x8C),
-    builtin('i', '`', 0x8D),  builtin('A', '"', 0x8E),  builtin('A', '@', 0x8F),
-    builtin('E', '\'', 0x90), builtin('a', 'e', 0x91),  builtin('A', 'E', 0x92),
-    builtin('o', '^', 0x93),  builtin('o', '"', 0x94),  builtin('o', '`', 0x95),
-    builtin('u', '^', 0x96),  builtin('u', '`', 0x97),  builtin('y', '"', 0x98),
-    builtin('O', '"', 0x99),  builtin('U', '"', 0x9A),  builtin('a', '\'', 0xA0),
-    builtin('i', '\'', 0xA1), builtin('o', '\'', 0xA2), builtin('u', '\'', 0xA3),
-    builtin('n', '~', 0xA4),  builtin('N', '~', 0xA5),  builtin('a', '-', 0xA6),
-    builtin('o', '-', 0xA7),  builtin('~', '?', 0xA8),  builtin('~', '!', 0xAD),
-    builtin('"', '<', 0xAE),  builtin('"', '>', 0xAF),  builtin('2', '/', 0xAB),
-    builtin('4', '/', 0xAC),  builtin('^', '+', 0xBB),  builtin('^', 'q', 0xBC),
-    builtin('^', 'c', 0xBD),  builtin('^', 'r', 0xBE),  builtin('^', 't', 0xBF),
-    builtin('p', 'p', 0xDD),  builtin('^', '^', 0xDE),  builtin('o', 'o', 0xDF),
-    builtin('*', 'a', 0xE0),  builtin('*', 'b', 0xE1),  builtin('*', 'p', 0xE3),
-    builtin('*', 'S', 0xE4),  builtin('*', 's', 0xE5),  builtin('*', 'u', 0xE6),
-    builtin('*', 't', 0xE7),  builtin('*', 'P', 0xE8),  builtin('*', 'T', 0xE9),
-    builtin('*', 'O', 0xEA),  builtin('*', 'd', 0xEB),  builtin('*', 'H', 0xEC),
-    builtin('*', 'h', 0xED),  builtin('*', 'E', 0xEE),  builtin('*', 'N', 0xEF),
-    builtin('e', 'q', 0xF0),  builtin('p', 'm', 0xF1),  builtin('g', 'e', 0xF2),
-    builtin('l', 'e', 0xF3),  builtin('*', 'I', 0xF4),  builtin('*', 'i', 0xF5),
-    builtin('*', '/', 0xF6),  builtin('*', '=', 0xF7),  builtin('s', 'q', 0xFB),
-    builtin('^', 'n', 0xFC),  builtin('^', '2', 0xFD),  builtin('^', '3', 0xFE),
-    builtin('^', '_', 0xFF),
+    {'u', '"', 0x00FC},  {'e', '\'', 0x00E9}, {'a', '^', 0x00E2},  {'a', '"', 0x00E4},
+    {'a', '`', 0x00E0},  {'a', '@', 0x00E5},  {'c', ',', 0x00E7},  {'e', '^', 0x00EA},
+    {'e', '"', 0x00EB},  {'e', '`', 0x00E8},  {'i', '"', 0x00EF},  {'i', '^', 0x00EE},
+    {'i', '`', 0x00EC},  {'A', '"', 0x00C4},  {'A', '@', 0x00C5},  {'E', '\'', 0x00C9},
+    {'a', 'e', 0x00E6},  {'A', 'E', 0x00C6},  {'o', '^', 0x00F4},  {'o', '"', 0x00F6},
+    {'o', '`', 0x00F2},  {'u', '^', 0x00FB},  {'u', '`', 0x00F9},  {'y', '"', 0x00FF},
+    {'O', '"', 0x00D6},  {'U', '"', 0x00DC},  {'a', '\'', 0x00E1}, {'i', '\'', 0x00ED},
+    {'o', '\'', 0x00F3}, {'u', '\'', 0x00FA}, {'n', '~', 0x00F1},  {'N', '~', 0x00D1},
+    {'a', '-', 0x00AA},  {'o', '-', 0x00BA},  {'~', '?', 0x00BF},  {'~', '!', 0x00A1},
+    {'"', '<', 0x00AB},  {'"', '>', 0x00BB},  {'2', '/', 0x00BD},  {'4', '/', 0x00BC},
+    {'^', '+', 0x2557},  {'^', 'q', 0x255D},  {'^', 'c', 0x255C},  {'^', 'r', 0x255B},
+    {'^', 't', 0x2510},  {'p', 'p', 0x258C},  {'^', '^', 0x2590},  {'o', 'o', 0x2580},
+    {'*', 'a', 0x03B1},  {'*', 'b', 0x03B2},  {'*', 'p', 0x03C0},  {'*', 'S', 0x03A3},
+    {'*', 's', 0x03C3},  {'*', 'u', 0x00B5},  {'*', 't', 0x03C4},  {'*', 'P', 0x03A6},
+    {'*', 'T', 0x0398},  {'*', 'O', 0x03A9},  {'*', 'd', 0x03B4},  {'*', 'H', 0x221E},
+    {'*', 'h', 0x03C6},  {'*', 'E', 0x03B5},  {'*', 'N', 0x2229},  {'e', 'q', 0x2261},
+    {'p', 'm', 0x00B1},  {'g', 'e', 0x2265},  {'l', 'e', 0x2264},  {'*', 'I', 0x2320},
+    {'*', 'i', 0x2321},  {'*', '/', 0x00F7},  {'*', '=', 0x2248},  {'s', 'q', 0x221A},
+    {'^', 'n', 0x207F},  {'^', '2', 0x00B2},  {'^', '3', 0x25A0},  {'^', '_', 0x00A0},
 };
 static_assert(sizeof builtin_digraphs / sizeof builtin_digraphs[0] == BUILTIN_DIGRAPH_COUNT);
 
@@ -66,7 +54,7 @@ unsigned char user_defined = 0;        // save flag given to new and changed ent
 
 // The entry for the ordered pair, or null; *link is left at the pointer that names it (or at the
 // list's final null pointer), so that the entry can be unlinked or a new one appended there.
-DigraphEntry *find_digraph(unsigned char key1, unsigned char key2, DigraphEntry ***link) {
+DigraphEntry *find_digraph(char32_t key1, char32_t key2, DigraphEntry ***link) {
     DigraphEntry **at = &digraph_list;
     while (*at != nullptr && ((*at)->key1 != key1 || (*at)->key2 != key2)) {
         at = &(*at)->next;
@@ -81,6 +69,47 @@ bool is_control(unsigned char c) {
     return c < ' ' || c == 0x7F;
 }
 
+// The character of a code page 1252 byte; an unassigned byte stands for itself.
+char32_t cp1252_character(unsigned char byte) {
+    char32_t code = cp1252_to_unicode(byte);
+    return code != 0 || byte == 0 ? code : kUtf8InvalidByte | byte;
+}
+
+// The next character of a :digraph argument, stepping p past it. A valid UTF-8 sequence is its
+// character in either encoding (so that what savedigs writes reads back the same way in UTF-8
+// and in cp1252 text); any other byte is a character of the text's encoding.
+char32_t next_character(const unsigned char *&p) {
+    int length = 1;
+    char32_t code = utf8_decode(reinterpret_cast<const char *>(p),
+                                reinterpret_cast<const char *>(p) + 4, &length);
+    if (length > 1) {
+        p += length;
+        return code;
+    }
+    unsigned char byte = *p++;
+    if (byte < 0x80) {
+        return byte;
+    }
+    return text_is_utf8() ? kUtf8InvalidByte | byte : cp1252_character(byte);
+}
+
+// Appends c as the ex output and savedigs show it: ASCII and stray bytes as themselves, other
+// characters in UTF-8 (savedigs) or in the text's encoding (the listing, where a character the
+// text cannot hold is shown as "?").
+void put_character(std::string &out, char32_t c, bool in_text) {
+    char bytes[4];
+    int size = 0;
+    if (c < 0x80 || (c & kUtf8InvalidByte) != 0) {
+        bytes[0] = static_cast<char>(c & 0xFF);
+        size = 1;
+    } else if (in_text) {
+        size = text_store(c, bytes);
+    } else {
+        size = utf8_encode(c, bytes);
+    }
+    out.append(size > 0 ? std::string(bytes, static_cast<std::size_t>(size)) : std::string("?"));
+}
+
 void list_digraphs(bool all) {
     int column = 0;
     for (const DigraphEntry *entry = digraph_list; entry != nullptr; entry = entry->next) {
@@ -92,21 +121,18 @@ void list_digraphs(bool all) {
             faddch('\n');
             column = 7;
         }
-        const char shown[] = {' ',
-                              ' ',
-                              ' ',
-                              static_cast<char>(entry->key1),
-                              static_cast<char>(entry->key2),
-                              ' ',
-                              static_cast<char>(entry->result),
-                              '\0'};
-        qaddstr(shown);
+        std::string shown = "   ";
+        put_character(shown, entry->key1, true);
+        put_character(shown, entry->key2, true);
+        shown += ' ';
+        put_character(shown, entry->result, true);
+        qaddstr(shown.c_str());
     }
     faddch('\n');
     exrefresh();
 }
 
-bool define_digraph(unsigned char key1, unsigned char key2, unsigned char result) {
+bool define_digraph(char32_t key1, char32_t key2, char32_t result) {
     DigraphEntry **link = nullptr;
     DigraphEntry *entry = find_digraph(key1, key2, &link);
     if (entry == nullptr) {
@@ -122,11 +148,14 @@ bool define_digraph(unsigned char key1, unsigned char key2, unsigned char result
     return true;
 }
 
-bool remove_digraph(unsigned char key1, unsigned char key2) {
+bool remove_digraph(char32_t key1, char32_t key2) {
     DigraphEntry **link = nullptr;
     DigraphEntry *entry = find_digraph(key1, key2, &link);
     if (entry == nullptr) {
-        msg("%c%c not a digraph", key1, key2);
+        std::string pair;
+        put_character(pair, key1, true);
+        put_character(pair, key2, true);
+        msg("%s not a digraph", pair.c_str());
         return false;
     }
     *link = entry->next;
@@ -136,14 +165,20 @@ bool remove_digraph(unsigned char key1, unsigned char key2) {
 
 }  // namespace
 
-int digraph(int first, int second) {
+char32_t digraph(char32_t first, char32_t second) {
     if (!o_digraph[0]) {
         return second;
     }
-    auto a = static_cast<unsigned char>(first);
-    auto b = static_cast<unsigned char>(second);
-    const DigraphEntry *entry = a < b ? find_digraph(a, b, nullptr) : find_digraph(b, a, nullptr);
-    return entry != nullptr ? static_cast<signed char>(entry->result) : second;
+    const DigraphEntry *entry = first < second ? find_digraph(first, second, nullptr)
+                                               : find_digraph(second, first, nullptr);
+    return entry != nullptr ? entry->result : second;
+}
+
+char32_t digraph_key(unsigned char byte) {
+    if (byte < 0x80) {
+        return byte;
+    }
+    return text_is_utf8() ? kUtf8InvalidByte | byte : cp1252_character(byte);
 }
 
 bool do_digraph(int bang, const char *text) {
@@ -151,25 +186,30 @@ bool do_digraph(int bang, const char *text) {
         user_defined = 1;
         return true;
     }
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
-    if (bytes[0] == '\0' || is_control(bytes[0])) {
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    if (p[0] == '\0' || is_control(p[0])) {
         list_digraphs(bang != 0);
         return true;
     }
-    if (bytes[1] == '\0') {
+    char32_t first = next_character(p);
+    if (*p == '\0') {
         msg("Digraphs must be composed of two characters");
         return false;
     }
-    unsigned char key1 = bytes[0] < bytes[1] ? bytes[0] : bytes[1];
-    unsigned char key2 = bytes[0] < bytes[1] ? bytes[1] : bytes[0];
-    const unsigned char *rest = bytes + 2;
-    while (*rest == ' ' || *rest == '\t') {
-        ++rest;
+    char32_t second = next_character(p);
+    char32_t key1 = first < second ? first : second;
+    char32_t key2 = first < second ? second : first;
+    while (*p == ' ' || *p == '\t') {
+        ++p;
     }
-    if (*rest == '\0') {
+    if (*p == '\0') {
         return remove_digraph(key1, key2);
     }
-    unsigned char result = bang ? *rest : static_cast<unsigned char>(*rest | 0x80);
+    // Without bang an ASCII result stands for the code page character with bit 7 set.
+    char32_t result = next_character(p);
+    if (!bang && result < 0x80) {
+        result = cp1252_character(static_cast<unsigned char>(result | 0x80));
+    }
     return define_digraph(key1, key2, result);
 }
 
@@ -179,23 +219,15 @@ bool savedigs(int fd) {
             continue;
         }
         // A "|" goes behind a ^V, or the start-up file reader would end the command there.
-        char line[32];
-        std::size_t length = 0;
-        auto put = [&](unsigned char c, bool protect) {
-            if (protect && c == '|') {
-                line[length++] = '\026';
+        std::string line = "digraph! ";
+        for (char32_t c : {entry->key1, entry->key2, char32_t{' '}, entry->result}) {
+            if (c == '|') {
+                line += '\026';
             }
-            line[length++] = static_cast<char>(c);
-        };
-        for (char c : std::string_view("digraph! ")) {
-            put(static_cast<unsigned char>(c), false);
+            put_character(line, c, false);
         }
-        put(entry->key1, true);
-        put(entry->key2, true);
-        put(' ', false);
-        put(entry->result, true);
-        put('\n', false);
-        if (!write_all(fd, line, length)) {
+        line += '\n';
+        if (!write_all(fd, line.data(), line.size())) {
             return false;
         }
     }
@@ -212,7 +244,9 @@ void free_digs() {
 
 void load_builtin_digraphs() {
     for (const BuiltinDigraph &entry : builtin_digraphs) {
-        do_digraph(0, entry.text);
+        auto first = static_cast<char32_t>(entry.first);
+        auto second = static_cast<char32_t>(entry.second);
+        define_digraph(std::min(first, second), std::max(first, second), entry.code);
     }
     do_digraph(0, nullptr);
 }

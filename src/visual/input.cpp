@@ -124,18 +124,19 @@ LINEPOS past(LINEPOS end) {
 
 // --- Keys that type text.
 
+// A character the text cannot hold is refused aloud, never put in as another.
+void refuse_character() {
+    msg("%s", TEXT_CANNOT_HOLD);
+    beep();
+}
+
 // The bytes a character typed in UTF-8 text stands for: the key and the rest of its sequence;
-// over an ASCII character with the option digraph the pair's code page character.
+// over another character with the option digraph the character the pair names.
 std::string typed_utf8(Input &in, int key, bool overtype) {
     char32_t code = getkey_character(key, in.context);
-    if (overtype && code < 0x80) {
+    if (overtype) {
         pfetch(pos_line(cursor));
-        auto old = static_cast<unsigned char>(ptext[pos_col(cursor)]);
-        auto made = static_cast<unsigned char>(
-            digraph(static_cast<signed char>(old), static_cast<int>(code)));
-        if (old < 0x80 && made >= 0x80) {
-            code = cp1252_to_unicode(made) != 0 ? cp1252_to_unicode(made) : code;
-        }
+        code = digraph(text_char(ptext, pos_col(cursor), nullptr), code);
     }
     char bytes[4];
     int size = text_store(code, bytes);
@@ -149,6 +150,10 @@ void type_character_utf8(Input &in, int key) {
     bool overtype = (has_pending(in) || in.context == KC_REPLACE) && column < length;
     std::string text = typed_utf8(in, key, overtype);
     int size = static_cast<int>(text.size());
+    if (size == 0) {
+        refuse_character();
+        return;
+    }
     if (overtype) {
         pfetch(line);
         int old_end = char_next(ptext, column);
@@ -174,12 +179,6 @@ void type_character_utf8(Input &in, int key) {
     }
 }
 
-// A character the text cannot hold is refused aloud, never put in as another.
-void refuse_character() {
-    msg("%s", TEXT_CANNOT_HOLD);
-    beep();
-}
-
 void type_character(Input &in, int key) {
     if (text_is_utf8()) {
         type_character_utf8(in, key == 0 ? 0x80 : key);
@@ -197,8 +196,12 @@ void type_character(Input &in, int key) {
     bool overtype = (has_pending(in) || in.context == KC_REPLACE) && column < length;
     if (overtype) {
         pfetch(line);
-        int old = static_cast<signed char>(ptext[column]);
-        text[0] = static_cast<char>(digraph(old, static_cast<signed char>(text[0])));
+        char32_t made = digraph(digraph_key(static_cast<unsigned char>(ptext[column])),
+                                digraph_key(static_cast<unsigned char>(text[0])));
+        if (text_store(made, text) == 0) {
+            refuse_character();
+            return;
+        }
         change(cursor, cursor + 1, text);
     } else {
         if (!room_for(line, 1)) {

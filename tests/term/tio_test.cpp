@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "ex/lquill.h"
 #include "ex/optvar.h"
 #include "term/curses.h"
@@ -77,6 +78,40 @@ TEST_F(KeyTest, StartUpArrowMapIsPlainInCommandMode) {
     arrive("#H#H");
     EXPECT_EQ(getkey(KC_COMMAND), 'k');
     EXPECT_EQ(keys(KC_INPUT, 2), "\017k");
+}
+
+// A terminal's cursor or function key that no map takes is one key: dropped where text is typed,
+// one Escape elsewhere; keys of the same form the description does not name (F12, the modified
+// forms) too. Sequences of no key's form stay the keys they are.
+TEST_F(KeyTest, UnmappedTerminalKeysAreOneKey) {
+    struct Case {
+        int context;
+        std::vector<std::string> arrivals;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {KC_INPUT, {"\033[15~x"}, "x"},       {KC_INPUT, {"\033", "[1", "5~", "x"}, "x"},
+        {KC_INPUT, {"\033[1;5Ax"}, "x"},      {KC_INPUT, {"\033[24~\033OAx"}, "x"},
+        {KC_REPLACE, {"\033[15;2~x"}, "x"},   {KC_EXLINE, {"\033[15~x"}, "x"},
+        {KC_COMMAND, {"\033[15~x"}, "\033x"}, {KC_DEST_CHAR, {"\033[1;5A"}, "\033"},
+        {KC_INPUT, {"\033Ocx"}, "\033Ocx"},   {KC_INPUT, {"\033[[x"}, "\033[[x"},
+        {KC_INPUT, {"\033x"}, "\033x"},       {0, {"\033[15~"}, "\033[15~"},
+    };
+    char f5[] = "\033[15~";
+    char up[] = "\033OA";
+    char *saved_f5 = FKEY[4];
+    char *saved_up = KU;
+    FKEY[4] = f5;
+    KU = up;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(printable(c.arrivals[0].c_str()));
+        for (const std::string &arrival : c.arrivals) {
+            arrive(arrival);
+        }
+        EXPECT_EQ(keys(c.context, static_cast<int>(c.expected.size())), c.expected);
+    }
+    FKEY[4] = saved_f5;
+    KU = saved_up;
 }
 
 TEST_F(KeyTest, RemapExpandsExpansions) {
@@ -361,7 +396,12 @@ TEST_F(LineTest, DigraphTakesTheErasedCharacter) {
     o_digraph[0] = 1;
     mode = MODE_VI;
     EXPECT_EQ(read_line("a\be\n"), 1);
-    EXPECT_EQ(text, "\x91");
+    EXPECT_EQ(text, "\xe6");  // the code page's byte of the character the pair names
+    text_encoding = TextEncoding::Utf8;
+    EXPECT_EQ(read_line("e\b'x\n"), 3);
+    EXPECT_EQ(text, "\xc3\xa9x");
+    EXPECT_EQ(read_line("\xc3\xa9\b'\n"), 1);  // no pair: the erased character is gone
+    EXPECT_EQ(text, "'");
 }
 
 TEST_F(LineTest, BatchShowsNothing) {

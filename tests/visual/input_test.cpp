@@ -2,11 +2,13 @@
 // what the cut buffer . and undo make of it.
 #include "visual/input.h"
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "ex/optvar.h"
 #include "term/curses.h"
 #include "term/pcwin.h"
@@ -177,6 +179,34 @@ TEST_F(InputTest, DigraphsFormWhenTypingOverTheFirstCharacter) {
     o_digraph[0] = 0;
     type("\n", at(1, 0), at(1, 0), "a\be\x1b");
     EXPECT_EQ(text(), "e\n");
+}
+
+// A built-in pair puts the character it names: in cp1252 text that code page's byte, in UTF-8
+// text its sequence; a character the text cannot hold is refused (the
+// backspaced first one then goes at Escape).
+TEST_F(InputTest, DigraphsPutTheCharacterTheyNameInEitherEncoding) {
+    struct Case {
+        const char *encoding;
+        const char *keys;
+        const char *expected;
+        bool refused;
+    };
+    const Case digraph_cases[] = {
+        {"cp1252", "e\b'\x1b", "\xe9\n", false},    {"cp1252", "a\be\x1b", "\xe6\n", false},
+        {"cp1252", "*\ba\x1b", "\n", true},         {"utf-8", "e\b'\x1b", "\xc3\xa9\n", false},
+        {"utf-8", "*\ba\x1b", "\xce\xb1\n", false}, {"utf-8", "g\be\x1b", "\xe2\x89\xa5\n", false},
+        {"utf-8", "x\be\x1b", "e\n", false},
+    };
+    o_digraph[0] = 1;
+    for (const Case &c : digraph_cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.keys);
+        std::snprintf(o_encoding, sizeof o_encoding, "%s", c.encoding);
+        msg_history_clear();
+        type("\n", at(1, 0), at(1, 0), c.keys);
+        EXPECT_EQ(text(), c.expected);
+        bool refused = !msg_history().empty() && msg_history().back() == TEXT_CANNOT_HOLD;
+        EXPECT_EQ(refused, c.refused);
+    }
 }
 
 TEST_F(InputTest, TheWrapMarginMovesTheLastWordToANewLine) {
