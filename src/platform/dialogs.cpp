@@ -973,85 +973,117 @@ DialogTemplate modal_dialog_template(const char *caption, int width, int height)
     return t;
 }
 
+namespace {
+
+// Enter or Escape while a combo box's list is open: Escape only closes the list, Enter takes the
+// item it shows and goes on to the default button. False when no list is open.
+bool close_dropped_list(HWND dialog, WPARAM key) {
+    if (key != VK_RETURN && key != VK_ESCAPE) {
+        return false;
+    }
+    HWND combo = dropped_combo(dialog);
+    if (combo == nullptr) {
+        return false;
+    }
+    SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    if (key == VK_RETURN) {
+        press(dialog, enter_target(dialog));
+    }
+    return true;
+}
+
+// The dialog's keys, where the control (its dialog code) does not want them: Tab and Shift+Tab
+// between the controls, the arrows in a group, Enter and Escape; the rest goes to the control.
+BOOL dialog_key_down(HWND dialog, MSG *message, LRESULT code) {
+    if (close_dropped_list(dialog, message->wParam)) {
+        return TRUE;
+    }
+    if (code & DLGC_WANTALLKEYS) {
+        return FALSE;
+    }
+    switch (message->wParam) {
+    case VK_TAB:
+        if (code & DLGC_WANTTAB) {
+            return FALSE;
+        }
+        move_focus(dialog, GetKeyState(VK_SHIFT) < 0);
+        return TRUE;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (code & DLGC_WANTARROWS) {
+            return FALSE;
+        }
+        move_in_group(dialog, message->wParam == VK_LEFT || message->wParam == VK_UP);
+        return TRUE;
+    case VK_RETURN:
+        press(dialog, enter_target(dialog));
+        return TRUE;
+    case VK_ESCAPE:
+        press(dialog, IDCANCEL);
+        return TRUE;
+    default:
+        TranslateMessage(message);
+        DispatchMessage(message);
+        return TRUE;
+    }
+}
+
+// A typed character the control does not want: Space clicks a button, a letter presses the
+// control whose mnemonic it is.
+BOOL dialog_char(HWND dialog, MSG *message, LRESULT code) {
+    if (message->wParam == 13 || message->wParam == 27 || message->wParam == 9) {
+        return TRUE;
+    }
+    if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) {
+        return FALSE;
+    }
+    if (message->wParam == ' ' && (code & DLGC_BUTTON)) {
+        // Space clicks the focused button: a check box or radio button changes its mark.
+        SendMessage(message->hwnd, BM_CLICK, 0, 0);
+        return TRUE;
+    }
+    if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam))) {
+        DispatchMessage(message);
+    }
+    return TRUE;
+}
+
+// Alt+Down and Alt+Up open and close a combo box's list.
+BOOL dialog_sys_key_down(HWND dialog, const MSG *message) {
+    if ((message->wParam == VK_DOWN || message->wParam == VK_UP) &&
+        GetWindowProc(focused_child(dialog)) == combo_box_procedure) {
+        SendMessage(focused_child(dialog), WM_KEYDOWN, message->wParam, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL dialog_sys_char(HWND dialog, const MSG *message) {
+    if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam))) {
+        MessageBeep(0);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL IsDialogMessage(HWND dialog, MSG *message) {
     if (message == nullptr || dialog_of(dialog) == nullptr || !within(dialog, message->hwnd)) {
         return FALSE;
     }
-    HWND target = message->hwnd;
-    LRESULT code =
-        SendMessage(target, WM_GETDLGCODE, message->wParam, reinterpret_cast<LPARAM>(message));
+    LRESULT code = SendMessage(message->hwnd, WM_GETDLGCODE, message->wParam,
+                               reinterpret_cast<LPARAM>(message));
     switch (message->message) {
     case WM_KEYDOWN:
-        // An open drop-down list closes first: Escape only closes it, Enter takes the item it
-        // shows and goes on to the default button.
-        if (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE) {
-            if (HWND combo = dropped_combo(dialog); combo != nullptr) {
-                SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
-                if (message->wParam == VK_RETURN) {
-                    press(dialog, enter_target(dialog));
-                }
-                return TRUE;
-            }
-        }
-        if (code & DLGC_WANTALLKEYS) {
-            return FALSE;
-        }
-        switch (message->wParam) {
-        case VK_TAB:
-            if (code & DLGC_WANTTAB) {
-                return FALSE;
-            }
-            move_focus(dialog, GetKeyState(VK_SHIFT) < 0);
-            return TRUE;
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-            if (code & DLGC_WANTARROWS) {
-                return FALSE;
-            }
-            move_in_group(dialog, message->wParam == VK_LEFT || message->wParam == VK_UP);
-            return TRUE;
-        case VK_RETURN:
-            press(dialog, enter_target(dialog));
-            return TRUE;
-        case VK_ESCAPE:
-            press(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            TranslateMessage(message);
-            DispatchMessage(message);
-            return TRUE;
-        }
+        return dialog_key_down(dialog, message, code);
     case WM_CHAR:
-        if (message->wParam == 13 || message->wParam == 27 || message->wParam == 9) {
-            return TRUE;
-        }
-        if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) {
-            return FALSE;
-        }
-        if (message->wParam == ' ' && (code & DLGC_BUTTON)) {
-            // Space clicks the focused button: a check box or radio button changes its mark.
-            SendMessage(target, BM_CLICK, 0, 0);
-            return TRUE;
-        }
-        if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam))) {
-            DispatchMessage(message);
-        }
-        return TRUE;
+        return dialog_char(dialog, message, code);
     case WM_SYSKEYDOWN:
-        // Alt+Down and Alt+Up open and close a combo box's list.
-        if ((message->wParam == VK_DOWN || message->wParam == VK_UP) &&
-            GetWindowProc(focused_child(dialog)) == combo_box_procedure) {
-            SendMessage(focused_child(dialog), WM_KEYDOWN, message->wParam, 0);
-            return TRUE;
-        }
-        return FALSE;
+        return dialog_sys_key_down(dialog, message);
     case WM_SYSCHAR:
-        if (!press_mnemonic(dialog, static_cast<unsigned char>(message->wParam))) {
-            MessageBeep(0);
-        }
-        return TRUE;
+        return dialog_sys_char(dialog, message);
     default:
         return FALSE;
     }
