@@ -169,6 +169,14 @@ bool size_pending(std::uintptr_t id) {
 void keep_filling(Window &w, RECT &wanted) {
     RECT full{0, 0, desktop().width, desktop().height};
     bool differs = std::memcmp(&wanted, &full, sizeof full) != 0;
+    // A desktop whose size can be asked for is asked for the frame's, once the frame has
+    // settled (before the next wait): the frame takes it now, the desktop follows.
+    if ((width_of(wanted) != full.right || height_of(wanted) != full.bottom) &&
+        desktop().size_requestable && width_of(wanted) > 0 && height_of(wanted) > 0) {
+        wanted = RECT{0, 0, width_of(wanted), height_of(wanted)};
+        state().size_request = SIZE{wanted.right, wanted.bottom};
+        return;
+    }
     wanted = full;
     if (differs && w.size_depth == 0 && !size_pending(w.id)) {
         post(handle_of(w.id), WM_SIZE, SIZE_RESTORED, client_size_param(w));
