@@ -1,5 +1,6 @@
 // The terminal backend on a pseudo-terminal: bytes written and time for a full repaint of the
-// screen, for one changed row and for text scrolled by one row (a j at the bottom of the window).
+// screen, for one changed row and for text scrolled by one row (a j at the bottom of the window),
+// on terminals of 80 x 24, 200 x 60 and 400 x 120.
 #include <atomic>
 #include <cstring>
 #include <poll.h>
@@ -136,9 +137,9 @@ void BM_ScrollOneRow(benchmark::State &state) {
     run(state, 2);
 }
 
-BENCHMARK(BM_FullRepaint)->Args({80, 24})->Args({200, 60});
-BENCHMARK(BM_OneChangedRow)->Args({80, 24})->Args({200, 60});
-BENCHMARK(BM_ScrollOneRow)->Args({80, 24})->Args({200, 60});
+BENCHMARK(BM_FullRepaint)->Args({80, 24})->Args({200, 60})->Args({400, 120});
+BENCHMARK(BM_OneChangedRow)->Args({80, 24})->Args({200, 60})->Args({400, 120});
+BENCHMARK(BM_ScrollOneRow)->Args({80, 24})->Args({200, 60})->Args({400, 120});
 
 }  // namespace
 }  // namespace quill

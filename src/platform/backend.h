@@ -40,6 +40,7 @@ struct DesktopMetrics {
     bool frames_fill_desktop;       // top-level sizeable windows always cover the whole desktop
     bool grid_fills_frame = false;  // a terminal: the character grid always takes the frame's size
     double scale = 1;               // a pixel desktop: display pixels per pixel of a 96-dpi screen
+    bool size_requestable = false;  // a window of the user's desktop: request_size asks for a size
 };
 
 // A font as the window system asks for it. On a character desktop every font is the cell font.
@@ -159,6 +160,10 @@ public:
     // desktop that draws its cells in pixels shows every cell in it. The new grid or cell comes
     // as a Resize event. False when it cannot (a terminal's font is its own).
     virtual bool set_cell_font(const std::string & /*face*/, int /*points*/ = 0) { return false; }
+    // A desktop whose metrics say size_requestable asks to become width by height units (its
+    // frame fitted to a whole grid of cells, a grid size set in the editor); the size it gets
+    // comes as a Resize event.
+    virtual void request_size(int /*width*/, int /*height*/) {}
 
     // Where the terminal's own cursor goes at the next present: on the cell last inverted by
     // xor_rect (the default), on the given cell (a text field's caret), or nowhere.

@@ -450,6 +450,10 @@ void take_resize() {
 
 bool pump_desktop(int timeout_ms) {
     DesktopBackend &backend = *installed_backend();
+    if (SIZE &wanted = state().size_request; wanted.cx > 0 && wanted.cy > 0) {
+        backend.request_size(wanted.cx, wanted.cy);
+        wanted = SIZE{0, 0};
+    }
     place_desktop_cursor(backend);
     backend.present();
     if (backend.input_ended()) {

@@ -122,6 +122,11 @@ public:
     std::vector<int> font_sizes(const std::string &face) const override {
         return pixel_mode_ ? font_sizes_known(face) : std::vector<int>{};
     }
+    void request_size(int width, int height) override {
+        if (pixel_mode_) {
+            sdl_fn.SetWindowSize(window_, width, height);
+        }
+    }
     void place_cursor(CursorPlace place, int x, int y) override;
     bool resize_desktop(int width, int height) override {
         if (!pixel_mode_ || width < 1 || height < 1) {
@@ -244,8 +249,15 @@ DesktopMetrics SdlBackend::metrics() const {
     }
     PixelFontMetrics cell = pixels_.font_metrics(BackendFont{});
     // The frame is the whole window: the desktop's own decoration is its caption and border.
-    return {pixels_.width(), pixels_.height(),         cell.cell_width, cell.height, false, true,
-            false,           pixels_.cell_font().scale};
+    return {pixels_.width(),
+            pixels_.height(),
+            cell.cell_width,
+            cell.height,
+            false,
+            true,
+            false,
+            pixels_.cell_font().scale,
+            true};
 }
 
 void SdlBackend::touch(const BackendRect &rect, const BackendRect &clip) {

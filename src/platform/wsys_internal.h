@@ -117,6 +117,7 @@ struct State {
     DWORD last_message_time = 0;
     std::uint64_t generation = 1;
     ScrollTracking tracking;
+    SIZE size_request{0, 0};  // the frame's size to ask the desktop for before it next waits
     std::map<std::uintptr_t, DropRecord> drops;
     std::uintptr_t next_drop = 1;
     // The last left press that could begin a double-click: where, when (ms), in which window.
