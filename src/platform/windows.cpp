@@ -748,33 +748,27 @@ BOOL GetClassInfo(HINSTANCE, const char *class_name, WNDCLASS *window_class) {
 
 // --- windows --------------------------------------------------------------------------------
 
-HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, int x, int y,
-                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                  void *create_params) {
+namespace {
+
+// The class of that name; the controls' classes are always there.
+const ClassRecord *find_class(const char *class_name) {
     State &s = state();
     auto cls = s.classes.find(lower(class_name));
     if (cls == s.classes.end()) {
-        dialogs_register_classes();  // the controls' classes are always there
+        dialogs_register_classes();
         cls = s.classes.find(lower(class_name));
         if (cls == s.classes.end()) {
             return nullptr;
         }
     }
-    Window *parent_window = find(parent);
-    if ((style & WS_CHILD) && parent_window == nullptr) {
-        return nullptr;
-    }
-    auto record = std::make_unique<Window>();
-    Window &w = *record;
-    w.id = s.next_id++;
-    w.window_class = cls->second.get();
-    w.procedure = cls->second->info.lpfnWndProc;
-    w.style = style & ~(WS_VISIBLE | WS_DISABLED | WS_MAXIMIZE | WS_MINIMIZE);
-    w.enabled = !(style & WS_DISABLED);
-    w.text = window_name != nullptr ? window_name : "";
-    w.menu = menu;
-    w.instance = instance;
-    w.parent = (style & WS_CHILD) ? parent_window->id : 0;
+    return cls->second.get();
+}
+
+// Where a new window goes, in its parent's client area (the desktop's for a top-level one):
+// CW_USEDEFAULT places it at the corner and sizes it to the room left; a frame on a desktop
+// that frames fill fills it.
+RECT initial_rect(const Window &w, const Window *parent_window, int x, int y, int width,
+                  int height) {
     DesktopMetrics m = desktop();
     int room_width = m.width;
     int room_height = m.height;
@@ -793,34 +787,32 @@ HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, 
         width = room_width - x;
         height = room_height - y;
     }
-    w.rect = sane(RECT{x, y, bounded(static_cast<long long>(x) + std::max(width, 0)),
-                       bounded(static_cast<long long>(y) + std::max(height, 0))});
     if (is_frame(w) && m.frames_fill_desktop) {
-        w.rect = RECT{0, 0, m.width, m.height};
+        return RECT{0, 0, m.width, m.height};
     }
-    std::uintptr_t id = w.id;
-    s.windows[id] = std::move(record);
+    return sane(RECT{x, y, bounded(static_cast<long long>(x) + std::max(width, 0)),
+                     bounded(static_cast<long long>(y) + std::max(height, 0))});
+}
+
+// The record joins the windows, on top of its siblings.
+std::uintptr_t add_window(std::unique_ptr<Window> record) {
+    std::uintptr_t id = record->id;
+    state().windows[id] = std::move(record);
     siblings_of(*find(id)).insert(siblings_of(*find(id)).begin(), id);
     changed_geometry();
+    return id;
+}
 
-    Window *created = find(id);
-    CREATESTRUCT cs{create_params,
-                    instance,
-                    menu,
-                    parent,
-                    height_of(created->rect),
-                    width_of(created->rect),
-                    created->rect.top,
-                    created->rect.left,
-                    style,
-                    window_name,
-                    class_name};
+// WM_NCCREATE and WM_CREATE; false when the procedure refused or the window went.
+bool send_create(std::uintptr_t id, CREATESTRUCT &cs) {
     LPARAM cs_param = reinterpret_cast<LPARAM>(&cs);
-    if (call_procedure(id, WM_NCCREATE, 0, cs_param) == 0 || find(id) == nullptr ||
-        call_procedure(id, WM_CREATE, 0, cs_param) == -1 || find(id) == nullptr) {
-        DestroyWindow(handle_of(id));
-        return nullptr;
-    }
+    return call_procedure(id, WM_NCCREATE, 0, cs_param) != 0 && find(id) != nullptr &&
+           call_procedure(id, WM_CREATE, 0, cs_param) != -1 && find(id) != nullptr;
+}
+
+// The window made: its first WM_SIZE, shown when the style asked for it, a main window's text
+// the desktop's title.
+void finish_create(std::uintptr_t id, DWORD style) {
     if (Window *again = find(id)) {
         call_procedure(id, WM_SIZE, SIZE_RESTORED, client_size_param(*again));
         if (find(id) != nullptr && (style & WS_VISIBLE)) {
@@ -831,6 +823,40 @@ HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, 
                                   !(again->style & WS_POPUP) && !again->text.empty()) {
         installed_backend()->set_title(again->text);
     }
+}
+
+}  // namespace
+
+HWND CreateWindow(const char *class_name, const char *window_name, DWORD style, int x, int y,
+                  int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                  void *create_params) {
+    const ClassRecord *window_class = find_class(class_name);
+    Window *parent_window = find(parent);
+    if (window_class == nullptr || ((style & WS_CHILD) && parent_window == nullptr)) {
+        return nullptr;
+    }
+    auto record = std::make_unique<Window>();
+    Window &w = *record;
+    w.id = state().next_id++;
+    w.window_class = window_class;
+    w.procedure = window_class->info.lpfnWndProc;
+    w.style = style & ~(WS_VISIBLE | WS_DISABLED | WS_MAXIMIZE | WS_MINIMIZE);
+    w.enabled = !(style & WS_DISABLED);
+    w.text = window_name != nullptr ? window_name : "";
+    w.menu = menu;
+    w.instance = instance;
+    w.parent = (style & WS_CHILD) ? parent_window->id : 0;
+    w.rect = initial_rect(w, parent_window, x, y, width, height);
+    std::uintptr_t id = add_window(std::move(record));
+
+    const RECT &r = find(id)->rect;
+    CREATESTRUCT cs{create_params, instance, menu,  parent,      height_of(r), width_of(r),
+                    r.top,         r.left,   style, window_name, class_name};
+    if (!send_create(id, cs)) {
+        DestroyWindow(handle_of(id));
+        return nullptr;
+    }
+    finish_create(id, style);
     return find(id) != nullptr ? handle_of(id) : nullptr;
 }
 
