@@ -211,6 +211,58 @@ void blkput(BLKBUF *b) {
     hdr.n[b->logical] = static_cast<std::uint32_t>(position / BLKSIZE);
 }
 
+// Whether a cache buffer holds text its place in the file does not: a block never written or
+// changed since (an empty block is left to blkput, which removes it).
+bool needs_write(const BLKBUF *b) {
+    return b->logical != 0 && b->logical <= last_block() && b->buf.c[0] != '\0' &&
+           (hdr.n[b->logical] == 0 || b->dirty);
+}
+
+// Writes the buffer chosen for reuse and, in the same write, the other buffers that need one
+// and that no caller may still be using (not the two most recent), as blksync would later:
+// a walk through the text writes the blocks it leaves behind a few at a time.
+void put_with_neighbours(BLKBUF *chosen) {
+    if (refusing || !needs_write(chosen)) {
+        blkput(chosen);
+        return;
+    }
+    BLKBUF *batch[NBUFS];
+    int count = 0;
+    batch[count++] = chosen;
+    for (BLKBUF &b : blkbuf) {
+        if (&b != chosen && &b != toonew && &b != newtoo && needs_write(&b)) {
+            batch[count++] = &b;
+        }
+    }
+    if (count == 1) {
+        blkput(chosen);
+        return;
+    }
+    // In the order of the text, so that reading it through reads the file in order.
+    for (int k = 1; k < count; k++) {
+        for (int j = k; j > 0 && batch[j - 1]->logical > batch[j]->logical; j--) {
+            std::swap(batch[j - 1], batch[j]);
+        }
+    }
+    int run = 0;
+    off_t position = allocate_run(count, &run);
+    BLK bytes[NBUFS];
+    for (int k = 0; k < run; k++) {
+        bytes[k] = batch[k]->buf;
+    }
+    if (!blkwrite(bytes, run, position)) {
+        blkput(chosen);  // one at a time, with what a failed write leads to
+        return;
+    }
+    for (int k = 0; k < run; k++) {
+        batch[k]->dirty = false;
+        hdr.n[batch[k]->logical] = static_cast<std::uint32_t>(position / BLKSIZE) + k;
+    }
+    if (needs_write(chosen)) {
+        blkput(chosen);  // the places that followed on ran out before it
+    }
+}
+
 // Sets the block's lnum entries for a block that now holds `newlines` lines and marks it dirty,
 // or removes it when it is empty.
 void mark_dirty(BLKBUF *b, int newlines) {
@@ -401,7 +453,7 @@ BLK *blkget(int logical) {
         chosen = &blkbuf[reuse];
         reuse = (reuse + 1) % NBUFS;
     } while (chosen == toonew || chosen == newtoo);
-    blkput(chosen);
+    put_with_neighbours(chosen);
     chosen->logical = logical;
     std::uint32_t physical = logical <= last_block() ? hdr.n[logical] : 0;
     if (physical != 0) {

@@ -83,6 +83,26 @@ off_t allocate(bool may_collect) {
     return static_cast<off_t>(block) * BLKSIZE;
 }
 
+off_t allocate_run(int wanted, int *got) {
+    off_t position = allocate();
+    auto block = static_cast<std::uint32_t>(position / BLKSIZE);
+    *got = 1;
+    if (block + 1 == next_new) {
+        // At the end of the file: the blocks after it are new too.
+        for (; *got < wanted; ++*got) {
+            next_new++;
+        }
+    } else {
+        for (std::uint32_t next = block + 1;
+             *got < wanted && next < file_end && (freemap[next / 64] & (1ULL << (next & 63))) != 0;
+             next++, ++*got) {
+            freemap[next / 64] &= ~(1ULL << (next & 63));
+        }
+    }
+    handed_out += static_cast<std::uint32_t>(*got - 1);
+    return position;
+}
+
 bool blkwrite(const void *bytes, int count, off_t position) {
     std::size_t size = static_cast<std::size_t>(count) * BLKSIZE;
     std::size_t done = 0;

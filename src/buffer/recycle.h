@@ -19,6 +19,9 @@ void garbage();
 // false: blocks handed out but not yet named by any table), so blocks nothing needs any more
 // are reused first.
 off_t allocate(bool may_collect = true);
+// The same for up to `wanted` blocks that follow each other in the file: *got of them (at least
+// one) are handed out from the position returned.
+off_t allocate_run(int wanted, int *got);
 // Writes count blocks at position (from allocate). False, with errno set, when they could not
 // all be written; what a failed write added to the end of the file is taken off again.
 bool blkwrite(const void *bytes, int count, off_t position);

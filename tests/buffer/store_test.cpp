@@ -214,6 +214,29 @@ TEST_F(Store, PfetchOfTheSameLineTwiceDoesNotFetch) {
     EXPECT_STREQ(ptext, "Qb");
 }
 
+// A change that goes block by block through the text writes the blocks it leaves behind a few
+// at a time: each is then in the file where the header says, and undo gives back the text.
+TEST_F(Store, BlocksWrittenTogetherAreEachWhereTheHeaderSays) {
+    load(dir, "f", two_per_block(120));
+    std::string before = buffer_text();
+    std::string expected = before;
+    for (std::size_t at = 0; at < expected.size(); at += 2 * 1000) {
+        expected.replace(at + 10, 10, "0123456789");  // on lines 1, 3, 5 ...
+    }
+    beforedo(false);
+    for (std::int32_t l = 1; l <= nlines; l += 2) {
+        change(make_pos(l, 10), make_pos(l, 20), "0123456789");
+    }
+    afterdo();
+    blk_drop_cache();  // every block is read back from where the header says
+    EXPECT_EQ(buffer_text(), expected);
+    EXPECT_TRUE(store_consistent());
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(buffer_text(), before);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(buffer_text(), expected);
+}
+
 // Finding the line that holds some bytes, forward and backward, within blocks and across them,
 // against the plain answer of reading every line. Each hit line is then fetched whole.
 TEST_F(Store, FindingALineThatHoldsBytesAgreesWithReadingEveryLine) {

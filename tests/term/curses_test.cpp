@@ -22,22 +22,11 @@ std::string description(const std::string &flags) {
            flags;
 }
 
-class CursesFollowing : public TermTest {
+class CursesFollowing : public TermcapTest {
 protected:
     void SetUp() override {
-        TermTest::SetUp();
-        const char *old = std::getenv("TERMCAP");
-        saved = old != nullptr ? old : "";
-        had = old != nullptr;
+        TermcapTest::SetUp();
         use("am:xn:");
-    }
-    void TearDown() override {
-        if (had) {
-            setenv("TERMCAP", saved.c_str(), 1);
-        } else {
-            unsetenv("TERMCAP");
-        }
-        TermTest::TearDown();
     }
     void use(const std::string &flags) {
         setenv("TERMCAP", description(flags).c_str(), 1);
@@ -46,8 +35,6 @@ protected:
         COLS = 80;
         screen();
     }
-    std::string saved;
-    bool had = false;
 };
 
 TEST_F(CursesFollowing, AMoveFromAKnownPlaceTakesTheShortestWay) {

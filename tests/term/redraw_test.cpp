@@ -157,6 +157,9 @@ protected:
         for (int i = 1; i <= lines; i++) {
             text += "line " + std::to_string(i) + "\n";
         }
+        load_text(text, line);
+    }
+    void load_text(const std::string &text, std::int32_t line = 1) {
         test::write_file(dir.file("text"), text);
         tmpstart(dir.file("text").c_str());
         mode = MODE_VI;
@@ -220,12 +223,8 @@ TEST_F(RedrawOutput, ARowRepaintedOverLongerTextIsClearedAfterItsText) {
     for (int i = 1; i <= 100; i++) {
         text += text_of(i) + "\n";
     }
-    test::write_file(dir.file("text"), text);
-    tmpstart(dir.file("text").c_str());
-    mode = MODE_VI;
-    cursor = make_pos(60, 0);
-    redraw(0, false);
-    show();
+    load_text(text, 60);
+    flushmsg();  // the load's message
     msg("kept");  // the message row is not to be cleared: every row is cleared on its own
     flushmsg();
     terminal.feed(screen());
@@ -234,6 +233,7 @@ TEST_F(RedrawOutput, ARowRepaintedOverLongerTextIsClearedAfterItsText) {
     for (int r = 0; r < 23; r++) {
         EXPECT_EQ(row(r), text_of(r + 1)) << "row " << r;
     }
+    EXPECT_NE(row(23).find("kept"), std::string::npos);
     std::size_t clears = 0;
     for (std::size_t at = sent.find("\033[K"); at != std::string::npos;
          at = sent.find("\033[K", at + 1)) {

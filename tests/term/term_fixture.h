@@ -22,4 +22,15 @@ protected:
     std::string output;  // captured screen output
 };
 
+// A TermTest whose cases may set TERMCAP: it starts unset and is put back afterwards.
+class TermcapTest : public TermTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string saved_termcap;  // TERMCAP as the test found it
+    bool had_termcap = false;   // ... whether it was set at all
+};
+
 }  // namespace quill::test

@@ -14,27 +14,6 @@
 namespace quill::test {
 namespace {
 
-class TermcapTest : public TermTest {
-protected:
-    void SetUp() override {
-        TermTest::SetUp();
-        const char *old = std::getenv("TERMCAP");
-        saved_termcap = old != nullptr ? old : "";
-        had_termcap = old != nullptr;
-        unsetenv("TERMCAP");
-    }
-    void TearDown() override {
-        if (had_termcap) {
-            setenv("TERMCAP", saved_termcap.c_str(), 1);
-        } else {
-            unsetenv("TERMCAP");
-        }
-        TermTest::TearDown();
-    }
-    std::string saved_termcap;
-    bool had_termcap = false;
-};
-
 TEST_F(TermcapTest, BuiltInConsoleHasTheScanCodeKeys) {
     read_description("pcbios");
     struct Case {
