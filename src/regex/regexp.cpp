@@ -86,14 +86,22 @@ void RECLASS::init_reclass() {
     consumed = 0;
 }
 
-bool RECLASS::matches_code(char32_t code) const {
-    bool in = false;
+bool RECLASS::member(char32_t code) const {
     if (code < 0x80) {
-        in = (bits[code >> 3] & (1 << (code & 7))) != 0;
-    } else {
-        for (const auto &range : wide) {
-            in = in || (code >= range.first && code <= range.second);
+        return (bits[code >> 3] & (1 << (code & 7))) != 0;
+    }
+    for (const auto &range : wide) {
+        if (code >= range.first && code <= range.second) {
+            return true;
         }
+    }
+    return false;
+}
+
+bool RECLASS::matches_code(char32_t code, bool fold_case) const {
+    bool in = member(code);
+    if (!in && fold_case && (code & kUtf8InvalidByte) == 0) {
+        in = member(char_lower(code)) || member(char_upper(code));
     }
     return in != complement;
 }
@@ -600,7 +608,9 @@ int REGEXP::match_ascii(int c, int token) const {
         return 0;
     }
     if (is_class(token)) {
-        return classes[token - RE_CLASS]->matches_code(static_cast<char32_t>(c)) ? 0 : 1;
+        return classes[token - RE_CLASS]->matches_code(static_cast<char32_t>(c), ignorecase != 0)
+                   ? 0
+                   : 1;
     }
     if (token >= RE_WIDE) {
         return match_code(static_cast<char32_t>(c), token);
@@ -610,7 +620,7 @@ int REGEXP::match_ascii(int c, int token) const {
 
 int REGEXP::match_code(char32_t code, int token) const {
     if (is_class(token)) {
-        return classes[token - RE_CLASS]->matches_code(code) ? 0 : 1;
+        return classes[token - RE_CLASS]->matches_code(code, ignorecase != 0) ? 0 : 1;
     }
     if (token == RE_ANY) {
         return 0;
@@ -636,15 +646,26 @@ bool REGEXP::inside_character(int position) const {
     return utf8_char_length(subject + start, subject + subject_length) > position - start;
 }
 
-bool REGEXP::word_at(int position) const {
+int REGEXP::word_class_at(int position) const {
     if (position >= subject_length) {
-        return false;
+        return 0;
     }
-    return char_is_word(utf8_decode(subject + position, subject + subject_length, nullptr));
+    return char_word_class(utf8_decode(subject + position, subject + subject_length, nullptr));
 }
 
-bool REGEXP::word_before(int position) const {
-    return position > 0 && word_at(boundary_before(position));
+int REGEXP::word_class_before(int position) const {
+    return position > 0 ? word_class_at(boundary_before(position)) : 0;
+}
+
+// In UTF-8 text a word is a run of one word class (see char_word_class), so a word of Latin
+// letters ends where CJK ideographs begin. at_start: \<, else \>.
+bool REGEXP::word_boundary(int position, bool at_start) const {
+    int before = word_class_before(position);
+    int at = word_class_at(position);
+    if (at_start) {
+        return before < 2 || (at >= 2 && at != before);
+    }
+    return at < 2 || (before >= 2 && before != at);
 }
 
 // wide_taken_by for * and \+: the run is remembered as taken_by remembers it, so that tries from
@@ -793,10 +814,10 @@ int REGEXP::match_step(const Step &step, int &position) {
         if (line_start && position == 0) {
             return 1;
         }
-        return compiled_utf8 ? !word_before(position) : !is_word_char(text[position - 1]);
+        return compiled_utf8 ? word_boundary(position, true) : !is_word_char(text[position - 1]);
     }
     if (token == RE_EOW) {
-        return compiled_utf8 ? !word_at(position) : !is_word_char(text[position]);
+        return compiled_utf8 ? word_boundary(position, false) : !is_word_char(text[position]);
     }
     if (token >= RE_OPEN && token < RE_OPEN + RE_NGROUPS) {
         startp[token - RE_OPEN] = subject + position;

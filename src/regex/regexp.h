@@ -40,14 +40,16 @@ public:
     // In UTF-8 (utf8 not 0) the class takes characters and ranges by code point.
     int set_value(const char *text, int utf8 = 0);
     int matches(int c) const { return bits[(c & 0xFF) >> 3] & (1 << (c & 7)); }
-    // Whether the code point (from UTF-8 text) is in a class made with utf8.
-    bool matches_code(char32_t code) const;
+    // Whether the code point (from UTF-8 text) is in a class made with utf8; with fold_case
+    // (ignorecase) a letter is in it when its lower or upper case is.
+    bool matches_code(char32_t code, bool fold_case = false) const;
     void init_reclass();
     const char *get_last_error() const { return last_error; }
     int text_length() const { return consumed; }  // bytes of class text the last set_value used
 
 private:
     void add(int c) { bits[c >> 3] |= static_cast<unsigned char>(1 << (c & 7)); }
+    bool member(char32_t code) const;  // in the set as built, before complementing
     int set_utf8_value(const char *text, const unsigned char *p, bool negated);
 
     unsigned char bits[32];                           // bit c of byte c/8, low bit first
@@ -165,8 +167,9 @@ private:
     int wide_run(const Step &step, int position, int *lowest);
     int boundary_before(int position) const;
     bool inside_character(int position) const;
-    bool word_before(int position) const;
-    bool word_at(int position) const;
+    int word_class_before(int position) const;  // 0 at the start of the subject
+    int word_class_at(int position) const;      // 0 at its end
+    bool word_boundary(int position, bool at_start) const;
     int taken_by(const Step &step, int position);
     int next_untried(Choice &choice);
     void exhaust(const Choice &choice);

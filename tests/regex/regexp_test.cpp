@@ -194,6 +194,21 @@ TEST(RegexpMatch, Utf8PatternsTakeWholeCharacters) {
         {"\xA9", 0, "\xC3\xA9", "-"},  // no match inside a character
         {".", 0, "\xE9", "0:0-1"},     // an invalid byte is one
         {"x.*y", 0, "x\xE6\x97\xA5\xE6\x9C\xACy", "0:0-8"},
+        // ignorecase folds the members of a class too, in any script
+        {"[\xC3\xA9]", 1, "x\xC3\x89", "0:1-3"},  // [é] takes É
+        {"[\xC3\x89]", 1, "x\xC3\xA9", "0:1-3"},  // [É] takes é
+        {"[\xC3\xA9]", 0, "x\xC3\x89", "-"},
+        {"[^\xC3\xA9]", 1, "\xC3\x89x", "0:2-3"},                     // [^é] refuses É
+        {"[\xCE\xB1-\xCF\x89]\\+", 1, "\xCE\x91\xCE\xB2!", "0:0-4"},  // [α-ω]+ over Αβ
+        {"[a-c]x", 1, "Bx", "0:0-2"},
+        {"[\xC3\xA9]*x", 1, "\xC3\x89\xC3\xA9x", "0:0-5"},
+        // a word is a run of one word class: Latin letters and CJK ideographs meet at a boundary
+        {"\\<\xE6\x97\xA5", 0, "abc\xE6\x97\xA5\xE6\x9C\xAC", "0:3-6"},  // \<日 in abc日本
+        {"c\\>", 0, "abc\xE6\x97\xA5\xE6\x9C\xAC", "0:2-3"},
+        {"\\<\xE6\x97\xA5\xE6\x9C\xAC\\>", 0, "abc\xE6\x97\xA5\xE6\x9C\xAC" "def", "0:3-9"},
+        {"\xE6\x97\xA5\\>", 0, "\xE6\x97\xA5\xE6\x9C\xAC", "-"},      // inside 日本: no word end
+        {"\\<\xE3\x81\xAE", 0, "\xE6\x97\xA5\xE3\x81\xAE", "0:3-6"},  // kana after ideographs
+        {"\\<1", 0, "a1", "-"},
         {"[\xC3\xA9-", 0, "", "error: ] missing"},
         {"[\xC3\xA9-a]", 0, "", "error: Backwards span in []"},
     };
