@@ -189,8 +189,8 @@ protected:
         return read_file(out);
     }
 
-    // Starts quill --ui=gui with args in the folder; the window's id once it has a title
-    // naming title, empty when none came.
+    // Starts quill --ui=gui with args in the folder; the window's id once it is shown with a
+    // title naming title (a click goes nowhere before), empty when none came.
     std::string start(const std::vector<std::string> &args, const std::string &title,
                       const char *screen = "--ui=gui") {
         std::vector<std::string> argv = {quill_binary()};
@@ -206,7 +206,7 @@ protected:
         settings.push_back("PWD=" + dir_.path());
         quill_ = spawn(argv, settings, dir_.path() + "/quill.out", -1, dir_.path());
         for (int waited = 0; waited < SESSION_SECONDS * 10; waited++) {
-            std::string found = xdotool({"search", "--name", title});
+            std::string found = xdotool({"search", "--onlyvisible", "--name", title});
             if (!found.empty())
                 return found.substr(0, found.find('\n'));
             if (waitpid(quill_, nullptr, WNOHANG) == quill_) {
@@ -459,6 +459,35 @@ TEST_P(DesktopWindow, ClosingTheWindowWithNothingUnsavedEndsTheProgram) {
     ASSERT_TRUE(ask_to_close(display, window)) << "Xlib is needed to close the window";
     EXPECT_EQ(quill_status(), 0) << output();
     EXPECT_EQ(read_file(dir_.file("done.txt")), "done\n");
+}
+
+// :set lines= and columns= size the pixel desktop's window to the grid they ask for; L then
+// finds the last of the fewer lines shown.
+TEST_P(DesktopWindow, SettingLinesAndColumnsSizesTheWindow) {
+    if (!GetParam()) {
+        GTEST_SKIP() << "a window of cells keeps its grid to the window's size";
+    }
+    std::string text;
+    for (int i = 1; i <= 50; i++) {
+        text += std::to_string(i) + "\n";
+    }
+    write_file(dir_.file("sized.txt"), text);
+    std::string window = start({"sized.txt"}, "sized.txt");
+    ASSERT_FALSE(window.empty()) << output();
+    std::string before = xdotool({"getwindowgeometry", window});
+    type(window, ":set lines=10 columns=40");
+    key(window, "Return");
+    std::string after = before;
+    for (int waited = 0; waited < SESSION_SECONDS * 10 && after == before; waited++) {
+        sleep_ms(100);
+        after = xdotool({"getwindowgeometry", window});
+    }
+    EXPECT_NE(after, before) << "the window kept its size";
+    type(window, "Lyy1GP:wq");
+    key(window, "Return");
+    EXPECT_EQ(quill_status(), 0) << output();
+    std::string saved = read_file(dir_.file("sized.txt"));
+    EXPECT_EQ(saved.substr(0, saved.find('\n')), "9");  // nine rows of text, the tenth for messages
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopWindow, ::testing::Values(true, false),
