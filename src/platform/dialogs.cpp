@@ -1180,36 +1180,10 @@ int escape_answer(UINT type) {
     return cancel ? IDCANCEL : no ? IDNO : IDOK;
 }
 
-// Splits text at newlines and wraps lines longer than width at blanks (or hard at width).
+// Splits text at newlines and wraps lines longer than width cells at blanks (or hard).
 std::vector<std::string> wrap_text(const std::string &text, int width) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t limit = static_cast<std::size_t>(std::max(width, 1));
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        while (text_cell_count(line) > static_cast<int>(limit)) {
-            std::size_t fits = cells_prefix(line, static_cast<int>(limit));
-            std::size_t cut = line.rfind(' ', fits);
-            if (cut == std::string::npos || cut == 0) {
-                cut = std::max<std::size_t>(fits, 1);
-            }
-            lines.push_back(line.substr(0, cut));
-            line.erase(0, cut);
-            while (!line.empty() && line.front() == ' ') {
-                line.erase(0, 1);
-            }
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
+    return wrap_text_lines(text, width,
+                           [](const std::string &line) { return text_cell_count(line); });
 }
 
 BOOL message_box_procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

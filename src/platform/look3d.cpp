@@ -111,12 +111,7 @@ void thick_line(HDC dc, int x0, int y0, int x1, int y1, int thickness, COLORREF 
 }
 
 void icon_glyph(HDC dc, const RECT &box, const char *glyph, COLORREF colour) {
-    LOGFONT lf{};
-    lf.lfHeight = -look_pixels(22);
-    lf.lfWeight = FW_BOLD;
-    lf.lfPitchAndFamily = VARIABLE_PITCH;
-    std::strcpy(lf.lfFaceName, "MS Sans Serif");
-    HFONT font = CreateFontIndirect(&lf);
+    HFONT font = look_system_font(look_pixels(22), true);
     HGDIOBJ old = SelectObject(dc, font);
     SIZE size{0, 0};
     GetTextExtentPoint(dc, glyph, static_cast<int>(std::strlen(glyph)), &size);
@@ -131,6 +126,15 @@ void icon_glyph(HDC dc, const RECT &box, const char *glyph, COLORREF colour) {
 }
 
 }  // namespace
+
+HFONT look_system_font(int em_pixels, bool bold) {
+    LOGFONT lf{};
+    lf.lfHeight = -em_pixels;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfPitchAndFamily = VARIABLE_PITCH;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    return CreateFontIndirect(&lf);
+}
 
 int look_pixels(int pixels) {
     return scaled_pixels(pixels, desktop_backend().metrics().scale);

@@ -61,6 +61,8 @@ void look_check_box(HDC dc, int x, int y, int check, bool enabled);
 void look_radio_button(HDC dc, int x, int y, bool checked, bool enabled);
 int look_check_size();  // the square of a check box or radio button
 void look_group_box(HDC dc, const RECT &rect, const std::string &label, bool enabled);
+// The system font at em_pixels (0: its own size), bold or not; the caller deletes it.
+HFONT look_system_font(int em_pixels, bool bold);
 // A check mark (for menus): about look_pixels(8) square with its top-left corner at (x, y).
 void look_check_mark(HDC dc, int x, int y, COLORREF colour);
 

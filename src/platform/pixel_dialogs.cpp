@@ -38,40 +38,6 @@ int text_width(const std::string &text) {
     return width;
 }
 
-// The text's lines, each cut at blanks (or anywhere in a word too long) to at most room pixels.
-std::vector<std::string> wrap(const std::string &text, int room) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        while (line.size() > 1 && text_width(line) > room) {
-            std::size_t fits = line.size();
-            while (fits > 1 && text_width(line.substr(0, fits)) > room) {
-                --fits;
-            }
-            std::size_t cut = line.rfind(' ', fits);
-            if (cut == std::string::npos || cut == 0) {
-                cut = fits;
-            }
-            lines.push_back(line.substr(0, cut));
-            line.erase(0, cut);
-            line.erase(0, line.find_first_not_of(' ') == std::string::npos
-                              ? line.size()
-                              : line.find_first_not_of(' '));
-        }
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 int units_across(int pixels, int base) {
     return (pixels * 4 + base - 1) / base;
 }
@@ -91,7 +57,50 @@ std::string label_text(const char *label) {
     return shown;
 }
 
+// The length of the longest start of line, cut between whole characters, at most room wide.
+std::size_t fitting_prefix(const std::string &line, int room,
+                           const std::function<int(const std::string &)> &width_of) {
+    std::size_t fits = line.size();
+    while (fits > 0 && width_of(line.substr(0, fits)) > room) {
+        --fits;
+        while (fits > 0 && (static_cast<unsigned char>(line[fits]) & 0xC0) == 0x80) {
+            --fits;
+        }
+    }
+    return fits;
+}
+
 }  // namespace
+
+std::vector<std::string> wrap_text_lines(const std::string &text, int room,
+                                         const std::function<int(const std::string &)> &width_of) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    room = std::max(room, 1);
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        while (width_of(line) > room) {
+            std::size_t fits = fitting_prefix(line, room, width_of);
+            std::size_t cut = line.rfind(' ', fits);
+            if (cut == std::string::npos || cut == 0) {
+                cut = std::max<std::size_t>(fits, 1);
+            }
+            lines.push_back(line.substr(0, cut));
+            line.erase(0, cut);
+            line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+        }
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
 
 std::string message_box_icon_name(UINT type) {
     for (const IconName &icon : ICON_NAMES) {
@@ -117,7 +126,8 @@ DialogTemplate pixel_message_box_template(const std::string &text, const std::st
     LONG base = GetDialogBaseUnits();
     int across = std::max<int>(LOWORD(base), 1);
     int down = std::max<int>(HIWORD(base), 1);
-    std::vector<std::string> lines = wrap(text, std::max(m.width * 5 / 8, 8 * across));
+    std::vector<std::string> lines =
+        wrap_text_lines(text, std::max(m.width * 5 / 8, 8 * across), text_width);
     int line_pixels = 0;
     std::string shown;
     for (const std::string &line : lines) {

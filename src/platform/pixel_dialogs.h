@@ -2,6 +2,7 @@
 // wrapped in the system font and its buttons of the usual size, in dialog units.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct MessageBoxButton {
 // wider than a good part of the desktop, the buttons centred in a row under them.
 DialogTemplate pixel_message_box_template(const std::string &text, const std::string &caption,
                                           UINT type, const std::vector<MessageBoxButton> &buttons);
+
+// Splits text at its line breaks and wraps each line wider than room at blanks (or, in a word
+// wider than room, between characters), widths measured by width_of.
+std::vector<std::string> wrap_text_lines(const std::string &text, int room,
+                                         const std::function<int(const std::string &)> &width_of);
 
 // The name an SS_ICON static is given for a message box's icon (empty for none), and the icon
 // type (MB_ICON*) a name stands for (0: the program's own icon).

@@ -264,12 +264,7 @@ void paint_frame_pixels(const Window &w, const RECT &nc) {
     if (has_caption(w) && !decorated_by_desktop(w) && metric(SM_CYCAPTION) > 0) {
         RECT bar{nc.left, nc.left, outer.right - nc.left, nc.left + metric(SM_CYCAPTION)};
         look_fill(dc, bar, LOOK_HILITE);
-        LOGFONT lf{};
-        lf.lfHeight = 0;
-        lf.lfWeight = FW_BOLD;
-        lf.lfPitchAndFamily = VARIABLE_PITCH;
-        std::strcpy(lf.lfFaceName, "MS Sans Serif");
-        HFONT bold = CreateFontIndirect(&lf);
+        HFONT bold = look_system_font(0, true);
         HGDIOBJ old = SelectObject(dc, bold);
         SIZE size{0, 0};
         GetTextExtentPoint(dc, w.text.c_str(), static_cast<int>(w.text.size()), &size);
@@ -390,10 +385,11 @@ DesktopMetrics desktop() {
     return installed_backend()->metrics();
 }
 
+// On a character desktop a cell is one unit: the scroll bar, the thumb and the menu row are one
+// cell, borders and captions none.
 int metric(int index) {
     DesktopMetrics m = desktop();
-    bool cells = m.character_cells;
-    if (!cells) {
+    if (!m.character_cells) {
         return pixel_system_metric(index, *installed_backend());
     }
     switch (index) {
@@ -403,23 +399,13 @@ int metric(int index) {
         return m.height;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
-        return cells ? 1 : 16;
     case SM_CYVTHUMB:
-        return cells ? 1 : 16;
-    case SM_CYCAPTION:
-        return cells ? 0 : 20;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-        return cells ? 0 : 1;
     case SM_CYMENU:
-        return cells ? 1 : 20;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-        return cells ? 0 : 4;
+        return 1;
     case SM_GRIDFILLSFRAME:
         return m.grid_fills_frame ? 1 : 0;
     default:
-        return 0;
+        return 0;  // SM_CYCAPTION, SM_CXBORDER, SM_CXFRAME and the rest
     }
 }
 

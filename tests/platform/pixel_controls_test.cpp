@@ -73,27 +73,13 @@ protected:
     }
     void TearDown() override { windows_reset(); }
 
-    void look_then(std::function<void()> check) {
-        desktop->set_dump_writer([check](const std::string &) { check(); });
-        desktop->push_dump(false);
-    }
-    void push(BackendEvent::Kind kind, int x, int y) {
-        BackendEvent e;
-        e.kind = kind;
-        e.x = x;
-        e.y = y;
-        desktop->push_event(e);
-    }
+    void look_then(std::function<void()> check) { desktop->when_waiting(std::move(check)); }
+    void push(BackendEvent::Kind kind, int x, int y) { desktop->push_mouse(kind, x, y); }
     void click(int x, int y) {
         push(BackendEvent::Kind::MouseDown, x, y);
         push(BackendEvent::Kind::MouseUp, x, y);
     }
-    void key(BackendKey which) {
-        BackendEvent e;
-        e.kind = BackendEvent::Kind::Key;
-        e.key = which;
-        desktop->push_event(e);
-    }
+    void key(BackendKey which) { desktop->push_key(which); }
     int run() {
         return DialogBoxIndirectParam(nullptr, controls_template(), nullptr, test_dialog, 0);
     }

@@ -25,16 +25,8 @@ protected:
     }
     void TearDown() override { windows_reset(); }
 
-    void look_then(std::function<void()> check) {
-        desktop->set_dump_writer([check](const std::string &) { check(); });
-        desktop->push_dump(false);
-    }
-    void type(char c) {
-        BackendEvent e;
-        e.kind = BackendEvent::Kind::Char;
-        e.character = static_cast<unsigned char>(c);
-        desktop->push_event(e);
-    }
+    void look_then(std::function<void()> check) { desktop->when_waiting(std::move(check)); }
+    void type(char c) { desktop->push_character(c); }
     RECT box() const {
         RECT r{};
         GetWindowRect(GetActiveWindow(), &r);

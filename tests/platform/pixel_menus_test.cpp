@@ -65,18 +65,8 @@ protected:
     void TearDown() override { windows_reset(); }
 
     void keys(const char *text) { test::push_keys(*desktop, text); }
-    void mouse(BackendEvent::Kind kind, int x, int y) {
-        BackendEvent e;
-        e.kind = kind;
-        e.x = x;
-        e.y = y;
-        desktop->push_event(e);
-    }
-    // Runs check on the desktop when the program next waits for input.
-    void look_then(std::function<void()> check) {
-        desktop->set_dump_writer([check](const std::string &) { check(); });
-        desktop->push_dump(false);
-    }
+    void mouse(BackendEvent::Kind kind, int x, int y) { desktop->push_mouse(kind, x, y); }
+    void look_then(std::function<void()> check) { desktop->when_waiting(std::move(check)); }
     void run() {
         MSG message;
         while (GetMessage(&message, nullptr, 0, 0)) {

@@ -50,13 +50,7 @@ protected:
             DispatchMessage(&message);
         }
     }
-    void mouse(BackendEvent::Kind kind, int x, int y) {
-        BackendEvent e;
-        e.kind = kind;
-        e.x = x;
-        e.y = y;
-        desktop->push_event(e);
-    }
+    void mouse(BackendEvent::Kind kind, int x, int y) { desktop->push_mouse(kind, x, y); }
     int count(WPARAM code) const {
         int n = 0;
         for (WPARAM c : scroll_codes) {

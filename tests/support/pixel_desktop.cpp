@@ -95,6 +95,33 @@ void FakePixelDesktop::draw_line(int x0, int y0, int x1, int y1, BackendColour c
     }
 }
 
+void FakePixelDesktop::push_mouse(BackendEvent::Kind kind, int x, int y) {
+    BackendEvent e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    push_event(e);
+}
+
+void FakePixelDesktop::push_key(BackendKey key) {
+    BackendEvent e;
+    e.kind = BackendEvent::Kind::Key;
+    e.key = key;
+    push_event(e);
+}
+
+void FakePixelDesktop::push_character(char c) {
+    BackendEvent e;
+    e.kind = BackendEvent::Kind::Char;
+    e.character = static_cast<unsigned char>(c);
+    push_event(e);
+}
+
+void FakePixelDesktop::when_waiting(std::function<void()> check) {
+    set_dump_writer([check](const std::string &) { check(); });
+    push_dump(false);
+}
+
 const DrawnText *FakePixelDesktop::find_text(const std::string &text) const {
     for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
         if (it->text == text) {

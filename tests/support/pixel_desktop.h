@@ -6,6 +6,7 @@
 // the font's height and a fifth.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ public:
     std::vector<std::string> font_faces() const override { return {"Mono"}; }
     void set_pointer(Pointer pointer) override { pointer_ = pointer; }
     Pointer pointer() const { return pointer_; }
+
+    // Input for the program, and check run when it next waits for input without polling (what
+    // came before is handled and drawn by then).
+    void push_mouse(BackendEvent::Kind kind, int x, int y);
+    void push_key(BackendKey key);
+    void push_character(char c);
+    void when_waiting(std::function<void()> check);
 
     BackendColour pixel(int x, int y) const { return cell(x, y).background; }
     // The texts drawn since the last forget_texts, oldest first.
