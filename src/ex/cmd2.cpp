@@ -641,9 +641,11 @@ bool append_text(char *out, int &length, const char *text, std::size_t count) {
     return true;
 }
 
-// Builds the substituted text of source (which regexec has just matched) into out; returns its
-// length, or -1 when it would not fit or the replacement failed (s.failed).
-int substitute_line(Substitution &s, const char *source, char *out) {
+// Builds the substituted text of source (source_length bytes, which regexec has just matched)
+// into out; returns its length, or -1 when it would not fit or the replacement failed
+// (s.failed).
+int substitute_line(Substitution &s, const char *source, int source_length, char *out) {
+    const char *source_end = source + source_length;
     int length = 0;
     out[0] = '\0';
     const char *at = source;             // the source copied up to here
@@ -683,11 +685,11 @@ int substitute_line(Substitution &s, const char *source, char *out) {
             }
             at++;
         }
-        if (!sub_global || !regexec(s.re, at, 0)) {
+        if (!sub_global || !regexec(s.re, at, static_cast<int>(source_end - at), 0)) {
             break;
         }
     }
-    if (!append_text(out, length, at, std::strlen(at))) {
+    if (!append_text(out, length, at, static_cast<std::size_t>(source_end - at))) {
         return -1;
     }
     return length;
@@ -714,8 +716,10 @@ std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t 
             s.failed = true;  // "Interrupted" says it all
             break;
         }
-        std::strcpy(source, fetchline(line));
-        if (!regexec(s.re, source, 1)) {
+        const char *text = fetchline(line);
+        int source_length = static_cast<int>(std::strlen(text));
+        std::memcpy(source, text, static_cast<std::size_t>(source_length) + 1);
+        if (!regexec(s.re, source, source_length, 1)) {
             continue;
         }
         if (!s.begun) {
@@ -725,15 +729,18 @@ std::int32_t substitute_lines(Substitution &s, std::int32_t first, std::int32_t 
         }
         s.changed_lines++;
         long substitutions_before = s.substitutions;
-        int length = substitute_line(s, source, tmpblk.c);
+        int length = substitute_line(s, source, source_length, tmpblk.c);
         if (length < 0) {
             s.substitutions = substitutions_before;  // the line stays as it was
             s.too_long = s.too_long || !s.failed;
             continue;
         }
         std::int32_t added = 0;
-        for (int i = 0; i < length; i++) {
-            added += tmpblk.c[i] == '\n';
+        for (const char *newline = tmpblk.c;
+             (newline = static_cast<const char *>(
+                  std::memchr(newline, '\n', tmpblk.c + length - newline))) != nullptr;
+             newline++) {
+            added++;
         }
         if (std::strcmp(source, tmpblk.c) != 0) {
             replace_lines(line, line, tmpblk.c);

@@ -170,10 +170,8 @@ PixelFontMetrics measure_face(PixelFace &face) {
     m.cell_width = std::max(1, glyph_of(face, 'W').advance);
     m.average_width = std::max(1, glyph_of(face, 'x').advance);
     m.fixed_pitch = glyph_of(face, 'i').advance == m.cell_width;
-    m.max_width = m.cell_width;
-    for (char32_t c = '!'; c < 0x7F; c++) {
-        m.max_width = std::max(m.max_width, glyph_of(face, c).advance);
-    }
+    // The face's own figure: drawing every glyph to find it would slow each new face down.
+    m.max_width = std::max(m.cell_width, static_cast<int>(std::lround(extents.max_x_advance)));
     return m;
 }
 

@@ -35,7 +35,7 @@ struct PixelFontMetrics {
     int ascent = 1;         // from the top of the line to the baseline
     int average_width = 1;  // the advance of "x"
     int cell_width = 1;     // the advance of "W": a cell of a fixed-pitch face
-    int max_width = 1;      // the widest advance of the printable ASCII characters
+    int max_width = 1;      // the widest advance the face reports (at least the cell's)
     bool fixed_pitch = true;
 };
 

@@ -316,12 +316,13 @@ void pixel_paint_list(HWND list, const std::vector<std::string> &items, int top,
         const std::string &item = items[static_cast<std::size_t>(index)];
         bool lit = index == selected;
         RECT band{0, y, client.right, y + row};
-        if (lit && focused) {
-            look_fill(dc, band, LOOK_HILITE);
+        // The chosen row is lit while the list has the focus, grey without it.
+        if (lit) {
+            look_fill(dc, band, focused ? LOOK_HILITE : LOOK_FACE);
         }
         std::string shown = fitted(dc, item, static_cast<int>(client.right) - 2 * margin);
         draw_plain(dc, margin, y + text_y, shown, lit && focused ? LOOK_HILITE_TEXT : LOOK_DARK);
-        if (lit) {
+        if (lit && focused) {
             look_focus(dc, band);
         }
     }

@@ -383,9 +383,10 @@ TEST_P(DesktopWindow, AClickOnTheMenuBarOpensAMenu) {
     write_file(dir_.file("mouse.txt"), "text\n");
     std::string window = start({"mouse.txt"}, "mouse.txt");
     ASSERT_FALSE(window.empty()) << output();
-    // "File" is at the menu bar's left on both desktops: a cell in, half a cell down.
-    xdotool({"mousemove", "--window", window, "12", "8", "click", "1"});
-    type(window, "x");
+    // "File" is at the menu bar's left on both desktops: a cell in, half a cell down. The
+    // mnemonic goes the click's way (the device's queue, to the window under the pointer): a
+    // key sent to the window itself could overtake the click.
+    xdotool({"mousemove", "--window", window, "12", "8", "click", "1", "type", "x"});
     EXPECT_EQ(quill_status(), 0) << output();
     EXPECT_EQ(read_file(dir_.file("mouse.txt")), "text\n");
 }

@@ -165,6 +165,8 @@ TEST_F(PixelControlsTest, CheckBoxesRadioButtonsGroupBoxesFieldsAndListsLookSunk
         const DrawnText *beta = desktop->find_text("beta");
         ASSERT_NE(beta, nullptr);
         EXPECT_EQ(beta->ink, PIXEL_BLACK);
+        RECT list = where(ID_LIST);
+        EXPECT_EQ(at(list.right - 10, beta->y + 2), PIXEL_FACE);  // grey: the list has no focus
         // The label's mnemonic is underlined.
         const DrawnText *name = desktop->find_text("Name:");
         ASSERT_NE(name, nullptr);
