@@ -53,6 +53,7 @@ bool wait_ended = false;      // win_end_key_wait asked, ttyread_take_wait_ended
 
 bool fake_source = false;          // keys come from arrivals, not from standard input
 std::deque<std::string> arrivals;  // the keys of each fake read, in order
+int fake_reads = 0;                // reads of the arrivals, those that found none included
 
 void settle_size() {
     if (grid_cols < 0 || grid_rows < 0) {
@@ -360,6 +361,7 @@ std::string cells_text(const ScreenCell *cells, int from, int to) {
 }
 
 int read_fake(char *buffer, int room) {
+    fake_reads++;
     if (arrivals.empty()) {
         return 0;
     }
@@ -666,6 +668,10 @@ void ttyread_fake(bool on) {
     fake_source = on;
 }
 
+int ttyread_fake_reads() {
+    return fake_reads;
+}
+
 void ttyread_push(const std::string &arrival) {
     if (!arrival.empty()) {
         arrivals.push_back(arrival);
@@ -675,6 +681,7 @@ void ttyread_push(const std::string &arrival) {
 void pcwin_reset() {
     fake_source = false;
     arrivals.clear();
+    fake_reads = 0;
     vmode = ATTR_NORMAL;
     free_pcwin_memory();
     grid_rows = grid_cols = -1;

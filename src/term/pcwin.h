@@ -109,6 +109,7 @@ void ttyread_next_wait_ms(int ms);
 // Each ttyread call delivers (part of) the next arrival; an empty queue is the end of input.
 void ttyread_fake(bool on);
 void ttyread_push(const std::string &arrival);
-void pcwin_reset();  // no image, the fake source off and emptied
+int ttyread_fake_reads();  // reads of the test queue so far, waits that found nothing included
+void pcwin_reset();        // no image, the fake source off and emptied
 
 }  // namespace quill

@@ -196,6 +196,10 @@ void show_learning() {
 }
 
 // Reads more keys to the end of the type-ahead buffer; returns how many came.
+// The keys from read_index to end_index were waited on and nothing more came: a later step
+// takes them as complete rather than wait again (-1: none).
+int waited_out_read = -1, waited_out_end = -1;
+
 int fill(int context, int timeout) {
     set_cursor_shape(context);
     bool visual = (context & KC_VISUAL_CONTEXTS) != 0;
@@ -229,6 +233,7 @@ int fill(int context, int timeout) {
     }
     std::memset(keykind + end_index, ttyread_kind(), static_cast<size_t>(got));
     end_index += got;
+    waited_out_read = waited_out_end = -1;
     return got;
 }
 
@@ -299,11 +304,18 @@ bool expand(int rawlen, const char *cooked, bool as_visual) {
 // Escape (the cursor and function keys) in one burst, so the wait for its rest is the terminal's
 // short one (ESCDELAY); keytime is the wait for the rest of the user's maps.
 int fill_for_map(int context) {
+    int got = 0;
     if (keybuf[read_index] == '\033') {
         ttyread_next_wait_ms(std::max(desktop_key_wait_ms(), 1));
-        return fill(context, 1);
+        got = fill(context, 1);
+    } else {
+        got = fill(context, o_keytime[0]);
     }
-    return fill(context, o_keytime[0]);
+    if (got == 0) {
+        waited_out_read = read_index;
+        waited_out_end = end_index;
+    }
+    return got;
 }
 
 void apply_maps(int context) {
@@ -498,7 +510,8 @@ bool drop_unmapped_terminal_key(int context) {
     if (context == 0) {
         return false;
     }
-    int length = terminal_key_length(false);
+    // A lone Escape the maps already waited on is not waited on again.
+    int length = terminal_key_length(waited_out_read == read_index && waited_out_end == end_index);
     while (length < 0) {
         length = terminal_key_length(fill_for_map(context) == 0);
     }
@@ -1240,6 +1253,7 @@ void beep() {
 }
 
 void tio_reset() {
+    waited_out_read = waited_out_end = -1;
     free_maps_abbrs();
     messages.clear();
     read_index = user_mark = end_index = 0;

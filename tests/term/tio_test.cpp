@@ -46,6 +46,17 @@ TEST_F(KeyTest, SequenceArrivingByteByByteExpands) {
     EXPECT_EQ(keys(KC_COMMAND, 2), "kx");
 }
 
+TEST_F(KeyTest, ALoneEscapeIsWaitedOnOnce) {
+    read_description("xterm");  // its cursor keys begin with Escape
+    mapkey("\033[A", "k", KC_INPUT, nullptr);
+    arrive("\033");
+    int before = ttyread_fake_reads();
+    EXPECT_EQ(getkey(KC_INPUT), '\033');
+    // The Escape, then one wait for the rest of a key that found nothing: the maps and the
+    // terminal's keys do not wait in turn.
+    EXPECT_EQ(ttyread_fake_reads() - before, 2);
+}
+
 TEST_F(KeyTest, LonePrefixIsHandedOutWhenNothingFollows) {
     mapkey("#H", "k", KC_COMMAND, nullptr);
     arrive("#");
