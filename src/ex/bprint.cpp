@@ -40,9 +40,12 @@ void BPRINT::print_line(std::int32_t line, const char *text, int tabstop, int no
     }
     for (const char *at = text; *at != '\0'; ++at) {
         if (text_is_utf8() && static_cast<unsigned char>(*at) >= 0x80) {
-            column = print_utf8(at, column);
+            column = print_utf8(at, column, nowrap);
         } else {
             column = print_byte(static_cast<unsigned char>(*at), column, tabstop);
+        }
+        if (text_is_utf8()) {
+            print_joining(at);
         }
         if (!nowrap && column >= width) {
             print_newline();
@@ -55,20 +58,41 @@ void BPRINT::print_line(std::int32_t line, const char *text, int tabstop, int no
     print_newline();
 }
 
-int BPRINT::print_utf8(const char *&at, int column) {
+int BPRINT::print_utf8(const char *&at, int column, int nowrap) {
     int length = 1;
     char32_t code = utf8_decode(at, at + 4, &length);
-    if ((code & kUtf8InvalidByte) != 0 && list) {
+    bool invalid = (code & kUtf8InvalidByte) != 0;
+    int cells = invalid ? (list ? 4 : 1) : char_cells(code);
+    // A character that would cross the width goes whole to the next output line.
+    if (!nowrap && column > 0 && column + cells > width) {
+        print_newline();
+        column = 0;
+    }
+    if (invalid && list) {
         char shown[8];
         std::snprintf(shown, sizeof shown, "<%02x>", static_cast<unsigned>(code & 0xFF));
         print_string(shown);
-        return column + 4;
+        return column + cells;
     }
     for (int i = 0; i < length; i++) {
         print_char(at[i]);
     }
     at += length - 1;
-    return column + ((code & kUtf8InvalidByte) != 0 ? 1 : char_cells(code));
+    return column + cells;
+}
+
+void BPRINT::print_joining(const char *&at) {
+    while (static_cast<unsigned char>(at[1]) >= 0x80) {
+        int length = 1;
+        char32_t code = utf8_decode(at + 1, at + 5, &length);
+        if ((code & kUtf8InvalidByte) != 0 || !char_joins(code)) {
+            return;
+        }
+        for (int i = 1; i <= length; i++) {
+            print_char(at[i]);
+        }
+        at += length;
+    }
 }
 
 int BPRINT::print_byte(unsigned char c, int column, int tabstop) {

@@ -39,7 +39,11 @@ protected:
 private:
     int print_byte(unsigned char c, int column, int tabstop);  // returns the new column
     // A UTF-8 character at at (moved to its last byte); an invalid byte is <e9> in list mode.
-    int print_utf8(const char *&at, int column);
+    // Unless nowrap, a character that would cross the width starts the next output line.
+    int print_utf8(const char *&at, int column, int nowrap);
+    // The marks that join the character ending at at (UTF-8 text), at moved past them: they go
+    // with it, never to the next output line.
+    void print_joining(const char *&at);
 };
 
 }  // namespace quill

@@ -365,6 +365,32 @@ LINEPOS last_character_before(LINEPOS pos) {
 
 // Inserts text for a paste; `undoable` makes it a change of its own (else it is part of the
 // caller's, or of none).
+namespace {
+
+constexpr std::size_t PASTE_PIECE = 32 * 1024;  // bytes of a large paste put in between looks
+
+// Puts text in at the paste mark, a large text in pieces of whole lines with a look for a typed
+// Ctrl-C between them: an interrupted paste keeps what went in ("Interrupted").
+void add_at_paste_mark(const std::string &text) {
+    if (text.size() <= PASTE_PIECE) {
+        add(mark[WORK_MARK_PASTE], text.c_str());
+        return;
+    }
+    LongCommand pasting;
+    std::size_t start = 0;
+    while (start < text.size() && !blk_refusing()) {
+        std::size_t end = text.find('\n', start + PASTE_PIECE - 1);
+        end = end == std::string::npos ? text.size() : end + 1;
+        add(mark[WORK_MARK_PASTE], text.substr(start, end - start).c_str());
+        start = end;
+        if (start < text.size() && interrupted()) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool after, bool want_end,
                     bool undoable) {
     if (nlines < 1) {
@@ -379,7 +405,7 @@ LINEPOS insert_text(const std::string &text, bool line_mode, LINEPOS pos, bool a
     if (undoable) {
         beforedo(false);
     }
-    add(point, text.c_str());
+    add_at_paste_mark(text);
     if (undoable) {
         afterdo();
         if (blk_refused()) {

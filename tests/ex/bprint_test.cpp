@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "buffer/blk.h"
+#include "buffer/chars.h"
 #include "buffer/tmp.h"
 #include "support/fixture.h"
 
@@ -105,6 +106,37 @@ TEST(BprintLine, NumbersKeepTheirWidthUntilTheyOutgrowIt) {
     print.print_line(999999, "a", 8, 0);
     print.print_line(1234567, "b", 8, 0);
     EXPECT_EQ(print.out, "{999999  }a\n{1234567  }b\n");
+}
+
+// In UTF-8 text lines wrap at cells: a wide character takes two and goes whole to the next line
+// when it would cross the width, a combining mark takes none and stays with its character.
+TEST(BprintLine, Utf8LinesWrapAtCellsAndNeverSplitACharacter) {
+    struct Case {
+        const char *text;
+        int list;
+        int width;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9xy", 0, 5,
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\nxy\n"},
+        {"abcd\xE6\x97\xA5x", 0, 5, "abcd\n\xE6\x97\xA5x\n"},  // 日 does not fit in the last cell
+        {"abc\xE6\x97\xA5x", 0, 5, "abc\xE6\x97\xA5\nx\n"},    // it fits exactly
+        {"abcde\xCC\x81xy", 0, 5, "abcde\xCC\x81\nxy\n"},      // the accent stays on e
+        {"abcd\xE9xy", 1, 5, "abcd\n{<e9>}x\ny$\n"},           // an invalid byte is one character
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 0, 4, "\xE6\x97\xA5\xE6\x9C\xAC\n\xE8\xAA\x9E\n"},
+        {"ab\xE6\x97\xA5", 0, 1, "a\nb\n\xE6\x97\xA5\n\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        text_encoding = TextEncoding::Utf8;
+        RecordingPrint print;
+        print.list = c.list;
+        print.width = c.width;
+        print.print_line(1, c.text, 8, 0);
+        EXPECT_EQ(print.out, c.expected);
+    }
+    text_encoding = TextEncoding::Cp1252;
 }
 
 class BprintFile : public test::EditorTest {

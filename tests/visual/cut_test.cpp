@@ -142,6 +142,22 @@ TEST_F(CutTest, CharactersPasteAtBeforeOrAfterThePosition) {
     }
 }
 
+// A paste larger than one piece goes in piece by piece (with a look for Ctrl-C between them)
+// and leaves the text one paste of it leaves, as one change.
+TEST_F(CutTest, ALargePasteGoesInWholeAsOneChange) {
+    std::string lines = numbered_lines(1, 8000);
+    load("f.txt", "ab\n" + lines);
+    std::string before = text();
+    cut_into('z', at(2, 3), at(7000, 2));
+    std::string cut = contents('z');
+    ASSERT_GT(cut.size(), 100000u);
+    ASSERT_EQ(cut.substr(0, 5), "e 1 b");
+    paste_from('z', at(1, 0), true);
+    EXPECT_EQ(text(), "a" + cut + "b\n" + lines);
+    EXPECT_TRUE(undo());
+    EXPECT_EQ(text(), before);
+}
+
 TEST_F(CutTest, TextAcrossSeveralBlocksComesBackWhole) {
     load("f.txt", numbered_lines(1, 100));  // twenty lines to a block
     // Ending at the start of a block's first line: the previous block is the last.
