@@ -149,10 +149,6 @@ public:
     // The faces a pixel desktop can draw; a character desktop reports none (its one cell font
     // serves for every face).
     virtual std::vector<std::string> font_faces() const { return {}; }
-    // Asks the desktop to become width by height units (a window on the user's desktop resizes
-    // itself, as far as its window manager lets it); a Resize event tells the size it took.
-    // False when the desktop's size is not its own to choose.
-    virtual bool resize_desktop(int /*width*/, int /*height*/) { return false; }
     // The sizes, in points, a face is offered in by a font chooser (none: the desktop draws
     // every font at its cell's size).
     virtual std::vector<int> font_sizes(const std::string & /*face*/) const { return {}; }

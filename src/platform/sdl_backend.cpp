@@ -128,13 +128,6 @@ public:
         }
     }
     void place_cursor(CursorPlace place, int x, int y) override;
-    bool resize_desktop(int width, int height) override {
-        if (!pixel_mode_ || width < 1 || height < 1) {
-            return false;
-        }
-        sdl_fn.SetWindowSize(window_, width, height);
-        return true;
-    }
     void set_pointer(Pointer pointer) override {
         if (pixel_mode_) {
             show_pointer(pointer);

@@ -1457,26 +1457,6 @@ bool desktop_has_character_cells() {
     return desktop().character_cells;
 }
 
-bool desktop_fit_frame_client(HWND frame, int width, int height) {
-    Window *w = find(frame);
-    if (w == nullptr || !decorated_by_desktop(*w) || width < 1 || height < 1) {
-        return false;
-    }
-    RECT outer{};
-    RECT inner{};
-    GetWindowRect(frame, &outer);
-    GetClientRect(frame, &inner);
-    int extra_width = width_of(outer) - width_of(inner);
-    int extra_height = height_of(outer) - height_of(inner);
-    DesktopMetrics m = desktop();
-    int wanted_width = width + extra_width;
-    int wanted_height = height + extra_height;
-    if (wanted_width == m.width && wanted_height == m.height) {
-        return false;
-    }
-    return installed_backend()->resize_desktop(wanted_width, wanted_height);
-}
-
 bool desktop_use_cell_font(const char *face, int height) {
     if (face == nullptr) {
         return false;

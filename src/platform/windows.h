@@ -175,10 +175,6 @@ bool desktop_has_character_cells();
 // A desktop of cells drawn in pixels draws them in face from now on (its grid then changes
 // size as a resize does); false when the desktop keeps its own font (a terminal).
 bool desktop_use_cell_font(const char *face, int height = 0);
-// A frame that fills a desktop which can choose its size (a window on the user's desktop) gets
-// a client area of width by height: the desktop is asked to take that size with the frame's
-// menu bar and borders. False (nothing asked) for any other window or desktop.
-bool desktop_fit_frame_client(HWND frame, int width, int height);
 
 // The caret: the text cursor of the window with the focus (one for the whole program). It is
 // made hidden; ShowCaret and HideCaret count. The desktop's own cursor goes on it while it is

@@ -357,8 +357,6 @@ void win_char_resize() {
     fit_frame_to_grid();
     resize_children(0);
     in_resize = false;
-    // A frame that fills a window of the user's desktop: the window takes the grid's size.
-    desktop_fit_frame_client(top_hWnd, grid_client_width(), grid_client_height());
 }
 
 void set_win_title() {
