@@ -61,7 +61,8 @@ KeyMap *maps = nullptr;   // the map table, in the order of definition
 KeyMap *abbrs = nullptr;  // the abbreviation table
 
 constexpr int MSGSIZE = 80;
-char pending[MSGSIZE];              // the last message formatted
+char pending[MSGSIZE];              // the last message formatted, cut to the last row's room
+std::string pending_whole;          // the same message uncut, for a box or a line of its own
 bool is_pending = false;            // it waits for the next key read
 std::string accumulator;            // earlier messages of the same command, one per line
 bool accumulating = false;          // accumulator holds messages to show with the pending one
@@ -1110,11 +1111,12 @@ void msg(const char *format, ...) {
     va_end(args);
     if (mode == MODE_VI) {
         if (is_pending) {
-            accumulator += pending;
+            accumulator += pending_whole;
             accumulator += '\n';
         }
         accumulating = is_pending;
         copy_cut(pending, text);
+        pending_whole = text;
         is_pending = format[0] != '\0';
         messages.emplace_back(pending);
         return;
@@ -1178,13 +1180,13 @@ void flushmsg() {
     is_pending = false;
     if (accumulating && o_pcbios[0]) {
         // Several messages of one command: shown together in one box, one per line.
-        accumulator += pending;
+        accumulator += pending_whole;
         editor_shell().show_messages(accumulator.c_str());
         accumulator.clear();
         accumulating = false;
     } else if (accumulating) {
         // Several messages of one command: shown together, one per line.
-        accumulator += pending;
+        accumulator += pending_whole;
         size_t start = 0;
         while (start <= accumulator.size()) {
             size_t end = accumulator.find('\n', start);
@@ -1261,6 +1263,7 @@ void tio_reset() {
     in_wait = 0;
     is_pending = accumulating = false;
     pending[0] = '\0';
+    pending_whole.clear();
     accumulator.clear();
     forget_mode_label();
     learn_shown = 0;
