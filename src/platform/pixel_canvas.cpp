@@ -510,6 +510,13 @@ void blend_glyph(const PixelGlyph &glyph, int x, int baseline, std::uint32_t col
     }
 }
 
+// The room a character takes in a line: in a fixed-pitch face its cells (two for a wide one,
+// whatever the glyph found for it measures, so the text after it keeps to the grid); else its
+// glyph's advance.
+int room_of(const PixelFace &face, const PixelGlyph &glyph, int cells) {
+    return face.metrics.fixed_pitch ? cells * face.metrics.cell_width : glyph.advance;
+}
+
 }  // namespace
 
 int PixelCanvas::text(int x, int y, std::string_view bytes, const BackendFont &font,
@@ -532,14 +539,16 @@ int PixelCanvas::text(int x, int y, std::string_view bytes, const BackendFont &f
     std::uint32_t colour = packed(foreground);
     int baseline = y + face->metrics.ascent;
     int pen = x;
-    for_each_cell(bytes, [&](const CellCharacter &character, int) {
+    for_each_cell(bytes, [&](const CellCharacter &character, int cells) {
         if (control_code(character.code) || pen >= r.right + LARGEST_EM) {
             return;
         }
         const PixelGlyph &glyph = glyph_of(*face, character.code);
-        blend_glyph(glyph, pen, baseline, colour, r, data_, stride_pixels_);
-        draw_marks(*face, character, pen, glyph.advance, baseline, colour, r);
-        pen += glyph.advance;
+        int room = room_of(*face, glyph, cells);
+        int at = pen + (room - glyph.advance) / 2;
+        blend_glyph(glyph, at, baseline, colour, r, data_, stride_pixels_);
+        draw_marks(*face, character, at, glyph.advance, baseline, colour, r);
+        pen += room;
     });
     return width;
 }
@@ -584,9 +593,9 @@ void PixelCanvas::measure(std::string_view bytes, const BackendFont &font, int *
         return;
     }
     int total = 0;
-    for_each_cell(bytes, [&](const CellCharacter &character, int) {
+    for_each_cell(bytes, [&](const CellCharacter &character, int cells) {
         if (!control_code(character.code)) {
-            total += glyph_of(*face, character.code).advance;
+            total += room_of(*face, glyph_of(*face, character.code), cells);
         }
     });
     *width = total;

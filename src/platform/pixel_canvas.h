@@ -83,7 +83,8 @@ public:
     void line(int x0, int y0, int x1, int y1, BackendColour colour, const BackendRect &clip);
     // UTF-8 text (a byte outside a valid sequence is its code page 1252 character) with the top
     // left corner of its line at (x, y); opaque fills the line's box under it first. Control
-    // characters draw nothing and take no room. Returns the width drawn.
+    // characters draw nothing and take no room. In a fixed-pitch face every character takes its
+    // cells (two for a wide one), its glyph centred there. Returns the width drawn.
     int text(int x, int y, std::string_view bytes, const BackendFont &font,
              BackendColour foreground, BackendColour background, bool opaque,
              const BackendRect &clip);

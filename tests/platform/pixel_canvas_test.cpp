@@ -159,6 +159,37 @@ TEST_F(PixelCanvasTest, OpaqueTextFillsItsBoxAndTransparentTextKeepsWhatIsUnder)
     EXPECT_EQ(canvas.pixel(10 + width / 2, 10), 0x008080u);
 }
 
+// A wide character takes two cells of a fixed-pitch face whatever glyph the face has for it, so
+// the text after it stays on the grid and an opaque run fills exactly its cells.
+TEST_F(PixelCanvasTest, AWideCharacterTakesTwoCellsOfAFixedPitchFace) {
+    int cell = canvas.font_metrics(MONO).cell_width;
+    int height = canvas.font_metrics(MONO).height;
+    int w = 0;
+    int h = 0;
+    canvas.measure("\u65e5\u672cx", MONO, &w, &h);
+    EXPECT_EQ(w, 5 * cell);
+
+    canvas.fill(ALL, TEAL, ALL);
+    int width = canvas.text(10, 10, "\u65e5x", MONO, BLACK, WHITE, true, ALL);
+    EXPECT_EQ(width, 3 * cell);
+    EXPECT_NE(canvas.pixel(10 + 3 * cell - 1, 10 + height - 1), 0x008080u);
+    EXPECT_EQ(canvas.pixel(10 + 3 * cell, 10 + height - 1), 0x008080u);
+
+    canvas.fill(ALL, WHITE, ALL);
+    canvas.text(10, 10, "\u65e5x", MONO, BLACK, WHITE, false, ALL);
+    EXPECT_GT(inked({10, 10, 10 + 2 * cell, 10 + height}), 0);
+    PixelCanvas other;
+    std::string message;
+    ASSERT_TRUE(other.open(200, 60, message)) << message;
+    other.fill(ALL, WHITE, ALL);
+    other.text(10 + 2 * cell, 10, "x", MONO, BLACK, WHITE, false, ALL);
+    for (int y = 0; y < 60; y++) {
+        for (int x = 10 + 2 * cell; x < 200; x++) {
+            ASSERT_EQ(canvas.pixel(x, y), other.pixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(PixelCanvasTest, AStrayByteIsItsCodePage1252Character) {
     int first = canvas.text(10, 10, "caf\xe9", SANS, BLACK, WHITE, true, ALL);  // 0xE9 alone
     PixelCanvas other;
