@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cell_text.h"
+#include "platform/control_state.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
@@ -13,6 +14,9 @@
 namespace quill {
 
 namespace {
+
+using controls::style_of;
+using controls::text_of;
 
 constexpr int EDIT_MARGIN = 2;  // between a field's edge and its text
 constexpr int CHECK_GAP = 4;    // between a check box's square and its label
@@ -50,18 +54,6 @@ private:
     PAINTSTRUCT paint_;
     RECT client_;
 };
-
-std::string window_text(HWND window) {
-    int length = GetWindowTextLength(window);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowText(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-DWORD style_of(HWND window) {
-    return static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
-}
 
 int width_of(HDC dc, const std::string &text, std::size_t from, std::size_t to) {
     SIZE size{0, 0};
@@ -127,7 +119,7 @@ void pixel_paint_push_button(HWND button, bool pressed, bool is_default) {
     look.is_default = is_default || GetFocus() == button;
     look.focused = GetFocus() == button;
     look.enabled = IsWindowEnabled(button) != FALSE;
-    look_push_button(p.dc(), p.client(), window_text(button), look);
+    look_push_button(p.dc(), p.client(), text_of(button), look);
 }
 
 void pixel_paint_check_button(HWND button, WPARAM check) {
@@ -137,7 +129,7 @@ void pixel_paint_check_button(HWND button, WPARAM check) {
     look_fill(dc, client, LOOK_FACE);
     DWORD type = style_of(button) & BS_TYPEMASK;
     bool enabled = IsWindowEnabled(button) != FALSE;
-    std::string label = window_text(button);
+    std::string label = text_of(button);
     if (type == BS_GROUPBOX) {
         look_group_box(dc, client, label, enabled);
         return;
@@ -172,7 +164,7 @@ void pixel_paint_static(HWND label) {
     DWORD style = style_of(label);
     DWORD type = style & 0x1F;
     if (type == SS_ICON) {
-        if (UINT icon = message_box_icon_of(window_text(label)); icon != 0) {
+        if (UINT icon = message_box_icon_of(text_of(label)); icon != 0) {
             look_icon(dc, 0, 0, icon);
         } else {
             draw_program_icon(dc, 0, 0);
@@ -191,7 +183,7 @@ void pixel_paint_static(HWND label) {
                    LOOK_LIGHT, LOOK_LIGHT);
         return;
     }
-    std::string text = window_text(label);
+    std::string text = text_of(label);
     bool prefix = !(style & SS_NOPREFIX);
     bool enabled = IsWindowEnabled(label) != FALSE;
     int line_height = p.text_height();
