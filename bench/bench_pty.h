@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -108,5 +109,27 @@ private:
     std::atomic<Clock::rep> last_{0};
     std::atomic<bool> stop_{false};
 };
+
+// Sends first, then each key of cycle in turn while state runs; each iteration's time is a key's
+// share of the time to a quiet screen. Counts the bytes written per key.
+inline void measure_keys(benchmark::State &state, PtySession &session, const std::string &first,
+                         const std::vector<std::string> &cycle) {
+    session.send(first);
+    session.settle(200);
+    long before = session.bytes();
+    std::size_t keys_sent = 0;
+    for (auto _ : state) {
+        for (const std::string &key : cycle) {
+            auto start = Clock::now();
+            session.send(key);
+            auto end = session.settle(40);
+            state.SetIterationTime(std::chrono::duration<double>(end - start).count() /
+                                   static_cast<double>(cycle.size()));
+            keys_sent++;
+        }
+    }
+    state.counters["bytes_per_key"] = benchmark::Counter(
+        static_cast<double>(session.bytes() - before) / static_cast<double>(keys_sent));
+}
 
 }  // namespace quill::bench

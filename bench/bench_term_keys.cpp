@@ -38,22 +38,7 @@ void keys(benchmark::State &state, const std::string &first,
     }
     args.push_back(file.file);
     PtySession session(args);
-    session.send(first);
-    session.settle(200);
-    long before = session.bytes();
-    std::size_t keys_sent = 0;
-    for (auto _ : state) {
-        for (const std::string &key : cycle) {
-            auto start = Clock::now();
-            session.send(key);
-            auto end = session.settle(40);
-            state.SetIterationTime(std::chrono::duration<double>(end - start).count() /
-                                   static_cast<double>(cycle.size()));
-            keys_sent++;
-        }
-    }
-    state.counters["bytes_per_key"] = benchmark::Counter(
-        static_cast<double>(session.bytes() - before) / static_cast<double>(keys_sent));
+    quill::bench::measure_keys(state, session, first, cycle);
 }
 
 // j at the bottom of the window: every one scrolls a line.

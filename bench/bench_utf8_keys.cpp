@@ -42,23 +42,8 @@ void keys(benchmark::State &state, const std::string &first,
           const std::vector<std::string> &cycle) {
     quill::bench::BenchFile file(benchmark_file(state.range(0) != 0));
     PtySession session({file.file});
-    session.send(first);
-    session.settle(200);
-    long before = session.bytes();
-    std::size_t keys_sent = 0;
-    for (auto _ : state) {
-        for (const std::string &key : cycle) {
-            auto start = Clock::now();
-            session.send(key);
-            auto end = session.settle(40);
-            state.SetIterationTime(std::chrono::duration<double>(end - start).count() /
-                                   static_cast<double>(cycle.size()));
-            keys_sent++;
-        }
-    }
+    quill::bench::measure_keys(state, session, first, cycle);
     state.SetLabel(state.range(0) != 0 ? "utf-8" : "ascii");
-    state.counters["bytes_per_key"] = benchmark::Counter(
-        static_cast<double>(session.bytes() - before) / static_cast<double>(keys_sent));
 }
 
 // Typing at the end of line 3 (non-ASCII in the UTF-8 file): each key rewrites the line's end.
