@@ -58,6 +58,11 @@ void notify(HWND control, WORD code);
 // A label's text without its '&' marks ("&&" is one '&'), and the letter marked, or 0.
 std::string shown_label(const std::string &text, char *mnemonic);
 std::string text_of(HWND window);
+// The lines of a static control's text, split at each newline (an empty text is one empty line).
+std::vector<std::string> text_lines(const std::string &text);
+// Where a line width wide starts in a static control of style whose client is room wide: at the
+// left, centred or at the right, never before the left edge.
+int static_line_x(DWORD style, int room, int width);
 std::string fit(const std::string &text, int width);
 // Selects the font the control was given (WM_SETFONT), if any, into dc.
 void select_control_font(HWND control, HDC dc);

@@ -113,6 +113,27 @@ std::string text_of(HWND window) {
     return text;
 }
 
+std::vector<std::string> text_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+int static_line_x(DWORD style, int room, int width) {
+    int x = 0;
+    if ((style & 0x3) == SS_CENTER) {
+        x = (room - width) / 2;
+    } else if ((style & 0x3) == SS_RIGHT) {
+        x = room - width;
+    }
+    return std::max(x, 0);
+}
+
 void select_control_font(HWND control, HDC dc) {
     HFONT font = state_of(control).font;
     if (font != nullptr) {

@@ -15,7 +15,9 @@ namespace quill {
 
 namespace {
 
+using controls::static_line_x;
 using controls::style_of;
+using controls::text_lines;
 using controls::text_of;
 
 constexpr int EDIT_MARGIN = 2;  // between a field's edge and its text
@@ -188,26 +190,14 @@ void pixel_paint_static(HWND label) {
     bool enabled = IsWindowEnabled(label) != FALSE;
     int line_height = p.text_height();
     int y = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
+    for (const std::string &line : text_lines(text)) {
         SIZE size{0, 0};
         if (prefix) {
             size = look_label_size(dc, line);
         } else {
             GetTextExtentPoint(dc, line.c_str(), static_cast<int>(line.size()), &size);
         }
-        int x = 0;
-        if ((style & 0x3) == SS_CENTER) {
-            x = (client.right - size.cx) / 2;
-        } else if ((style & 0x3) == SS_RIGHT) {
-            x = client.right - size.cx;
-        }
-        x = std::max(x, 0);
+        int x = static_line_x(style, client.right, size.cx);
         if (!prefix) {
             draw_plain(dc, x, y, line, enabled ? LOOK_DARK : LOOK_SHADOW);
         } else if (enabled) {
@@ -216,7 +206,6 @@ void pixel_paint_static(HWND label) {
             look_grey_label(dc, x, y, line);
         }
         y += line_height;
-        start = end + 1;
     }
 }
 

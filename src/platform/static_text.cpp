@@ -70,24 +70,12 @@ void paint_static(HWND window) {
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     int y = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(start, end - start);
+    for (const std::string &line : text_lines(text)) {
         SIZE size{0, 0};
         GetTextExtentPoint(dc, line.c_str(), static_cast<int>(line.size()), &size);
-        int x = 0;
-        if ((style & 0x3) == SS_CENTER) {
-            x = (client.right - size.cx) / 2;
-        } else if ((style & 0x3) == SS_RIGHT) {
-            x = client.right - size.cx;
-        }
-        TextOut(dc, std::max(x, 0), y, line.c_str(), static_cast<int>(line.size()));
+        int x = static_line_x(style, client.right, size.cx);
+        TextOut(dc, x, y, line.c_str(), static_cast<int>(line.size()));
         y += tm.tmHeight + tm.tmExternalLeading;
-        start = end + 1;
     }
     SelectObject(dc, GetStockObject(SYSTEM_FONT));
     EndPaint(window, &paint);
